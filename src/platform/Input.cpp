@@ -1,0 +1,156 @@
+#include "platform/Input.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kb {
+namespace {
+constexpr std::string_view kKeyNames[] = {
+#define KB_KEY_NAME(k) #k,
+    KB_KEYS(KB_KEY_NAME)
+#undef KB_KEY_NAME
+};
+// Keyboard axes move towards their target at this many units per second, and snap to 0 on reversal.
+constexpr float kAxisSensitivity = 3.0f;
+constexpr float kAxisGravity = 3.0f;
+constexpr float kMouseAxisScale = 0.1f;  // pixels per frame to axis units
+}  // namespace
+
+std::string_view keyName(Key key) { return kKeyNames[static_cast<size_t>(key)]; }
+
+std::optional<Key> keyFromName(std::string_view name) {
+    for (size_t i = 0; i < std::size(kKeyNames); ++i)
+        if (kKeyNames[i] == name) return static_cast<Key>(i);
+    if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') return static_cast<Key>(static_cast<size_t>(Key::Alpha0) + static_cast<size_t>(name[0] - '0'));
+    return std::nullopt;
+}
+
+Input::Input() = default;
+
+void Input::pressKey(Key k) { queued_.push_back({EventKind::KeyDown, k}); }
+void Input::releaseKey(Key k) { queued_.push_back({EventKind::KeyUp, k}); }
+void Input::pressMouse(int b) { queued_.push_back({EventKind::MouseDown, Key::A, b}); }
+void Input::releaseMouse(int b) { queued_.push_back({EventKind::MouseUp, Key::A, b}); }
+void Input::movePointer(Vector2 p) { queued_.push_back({EventKind::Pointer, Key::A, 0, p}); }
+void Input::touchBegan(int id, Vector2 p) { queued_.push_back({EventKind::TouchBegan, Key::A, id, p}); }
+void Input::touchMoved(int id, Vector2 p) { queued_.push_back({EventKind::TouchMoved, Key::A, id, p}); }
+void Input::touchEnded(int id, Vector2 p) { queued_.push_back({EventKind::TouchEnded, Key::A, id, p}); }
+
+void Input::setControllerAxis(std::string_view name, float value) {
+    controller_[std::string(name)] = math::clamp(value, -1.0f, 1.0f);
+}
+
+void Input::releaseAll() {
+    for (size_t i = 0; i < held_.size(); ++i)
+        if (held_[i]) queued_.push_back({EventKind::KeyUp, static_cast<Key>(i)});
+    for (int b = 0; b < 3; ++b)
+        if (mouseHeld_[b]) queued_.push_back({EventKind::MouseUp, Key::A, b});
+    for (const Touch& t : touches_)
+        if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled)
+            queued_.push_back({EventKind::TouchEnded, Key::A, t.fingerId, t.position});
+    controller_.clear();
+}
+
+void Input::beginFrame(float dt) {
+    down_.fill(false);
+    up_.fill(false);
+    mouseDown_.fill(false);
+    mouseUp_.fill(false);
+    // Touches that ended last frame are gone; the rest are stationary until they move.
+    touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
+                                  [](const Touch& t) {
+                                      return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+                                  }),
+                   touches_.end());
+    for (Touch& t : touches_) {
+        t.phase = TouchPhase::Stationary;
+        t.deltaPosition = {};
+    }
+    pointerAtFrameStart_ = pointer_;
+
+    for (const Event& e : queued_) {
+        switch (e.kind) {
+            case EventKind::KeyDown:
+                if (!held_[idx(e.key)]) down_[idx(e.key)] = true;
+                held_[idx(e.key)] = true;
+                break;
+            case EventKind::KeyUp:
+                if (held_[idx(e.key)]) up_[idx(e.key)] = true;
+                held_[idx(e.key)] = false;
+                break;
+            case EventKind::MouseDown:
+                if (e.id >= 0 && e.id < 3) {
+                    if (!mouseHeld_[e.id]) mouseDown_[e.id] = true;
+                    mouseHeld_[e.id] = true;
+                }
+                break;
+            case EventKind::MouseUp:
+                if (e.id >= 0 && e.id < 3) {
+                    if (mouseHeld_[e.id]) mouseUp_[e.id] = true;
+                    mouseHeld_[e.id] = false;
+                }
+                break;
+            case EventKind::Pointer: pointer_ = e.position; break;
+            case EventKind::TouchBegan: {
+                auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == e.id; });
+                if (it == touches_.end()) touches_.push_back({e.id, e.position, {}, TouchPhase::Began});
+                break;
+            }
+            case EventKind::TouchMoved:
+                for (Touch& t : touches_)
+                    if (t.fingerId == e.id) {
+                        t.deltaPosition += e.position - t.position;
+                        t.position = e.position;
+                        if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
+                    }
+                break;
+            case EventKind::TouchEnded:
+                for (Touch& t : touches_)
+                    if (t.fingerId == e.id) {
+                        t.deltaPosition += e.position - t.position;
+                        t.position = e.position;
+                        t.phase = TouchPhase::Ended;
+                    }
+                break;
+        }
+    }
+    queued_.clear();
+    pointerDelta_ = pointer_ - pointerAtFrameStart_;
+
+    for (SmoothAxis* a : {&horizontal_, &vertical_}) {
+        const float target = keyTarget(*a);
+        if (target != 0.0f && a->value != 0.0f && math::sign(target) != math::sign(a->value)) a->value = 0.0f;
+        const float rate = target != 0.0f ? kAxisSensitivity : kAxisGravity;
+        a->value = math::moveTowards(a->value, target, rate * dt);
+    }
+}
+
+float Input::keyTarget(const SmoothAxis& a) const {
+    float t = 0.0f;
+    if (key(a.negative) || key(a.negativeAlt)) t -= 1.0f;
+    if (key(a.positive) || key(a.positiveAlt)) t += 1.0f;
+    return t;
+}
+
+float Input::axis(std::string_view name) const {
+    float keyValue = 0.0f;
+    if (name == "Horizontal") keyValue = horizontal_.value;
+    else if (name == "Vertical") keyValue = vertical_.value;
+    else if (name == "Mouse X") return math::clamp(pointerDelta_.x * kMouseAxisScale, -1.0f, 1.0f);
+    else if (name == "Mouse Y") return math::clamp(pointerDelta_.y * kMouseAxisScale, -1.0f, 1.0f);
+    auto it = controller_.find(name);
+    const float pad = it != controller_.end() ? it->second : 0.0f;
+    return std::fabs(pad) > std::fabs(keyValue) ? pad : keyValue;
+}
+
+float Input::axisRaw(std::string_view name) const {
+    float keyValue = 0.0f;
+    if (name == "Horizontal") keyValue = keyTarget(horizontal_);
+    else if (name == "Vertical") keyValue = keyTarget(vertical_);
+    else return axis(name);
+    auto it = controller_.find(name);
+    const float pad = it != controller_.end() ? it->second : 0.0f;
+    return std::fabs(pad) > std::fabs(keyValue) ? pad : keyValue;
+}
+
+}  // namespace kb

@@ -1,0 +1,105 @@
+#pragma once
+// Input state of the current frame: touches, keys, mouse buttons, named axes and the pointer. The frame loop
+// feeds it (from the window, or from a scripted input file when headless) before any hook runs.
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace kb {
+
+#define KB_KEYS(X)                                                                                                    \
+    X(A) X(B) X(C) X(D) X(E) X(F) X(G) X(H) X(I) X(J) X(K) X(L) X(M) X(N) X(O) X(P) X(Q) X(R) X(S) X(T) X(U) X(V)    \
+    X(W) X(X) X(Y) X(Z) X(Alpha0) X(Alpha1) X(Alpha2) X(Alpha3) X(Alpha4) X(Alpha5) X(Alpha6) X(Alpha7) X(Alpha8)    \
+    X(Alpha9) X(Space) X(Return) X(Escape) X(Tab) X(Backspace) X(LeftShift) X(RightShift) X(LeftControl)             \
+    X(RightControl) X(LeftAlt) X(RightAlt) X(UpArrow) X(DownArrow) X(LeftArrow) X(RightArrow) X(F1) X(F2) X(F3)       \
+    X(F4) X(F5) X(F6) X(F7) X(F8) X(F9) X(F10) X(F11) X(F12) X(PageUp) X(PageDown) X(Home) X(End) X(Delete)
+
+enum class Key {
+#define KB_KEY_ENUM(k) k,
+    KB_KEYS(KB_KEY_ENUM)
+#undef KB_KEY_ENUM
+        Count
+};
+std::string_view keyName(Key key);
+std::optional<Key> keyFromName(std::string_view name);
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vector2 position;       // pixels, origin bottom-left
+    Vector2 deltaPosition;  // movement since the previous frame
+    TouchPhase phase = TouchPhase::Began;
+};
+
+class Input {
+public:
+    Input();
+
+    // --- what the game reads ---
+    int touchCount() const { return static_cast<int>(touches_.size()); }
+    const Touch& touch(int index) const { return touches_.at(static_cast<size_t>(index)); }
+    const std::vector<Touch>& touches() const { return touches_; }
+    bool key(Key k) const { return held_[idx(k)]; }
+    bool keyDown(Key k) const { return down_[idx(k)]; }
+    bool keyUp(Key k) const { return up_[idx(k)]; }
+    bool mouseButton(int button) const { return button >= 0 && button < 3 && mouseHeld_[button]; }
+    bool mouseButtonDown(int button) const { return button >= 0 && button < 3 && mouseDown_[button]; }
+    bool mouseButtonUp(int button) const { return button >= 0 && button < 3 && mouseUp_[button]; }
+    Vector2 pointerPosition() const { return pointer_; }
+    Vector2 pointerDelta() const { return pointerDelta_; }
+    // "Horizontal", "Vertical" (keys, smoothed, and game-controller sticks), "Mouse X", "Mouse Y"; -1..1.
+    float axis(std::string_view name) const;
+    float axisRaw(std::string_view name) const;
+    Vector2 screenSize() const { return screen_; }
+
+    // --- what the frame loop feeds ---
+    void setScreenSize(Vector2 size) { screen_ = size; }
+    void pressKey(Key k);
+    void releaseKey(Key k);
+    void pressMouse(int button);
+    void releaseMouse(int button);
+    void movePointer(Vector2 position);
+    void touchBegan(int fingerId, Vector2 position);
+    void touchMoved(int fingerId, Vector2 position);
+    void touchEnded(int fingerId, Vector2 position);
+    // An analogue value from a game controller, combined with the keys of the axis.
+    void setControllerAxis(std::string_view name, float value);
+    // Starts a frame: events fed since the last call become this frame's state; axes smooth over dt.
+    void beginFrame(float dt);
+    void releaseAll();
+
+private:
+    static size_t idx(Key k) { return static_cast<size_t>(k); }
+    enum class EventKind { KeyDown, KeyUp, MouseDown, MouseUp, Pointer, TouchBegan, TouchMoved, TouchEnded };
+    struct Event {
+        Event(EventKind k, Key keyCode = Key::A, int finger = 0, Vector2 p = {})
+            : kind(k), key(keyCode), id(finger), position(p) {}
+        EventKind kind;
+        Key key;
+        int id;
+        Vector2 position;
+    };
+    struct SmoothAxis {
+        Key negative, positive, negativeAlt, positiveAlt;
+        float value = 0.0f;
+    };
+    float keyTarget(const SmoothAxis& a) const;
+
+    std::vector<Event> queued_;
+    std::array<bool, static_cast<size_t>(Key::Count)> held_{}, down_{}, up_{};
+    std::array<bool, 3> mouseHeld_{}, mouseDown_{}, mouseUp_{};
+    Vector2 pointer_, pointerDelta_, pointerAtFrameStart_;
+    Vector2 screen_{1280, 720};
+    std::vector<Touch> touches_;
+    SmoothAxis horizontal_{Key::A, Key::D, Key::LeftArrow, Key::RightArrow};
+    SmoothAxis vertical_{Key::S, Key::W, Key::DownArrow, Key::UpArrow};
+    std::map<std::string, float, std::less<>> controller_;
+};
+
+}  // namespace kb

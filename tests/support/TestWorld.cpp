@@ -1,0 +1,42 @@
+#include "tests/support/TestWorld.h"
+
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+namespace kb::test {
+
+TempDir::TempDir() {
+    std::random_device rd;
+    path_ = std::filesystem::temp_directory_path() / ("kerbstone-test-" + std::to_string(rd()) + std::to_string(rd()));
+    std::filesystem::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+void TempDir::write(const std::string& name, std::string_view text) const {
+    const auto file = path_ / name;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+TestWorld::TestWorld(std::filesystem::path assetRoot) : world_(std::move(assetRoot)) {}
+
+void TestWorld::advance(double seconds) {
+    const double end = world_.time().time() + seconds - 1e-9;
+    while (world_.time().time() < end) world_.step();
+}
+
+GameObject& TestWorld::object(std::string_view name) {
+    GameObject* found = nullptr;
+    world_.forEachObject([&](GameObject& g) {
+        if (!found && g.name() == name) found = &g;
+    });
+    if (!found) throw std::runtime_error("no object named " + std::string(name));
+    return *found;
+}
+
+}  // namespace kb::test
