@@ -129,6 +129,10 @@ public:
     // The world whose frame is running (or the last one made); for code that has no component at hand.
     static World* current();
 
+    // Engine subsystems set themselves up in every new world (physics, null renderer, ...), in registration order.
+    using Installer = void (*)(World&);
+    static void addInstaller(Installer installer);
+
 private:
     friend class GameObject;
     friend class SceneLoader;
@@ -214,3 +218,9 @@ std::vector<T*> World::findAll() const {
 }
 
 }  // namespace kb
+
+// Runs `fn(world)` for every World made after the library loads: KB_REGISTER_WORLD_SETUP(installPhysics).
+#define KB_REGISTER_WORLD_SETUP(fn) \
+    namespace {                     \
+    const bool kbInstaller_##fn = (::kb::World::addInstaller(&fn), true); \
+    }

@@ -22,11 +22,21 @@ constexpr int kMaxPhysicsStepsPerFrame = 8;
 
 World* World::current() { return g_current; }
 
+namespace {
+std::vector<World::Installer>& installers() {
+    static std::vector<World::Installer> list;
+    return list;
+}
+}  // namespace
+
+void World::addInstaller(Installer installer) { installers().push_back(installer); }
+
 World::World(std::filesystem::path assetRoot)
     : assetRootPath_(assetRoot.empty() ? std::filesystem::path(KB_ASSET_DIR) : std::move(assetRoot)),
       assets_(std::make_unique<Assets>(assetRootPath_)),
       loader_(std::make_unique<SceneLoader>(*this)) {
     g_current = this;
+    for (Installer install : installers()) install(*this);
 }
 
 World::~World() {
