@@ -1,0 +1,381 @@
+#include "engine/prefs/SqlitePreferenceStore.h"
+
+#include <pwd.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "platform/Log.h"
+
+namespace kb::engine {
+namespace {
+
+// "KbPr": marks the file as ours, so a foreign database is never taken for a store.
+constexpr int kApplicationId = 0x4b625072;
+constexpr int kSchemaVersion = 1;
+constexpr const char* kSetApplicationId = "PRAGMA application_id = 1264734322";
+constexpr const char* kSetSchemaVersion = "PRAGMA user_version = 1";
+static_assert(kApplicationId == 1264734322 && kSchemaVersion == 1, "keep the PRAGMA texts in step");
+// Another process holding the write lock keeps it for a millisecond; wait a little before giving up.
+constexpr int kBusyTimeoutMs = 200;
+
+// Stored back as sqlite_schema.sql, letter for letter; the schema check compares against it.
+constexpr const char* kCreateTable =
+    "CREATE TABLE preferences ("
+    "key TEXT PRIMARY KEY NOT NULL, "
+    "value NOT NULL CHECK (typeof(value) = 'text' OR "
+    "(typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647))"
+    ") WITHOUT ROWID";
+
+constexpr const char* kSelectValue = "SELECT value FROM preferences WHERE key = ?1";
+constexpr const char* kUpsertValue =
+    "INSERT INTO preferences (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = "
+    "excluded.value";
+
+// The file is there but is no store of ours: it is moved aside and a fresh store started.
+struct InvalidStore : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+bool meansInvalid(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+std::string quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+
+// An empty view may carry a null pointer, which SQLite would bind as NULL rather than as "".
+int bindText(sqlite3_stmt* stmt, int index, std::string_view text) {
+    return sqlite3_bind_text64(stmt, index, text.data() ? text.data() : "", text.size(), SQLITE_STATIC,
+                               SQLITE_UTF8);
+}
+
+std::string utcStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%Y%m%dT%H%M%SZ", &tm);
+    return buffer;
+}
+
+std::filesystem::path withSuffix(const std::filesystem::path& file, std::string_view suffix) {
+    std::filesystem::path out = file;
+    out += std::string(suffix);
+    return out;
+}
+
+// Keeps the invalid file (and its journals, which belong to it and must not be replayed into the fresh store)
+// under a name no earlier move took.
+std::filesystem::path moveAside(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    const std::string stamp = ".corrupt-" + utcStamp();
+    fs::path aside = withSuffix(file, stamp);
+    for (int n = 2;
+         fs::exists(fs::symlink_status(aside)) || fs::exists(fs::symlink_status(withSuffix(aside, "-wal")));
+         ++n)
+        aside = withSuffix(file, stamp + "-" + std::to_string(n));
+
+    std::error_code ec;
+    fs::rename(file, aside, ec);
+    if (ec)
+        throw std::runtime_error("cannot move the invalid preference store " + file.string() + " aside to " +
+                                 aside.string() + ": " + ec.message());
+    for (std::string_view journal : {"-wal", "-journal"}) {
+        const fs::path from = withSuffix(file, journal);
+        if (!fs::exists(fs::symlink_status(from))) continue;
+        fs::rename(from, withSuffix(aside, journal), ec);
+        if (ec && !fs::remove(from, ec))
+            throw std::runtime_error("cannot move the journal " + from.string() +
+                                     " of an invalid preference store: " + ec.message());
+    }
+    fs::remove(withSuffix(file, "-shm"), ec);  // an index SQLite rebuilds; nothing to keep
+    return aside;
+}
+
+}  // namespace
+
+struct SqlitePreferenceStore::Connection {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* select = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* begin = nullptr;
+    sqlite3_stmt* commit = nullptr;
+    sqlite3_stmt* rollback = nullptr;
+    std::filesystem::path file;
+
+    explicit Connection(std::filesystem::path path) : file(std::move(path)) {}
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() {
+        for (sqlite3_stmt* s : {select, upsert, begin, commit, rollback}) sqlite3_finalize(s);
+        sqlite3_close_v2(db);
+    }
+
+    std::string message() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+    // Sorts a failure at open: damage means an invalid store, anything else (locked, unreadable) must leave
+    // the file alone.
+    [[noreturn]] void fail(int rc, std::string_view doing) const {
+        if (meansInvalid(rc)) throw InvalidStore(message());
+        throw std::runtime_error("cannot open the preference store " + file.string() + " (" +
+                                 std::string(doing) + "): " + message());
+    }
+
+    sqlite3_stmt* prepare(const char* sql) const {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        if (rc != SQLITE_OK) fail(rc, "preparing statements");
+        return stmt;
+    }
+
+    // Runs fixed SQL and returns the first column of every row as text.
+    std::vector<std::string> rows(const char* sql, std::string_view doing) const {
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+        if (rc != SQLITE_OK) fail(rc, doing);
+        std::vector<std::string> out;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(stmt, 0);
+            out.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+        }
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) fail(rc, doing);
+        return out;
+    }
+
+    std::string one(const char* sql, std::string_view doing) const {
+        std::vector<std::string> r = rows(sql, doing);
+        return r.empty() ? std::string() : r.front();
+    }
+
+    int run(sqlite3_stmt* stmt) const {
+        int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        return rc;
+    }
+};
+
+std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::open(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    const fs::path folder = file.parent_path();
+    if (!folder.empty()) {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        if (ec || !fs::is_directory(folder))
+            throw std::runtime_error("cannot create the preference folder " + folder.string() + ": " +
+                                     (ec ? ec.message() : "a file of that name is in the way"));
+    }
+    if (fs::is_directory(file))
+        throw std::runtime_error("cannot open the preference store " + file.string() + ": it is a folder");
+
+    std::unique_ptr<Connection> connection;
+    try {
+        connection = connect(file);
+    } catch (const InvalidStore& invalid) {
+        const fs::path aside = moveAside(file);
+        log::warning("preference store " + file.string() + " is not a valid store (" + invalid.what() +
+                     "); moved it to " + aside.string() + " and started a fresh store");
+        try {
+            connection = connect(file);
+        } catch (const InvalidStore& again) {
+            throw std::runtime_error("cannot start a fresh preference store " + file.string() + ": " +
+                                     again.what());
+        }
+    }
+    return std::unique_ptr<SqlitePreferenceStore>(new SqlitePreferenceStore(file, std::move(connection)));
+}
+
+std::unique_ptr<SqlitePreferenceStore::Connection> SqlitePreferenceStore::connect(
+    const std::filesystem::path& file) {
+    auto c = std::make_unique<Connection>(file);
+    int rc = sqlite3_open_v2(file.c_str(), &c->db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE, nullptr);
+    if (rc != SQLITE_OK) c->fail(rc, "opening");
+    // Until the file has passed the checks, closing must not fold its log into it: a bad file is moved aside
+    // as found.
+    sqlite3_db_config(c->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    if (sqlite3_db_readonly(c->db, "main") == 1)
+        throw std::runtime_error("cannot open the preference store " + file.string() +
+                                 ": the file is read-only");
+    sqlite3_busy_timeout(c->db, kBusyTimeoutMs);
+
+    const std::vector<std::string> problems = c->rows("PRAGMA integrity_check", "checking integrity");
+    if (problems.empty() || problems.front() != "ok")
+        throw InvalidStore("integrity check failed: " +
+                           (problems.empty() ? std::string("no answer") : problems.front()));
+
+    const std::string tableSql = c->one(
+        "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'preferences'", "reading the schema");
+    const int objects = std::atoi(c->one("SELECT count(*) FROM sqlite_schema", "reading the schema").c_str());
+    const int applicationId = std::atoi(c->one("PRAGMA application_id", "reading the schema").c_str());
+    const int version = std::atoi(c->one("PRAGMA user_version", "reading the schema").c_str());
+    // An empty file (a first start, or one killed before its schema was committed) holds nothing to keep.
+    const bool empty = objects == 0 && applicationId == 0 && version == 0;
+    if (!empty) {
+        if (applicationId != kApplicationId) throw InvalidStore("not a preference store: foreign database");
+        if (version != kSchemaVersion)
+            throw InvalidStore("unknown schema version " + std::to_string(version));
+        if (tableSql != kCreateTable) throw InvalidStore("the preferences table is missing or altered");
+    }
+
+    const std::string mode = c->one("PRAGMA journal_mode = WAL", "switching to WAL");
+    if (mode != "wal")
+        log::warning("preference store " + file.string() +
+                     " cannot use a write-ahead log; using journal mode " + mode);
+    c->one("PRAGMA synchronous = FULL", "setting synchronous mode");
+
+    if (empty) {
+        // One transaction, so a kill leaves either no schema or all of it.
+        c->one("BEGIN IMMEDIATE", "creating the schema");
+        // Another instance may have created it meanwhile.
+        if (c->one("SELECT count(*) FROM sqlite_schema", "creating the schema") == "0") {
+            c->one(kCreateTable, "creating the schema");
+            c->one(kSetApplicationId, "creating the schema");
+            c->one(kSetSchemaVersion, "creating the schema");
+        }
+        c->one("COMMIT", "creating the schema");
+    }
+
+    c->select = c->prepare(kSelectValue);
+    c->upsert = c->prepare(kUpsertValue);
+    c->begin = c->prepare("BEGIN IMMEDIATE");
+    c->commit = c->prepare("COMMIT");
+    c->rollback = c->prepare("ROLLBACK");
+    sqlite3_db_config(c->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    return c;
+}
+
+SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path file,
+                                             std::unique_ptr<Connection> connection)
+    : file_(std::move(file)), db_(std::move(connection)) {}
+
+SqlitePreferenceStore::~SqlitePreferenceStore() {
+    if (unsaved_.empty()) return;
+    if (std::optional<std::string> failure = persistUnsaved())
+        log::error("preference store " + file_.string() + " lost " + std::to_string(unsaved_.size()) +
+                   " unsaved values at close: " + *failure);
+}
+
+int SqlitePreferenceStore::getInt(std::string_view key) {
+    std::optional<Value> value = read(key);
+    const int* i = value ? std::get_if<int>(&*value) : nullptr;
+    return i ? *i : 0;
+}
+
+std::string SqlitePreferenceStore::getString(std::string_view key) {
+    std::optional<Value> value = read(key);
+    std::string* s = value ? std::get_if<std::string>(&*value) : nullptr;
+    return s ? std::move(*s) : std::string();
+}
+
+void SqlitePreferenceStore::setInt(std::string_view key, int value) { write(key, value); }
+
+void SqlitePreferenceStore::setString(std::string_view key, std::string_view value) {
+    write(key, std::string(value));
+}
+
+std::optional<SqlitePreferenceStore::Value> SqlitePreferenceStore::read(std::string_view key) {
+    if (!unsaved_.empty()) {
+        auto it = unsaved_.find(key);
+        if (it != unsaved_.end()) return it->second;
+    }
+    sqlite3_stmt* stmt = db_->select;
+    std::optional<Value> out;
+    int rc = bindText(stmt, 1, key);
+    if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        if (sqlite3_column_type(stmt, 0) == SQLITE_INTEGER) {
+            out = static_cast<int>(sqlite3_column_int64(stmt, 0));  // the schema keeps it within 32 bits
+        } else if (sqlite3_column_type(stmt, 0) == SQLITE_TEXT) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            out = std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
+        }
+    } else if (rc != SQLITE_DONE) {
+        log::error("could not read preference " + quoted(key) + " from " + file_.string() + ": " +
+                   db_->message());
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return out;
+}
+
+namespace {
+
+int bindValue(sqlite3_stmt* stmt, std::string_view key, const std::variant<int, std::string>& value) {
+    int rc = bindText(stmt, 1, key);
+    if (rc != SQLITE_OK) return rc;
+    if (const int* i = std::get_if<int>(&value)) return sqlite3_bind_int(stmt, 2, *i);
+    return bindText(stmt, 2, std::get<std::string>(value));
+}
+
+}  // namespace
+
+void SqlitePreferenceStore::write(std::string_view key, Value value) {
+    if (unsaved_.empty()) {
+        // The common case: one statement in autocommit mode is one committed, synced transaction.
+        sqlite3_stmt* stmt = db_->upsert;
+        int rc = bindValue(stmt, key, value);
+        if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (rc == SQLITE_DONE) return;
+        log::error("could not save preference " + quoted(key) + " to " + file_.string() + ": " +
+                   db_->message());
+        if (!sqlite3_get_autocommit(db_->db)) db_->run(db_->rollback);
+        unsaved_.insert_or_assign(std::string(key), std::move(value));
+        return;
+    }
+    unsaved_.insert_or_assign(std::string(key), std::move(value));
+    if (std::optional<std::string> failure = persistUnsaved())
+        log::error("could not save preference " + quoted(key) + " to " + file_.string() + ": " + *failure +
+                   " (" + std::to_string(unsaved_.size()) + " values unsaved)");
+}
+
+// Writes every refused value in one transaction; keeps them all and returns the reason if any fails.
+std::optional<std::string> SqlitePreferenceStore::persistUnsaved() {
+    int rc = db_->run(db_->begin);
+    if (rc == SQLITE_DONE) {
+        for (const auto& [key, value] : unsaved_) {
+            sqlite3_stmt* stmt = db_->upsert;
+            rc = bindValue(stmt, key, value);
+            if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            if (rc != SQLITE_DONE) break;
+        }
+    }
+    if (rc == SQLITE_DONE) rc = db_->run(db_->commit);
+    if (rc == SQLITE_DONE) {
+        unsaved_.clear();
+        return std::nullopt;
+    }
+    std::string reason = db_->message();  // ROLLBACK would overwrite it
+    if (!sqlite3_get_autocommit(db_->db)) db_->run(db_->rollback);
+    return reason;
+}
+
+std::filesystem::path defaultDataDir() {
+    namespace fs = std::filesystem;
+    // Relative values are invalid by the XDG rules and are ignored.
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
+        return fs::path(xdg) / "kerbstone";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".local/share/kerbstone";
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir)
+        return fs::path(pw->pw_dir) / ".local/share/kerbstone";
+    throw std::runtime_error("cannot find a data folder: neither XDG_DATA_HOME nor HOME is set");
+}
+
+std::filesystem::path dataDirOrDefault(std::optional<std::filesystem::path> overrideDir) {
+    if (overrideDir && !overrideDir->empty()) return *overrideDir;
+    return defaultDataDir();
+}
+
+}  // namespace kb::engine

@@ -1,0 +1,65 @@
+#pragma once
+// The preference store on disk: one SQLite file (WAL, synchronous=FULL), one committed transaction per write,
+// so a write has reached the disk when it returns and a killed process loses no completed write.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/PreferenceStore.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kb::engine {
+
+// The store's file name inside the data folder.
+inline constexpr std::string_view kPreferenceFileName = "progress.sqlite";
+
+// $XDG_DATA_HOME/kerbstone, else $HOME/.local/share/kerbstone. Throws std::runtime_error when neither can be
+// found.
+std::filesystem::path defaultDataDir();
+// The folder given on the command line, else defaultDataDir().
+std::filesystem::path dataDirOrDefault(std::optional<std::filesystem::path> overrideDir);
+
+// Not thread-safe: the game uses it from the main thread only.
+class SqlitePreferenceStore final : public PreferenceStore {
+  public:
+    // Opens or creates the store, creating its folder. A file that is not a valid store is moved aside to
+    // "<name>.corrupt-<timestamp>" (with a warning in the log) and a fresh store is started. Throws
+    // std::runtime_error naming the path when the folder or file cannot be created, read or written.
+    static std::unique_ptr<SqlitePreferenceStore> open(const std::filesystem::path& file);
+
+    ~SqlitePreferenceStore() override;
+    SqlitePreferenceStore(const SqlitePreferenceStore&) = delete;
+    SqlitePreferenceStore& operator=(const SqlitePreferenceStore&) = delete;
+
+    int getInt(std::string_view key) override;
+    void setInt(std::string_view key, int value) override;
+    std::string getString(std::string_view key) override;
+    void setString(std::string_view key, std::string_view value) override;
+
+    const std::filesystem::path& file() const { return file_; }
+
+  private:
+    using Value = std::variant<int, std::string>;
+    struct Connection;
+
+    SqlitePreferenceStore(std::filesystem::path file, std::unique_ptr<Connection> connection);
+    // Opens the file and checks it is a sound store of ours, creating the schema in an empty file.
+    static std::unique_ptr<Connection> connect(const std::filesystem::path& file);
+    void write(std::string_view key, Value value);
+    std::optional<std::string> persistUnsaved();
+    std::optional<Value> read(std::string_view key);
+
+    std::filesystem::path file_;
+    std::unique_ptr<Connection> db_;
+    // Writes the disk refused (full, locked): this run still reads them, and the next write retries them.
+    std::map<std::string, Value, std::less<>> unsaved_;
+};
+
+}  // namespace kb::engine
