@@ -1,6 +1,47 @@
+// kerbstone: the game, its headless runner and the toolkit's command-line tools.
+#include <CLI/CLI.hpp>
 #include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <string>
 
-int main() {
-    std::puts("kerbstone");
-    return 0;
+#include "app/Modes.h"
+
+#if __has_include("app/SplineCommand.h")
+#include "app/SplineCommand.h"
+#define KB_HAS_SPLINE_COMMAND 1
+#endif
+
+int main(int argc, char** argv) {
+#ifdef KB_HAS_SPLINE_COMMAND
+    if (argc > 1 && std::strcmp(argv[1], "spline") == 0) return runSplineCommand(argc - 1, argv + 1);
+#endif
+    CLI::App app{"Kerbstone: a driving game with the Curvewright spline road toolkit.\n"
+                 "Modes:\n"
+                 "  kerbstone                              play (opens a window at the home garage)\n"
+                 "  kerbstone --headless --scene N --frames M [--input FILE] [--data-dir D]\n"
+                 "                                         run a scene with no window, printing the log\n"
+                 "  kerbstone spline loft|sample|waypoints SCENE.json ...\n"
+                 "                                         Curvewright tools (kerbstone spline --help)\n"};
+    kb::app::RunOptions opts;
+    app.add_flag("--headless", opts.headless, "Run without a window, at a fixed frame time");
+    app.add_option("--scene", opts.scene, "Build index of the scene to start with")->check(CLI::NonNegativeNumber);
+    app.add_option("--frames", opts.frames, "Number of frames to run (headless: required)")->check(CLI::NonNegativeNumber);
+    app.add_option("--input", opts.inputFile, "Scripted input file for headless runs (JSON events by frame)");
+    app.add_option("--data-dir", opts.dataDir, "Folder of the progress store (default $XDG_DATA_HOME/kerbstone)");
+    app.add_option("--assets", opts.assetDir, "Asset folder (default: the one the game was built with)");
+    app.add_option("--frame-time", opts.frameTime, "Headless frame time in seconds (default 1/60)");
+    app.add_option("--seed", opts.seed, "Seed of the random numbers");
+    app.add_option("--ads", opts.adSettings, "Simulated ad network settings, e.g. fill=0.8,latency=0.5");
+    app.add_flag("--autopilot", opts.autopilot, "Drive the spawned car along the level's waypoints");
+    app.add_option("--screenshot", opts.screenshot, "Write the last frame to this PNG file");
+    app.add_flag("--report", opts.report, "Print frame time statistics at the end");
+    app.footer("Run `kerbstone spline --help` for the toolkit's commands.");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    return kb::app::run(opts);
 }

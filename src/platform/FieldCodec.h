@@ -65,7 +65,9 @@ public:
 
     const std::string& path() const { return path_; }
     struct PathScope {
-        PathScope(FieldReader& r, const std::string& key) : r_(r), saved_(r.path_.size()) { r.path_ += "." + key; }
+        PathScope(FieldReader& r, const std::string& key) : r_(r), saved_(r.path_.size()) {
+            r.path_ += r.path_.empty() ? key : "." + key;
+        }
         PathScope(FieldReader& r, size_t index) : r_(r), saved_(r.path_.size()) {
             r.path_ += "[" + std::to_string(index) + "]";
         }

@@ -1,6 +1,8 @@
 #include "tests/support/TestWorld.h"
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <random>
 #include <stdexcept>
 
@@ -21,6 +23,16 @@ void TempDir::write(const std::string& name, std::string_view text) const {
     const auto file = path_ / name;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << text;
+}
+
+bool stepUntilDone(World& world, const SceneLoad& load) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!load.isDone()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        world.step();
+    }
+    return true;
 }
 
 TestWorld::TestWorld(std::filesystem::path assetRoot) : world_(std::move(assetRoot)) {}

@@ -21,6 +21,9 @@ private:
     std::filesystem::path path_;
 };
 
+// Steps frames (with real time passing, for the loader's worker) until the load is done; false after 5 s.
+bool stepUntilDone(World& world, const SceneLoad& load);
+
 class TestWorld {
 public:
     explicit TestWorld(std::filesystem::path assetRoot = {});

@@ -1,0 +1,22 @@
+#pragma once
+// The ways the kerbstone program runs: headless scene runs and the windowed game.
+#include <optional>
+#include <string>
+
+namespace kb::app {
+
+struct RunOptions {
+    bool headless = false;
+    int scene = 0;
+    long long frames = -1;
+    std::string inputFile, dataDir, assetDir, adSettings, screenshot;
+    double frameTime = 1.0 / 60.0;
+    std::optional<unsigned> seed;
+    bool autopilot = false;
+    bool report = false;
+};
+
+int run(const RunOptions& options);
+int runHeadless(const RunOptions& options);
+
+}  // namespace kb::app

@@ -1,0 +1,96 @@
+#include "engine/core/ScriptedInput.h"
+
+#include <algorithm>
+
+#include "engine/core/JsonFile.h"
+#include "platform/FieldCodec.h"
+
+namespace kb::engine {
+
+ScriptedInput ScriptedInput::fromFile(const std::filesystem::path& file) {
+    return parse(parseJsonFile(file), file.string());
+}
+
+ScriptedInput ScriptedInput::fromText(std::string_view json, const std::string& name) {
+    return parse(parseJsonText(json, name), name);
+}
+
+ScriptedInput ScriptedInput::parse(const Value& root, const std::string& name) {
+    const Value* events = root.find("events");
+    if (!events || !events->isArray()) throw SceneFileError(name, "events", "expected \"events\": [...]");
+    ScriptedInput out;
+    for (size_t i = 0; i < events->size(); ++i) {
+        const Value& v = events->asArray()[i];
+        const std::string path = "events[" + std::to_string(i) + "]";
+        auto fail = [&](const std::string& what) { throw SceneFileError(name, path, what); };
+        auto number = [&](const char* key) {
+            const Value* n = v.find(key);
+            if (!n || !n->isNumber()) fail(std::string("expected a number \"") + key + "\"");
+            return n->asNumber();
+        };
+        auto flag = [&](const char* key) {
+            const Value* b = v.find(key);
+            if (!b || !b->isBool()) fail(std::string("expected true or false for \"") + key + "\"");
+            return b->asBool();
+        };
+        if (!v.isObject()) fail("expected an event object");
+        Event e{};
+        e.frame = static_cast<long long>(number("frame"));
+        if (e.frame < 1) fail("frames count from 1");
+        if (const Value* k = v.find("key")) {
+            if (!k->isString()) fail("\"key\" must be a key name");
+            auto key = keyFromName(k->asString());
+            if (!key) fail("unknown key \"" + k->asString() + "\"");
+            e.kind = Event::Kind::Key;
+            e.key = *key;
+            e.down = flag("down");
+        } else if (v.has("mouse")) {
+            e.kind = Event::Kind::Mouse;
+            e.id = static_cast<int>(number("mouse"));
+            e.down = flag("down");
+        } else if (const Value* p = v.find("pointer")) {
+            if (!p->isArray() || p->size() != 2 || !p->asArray()[0].isNumber() || !p->asArray()[1].isNumber())
+                fail("\"pointer\" must be [x, y]");
+            e.kind = Event::Kind::Pointer;
+            e.position = {static_cast<float>(p->asArray()[0].asNumber()), static_cast<float>(p->asArray()[1].asNumber())};
+        } else if (v.has("touch")) {
+            e.kind = Event::Kind::Touch;
+            e.id = static_cast<int>(number("touch"));
+            const Value* ph = v.find("phase");
+            if (!ph || !ph->isString() || (ph->asString() != "began" && ph->asString() != "moved" && ph->asString() != "ended"))
+                fail("\"phase\" must be \"began\", \"moved\" or \"ended\"");
+            e.phase = ph->asString();
+            e.position = {static_cast<float>(number("x")), static_cast<float>(number("y"))};
+        } else if (const Value* a = v.find("axis")) {
+            if (!a->isString()) fail("\"axis\" must be an axis name");
+            e.kind = Event::Kind::Axis;
+            e.axis = a->asString();
+            e.value = static_cast<float>(number("value"));
+        } else {
+            fail("expected one of \"key\", \"mouse\", \"pointer\", \"touch\", \"axis\"");
+        }
+        out.events_.push_back(std::move(e));
+    }
+    std::stable_sort(out.events_.begin(), out.events_.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
+    return out;
+}
+
+void ScriptedInput::feed(Input& input, long long frame) const {
+    auto it = std::lower_bound(events_.begin(), events_.end(), frame,
+                               [](const Event& e, long long f) { return e.frame < f; });
+    for (; it != events_.end() && it->frame == frame; ++it) {
+        switch (it->kind) {
+            case Event::Kind::Key: it->down ? input.pressKey(it->key) : input.releaseKey(it->key); break;
+            case Event::Kind::Mouse: it->down ? input.pressMouse(it->id) : input.releaseMouse(it->id); break;
+            case Event::Kind::Pointer: input.movePointer(it->position); break;
+            case Event::Kind::Touch:
+                if (it->phase == "began") input.touchBegan(it->id, it->position);
+                else if (it->phase == "moved") input.touchMoved(it->id, it->position);
+                else input.touchEnded(it->id, it->position);
+                break;
+            case Event::Kind::Axis: input.setControllerAxis(it->axis, it->value); break;
+        }
+    }
+}
+
+}  // namespace kb::engine

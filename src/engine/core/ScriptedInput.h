@@ -1,0 +1,41 @@
+#pragma once
+// Input for headless runs: a JSON file of events by frame number, fed to the world before each frame.
+//   {"events": [{"frame": 10, "key": "W", "down": true}, {"frame": 20, "touch": 0, "phase": "began", "x": 640, "y": 80},
+//               {"frame": 21, "pointer": [640, 90]}, {"frame": 22, "mouse": 0, "down": true},
+//               {"frame": 30, "axis": "Horizontal", "value": 0.5}]}
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/Input.h"
+#include "platform/Value.h"
+
+namespace kb::engine {
+
+class ScriptedInput {
+public:
+    // Throws SceneFileError naming the file and the event on a bad file.
+    static ScriptedInput fromFile(const std::filesystem::path& file);
+    static ScriptedInput fromText(std::string_view json, const std::string& name);
+
+    // Queues the events of `frame` (1 = the first frame).
+    void feed(Input& input, long long frame) const;
+    size_t size() const { return events_.size(); }
+    long long lastFrame() const { return events_.empty() ? 0 : events_.back().frame; }
+
+private:
+    static ScriptedInput parse(const Value& root, const std::string& name);
+    struct Event {
+        enum class Kind { Key, Mouse, Pointer, Touch, Axis } kind;
+        long long frame = 0;
+        Key key = Key::A;
+        bool down = false;
+        int id = 0;
+        std::string phase, axis;
+        Vector2 position;
+        float value = 0.0f;
+    };
+    std::vector<Event> events_;  // sorted by frame
+};
+
+}  // namespace kb::engine
