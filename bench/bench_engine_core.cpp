@@ -1,0 +1,61 @@
+// Cost of an empty frame and of a scene load, for a scene of 1,000 objects with 3 components each.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "platform/World.h"
+
+namespace {
+class Idle : public kb::Component {
+public:
+    float value = 0;
+    static void describe(kb::TypeBuilder<Idle>& t) { t.field("value", &Idle::value); }
+};
+class Ticking : public kb::Component {
+public:
+    int frames = 0;
+    void onFrame() override { ++frames; }
+    static void describe(kb::TypeBuilder<Ticking>& t) { t.field("frames", &Ticking::frames); }
+};
+void registerBenchTypes(kb::TypeRegistry& r) {
+    r.add<Idle>("BenchIdle");
+    r.add<Ticking>("BenchTicking");
+}
+KB_REGISTER_TYPES(registerBenchTypes)
+
+std::string sceneJson(int objects, const char* type) {
+    std::string s = R"({"objects": [)";
+    for (int i = 0; i < objects; ++i) {
+        if (i) s += ",";
+        const std::string id = "o" + std::to_string(i);
+        s += R"({"id": ")" + id + R"(", "name": ")" + id + R"(", "position": [1, 2, 3], "rotation": [0, 45, 0])";
+        if (i % 10) s += R"(, "parent": "o)" + std::to_string(i - i % 10) + "\"";
+        s += R"(, "components": [)";
+        for (int c = 0; c < 3; ++c) s += std::string(c ? "," : "") + R"({"type": ")" + type + R"(", )" +
+                                        (std::string(type) == "BenchIdle" ? R"("value": 1.5})" : R"("frames": 0})");
+        s += "]}";
+    }
+    return s + "]}";
+}
+
+void EmptyFrame(benchmark::State& state, const char* type) {
+    kb::World world;
+    world.loadSceneText(sceneJson(1000, type), "bench");
+    world.run(2);
+    for (auto _ : state) world.step();
+    state.counters["objects"] = static_cast<double>(world.objectCount());
+}
+BENCHMARK_CAPTURE(EmptyFrame, idle_components, "BenchIdle")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(EmptyFrame, ticking_components, "BenchTicking")->Unit(benchmark::kMicrosecond);
+
+void SceneLoad(benchmark::State& state) {
+    kb::World world;
+    const std::string json = sceneJson(1000, "BenchIdle");
+    for (auto _ : state) {
+        world.loadSceneText(json, "bench");  // parse, build, replace the previous copy, run creation hooks
+        world.step();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * json.size()));
+}
+BENCHMARK(SceneLoad)->Unit(benchmark::kMillisecond);
+}  // namespace
