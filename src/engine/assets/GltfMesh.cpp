@@ -1,0 +1,431 @@
+#include "engine/assets/GltfMesh.h"
+
+#include <tiny_gltf.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "platform/Log.h"
+
+namespace kb {
+namespace {
+
+[[noreturn]] void fail(const std::string& file, const std::string& what) {
+    throw std::runtime_error(file + ": " + what);
+}
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
+    return s;
+}
+
+// Textures are not part of a mesh: leave image data undecoded.
+bool skipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
+               void*) {
+    return true;
+}
+
+// A validated view of an accessor's elements inside its buffer.
+struct Elements {
+    const unsigned char* base = nullptr;  // null: the accessor has no buffer view and reads as zeros
+    std::size_t stride = 0;
+    std::size_t count = 0;
+    int componentType = 0;
+    int components = 0;
+    bool normalized = false;
+};
+
+class Reader {
+  public:
+    Reader(const tinygltf::Model& model, std::string file) : model_(model), file_(std::move(file)) {}
+
+    Elements elements(int index, const std::string& where) const {
+        if (index < 0 || static_cast<std::size_t>(index) >= model_.accessors.size()) {
+            fail(file_, where + ": accessor " + std::to_string(index) + " does not exist");
+        }
+        const tinygltf::Accessor& a = model_.accessors[static_cast<std::size_t>(index)];
+        const std::string at = where + " (accessor " + std::to_string(index) + ")";
+        if (a.sparse.isSparse) fail(file_, at + ": sparse accessors are not supported");
+        Elements e;
+        e.count = a.count;
+        e.componentType = a.componentType;
+        e.components = tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(a.type));
+        e.normalized = a.normalized;
+        const int componentSize =
+            tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(a.componentType));
+        if (e.components <= 0 || componentSize <= 0) fail(file_, at + ": unknown type or component type");
+        if (a.bufferView < 0) return e;
+        if (static_cast<std::size_t>(a.bufferView) >= model_.bufferViews.size()) {
+            fail(file_, at + ": buffer view " + std::to_string(a.bufferView) + " does not exist");
+        }
+        const tinygltf::BufferView& view = model_.bufferViews[static_cast<std::size_t>(a.bufferView)];
+        if (view.buffer < 0 || static_cast<std::size_t>(view.buffer) >= model_.buffers.size()) {
+            fail(file_, at + ": buffer " + std::to_string(view.buffer) + " does not exist");
+        }
+        const auto& data = model_.buffers[static_cast<std::size_t>(view.buffer)].data;
+        if (view.byteOffset > data.size() || view.byteLength > data.size() - view.byteOffset) {
+            fail(file_, at + ": buffer view " + std::to_string(a.bufferView) +
+                            " reaches past the end of its buffer (" + std::to_string(data.size()) +
+                            " bytes)");
+        }
+        const int stride = a.ByteStride(view);
+        if (stride <= 0) fail(file_, at + ": invalid byte stride " + std::to_string(view.byteStride));
+        e.stride = static_cast<std::size_t>(stride);
+        const std::size_t elementSize =
+            static_cast<std::size_t>(componentSize) * static_cast<std::size_t>(e.components);
+        const bool fits =
+            e.count == 0 || (a.byteOffset <= view.byteLength && e.count <= view.byteLength &&
+                             (e.count - 1) * e.stride + elementSize <= view.byteLength - a.byteOffset);
+        if (!fits) {
+            fail(file_, at + ": " + std::to_string(e.count) + " elements do not fit in buffer view " +
+                            std::to_string(a.bufferView) + " (" + std::to_string(view.byteLength) +
+                            " bytes)");
+        }
+        e.base = data.data() + view.byteOffset + a.byteOffset;
+        return e;
+    }
+
+    // Float channel of `components` values per element; float, or normalised integer components.
+    std::vector<float> floats(int index, int components, bool allowIntegers, const std::string& where) const {
+        const Elements e = elements(index, where);
+        if (e.components != components) {
+            fail(file_, where + " (accessor " + std::to_string(index) + "): expected " +
+                            std::to_string(components) + " components, found " +
+                            std::to_string(e.components));
+        }
+        const int ct = e.componentType;
+        const bool integer =
+            ct == TINYGLTF_COMPONENT_TYPE_BYTE || ct == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ||
+            ct == TINYGLTF_COMPONENT_TYPE_SHORT || ct == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT;
+        if (ct != TINYGLTF_COMPONENT_TYPE_FLOAT && !(allowIntegers && integer)) {
+            fail(file_, where + " (accessor " + std::to_string(index) + "): expected float components" +
+                            std::string(allowIntegers ? " or normalised 8/16-bit integers" : ""));
+        }
+        std::vector<float> out(e.count * static_cast<std::size_t>(components), 0.0f);
+        if (!e.base) return out;
+        for (std::size_t i = 0; i < e.count; ++i) {
+            const unsigned char* p = e.base + i * e.stride;
+            for (int c = 0; c < components; ++c) {
+                float& v = out[i * static_cast<std::size_t>(components) + static_cast<std::size_t>(c)];
+                switch (ct) {
+                    case TINYGLTF_COMPONENT_TYPE_FLOAT:
+                        std::memcpy(&v, p + 4 * c, 4);
+                        break;
+                    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
+                        v = p[c] / (e.normalized ? 255.0f : 1.0f);
+                        break;
+                    case TINYGLTF_COMPONENT_TYPE_BYTE: {
+                        const auto s = static_cast<std::int8_t>(p[c]);
+                        v = e.normalized ? std::max(s / 127.0f, -1.0f) : static_cast<float>(s);
+                        break;
+                    }
+                    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT: {
+                        std::uint16_t s;
+                        std::memcpy(&s, p + 2 * c, 2);
+                        v = s / (e.normalized ? 65535.0f : 1.0f);
+                        break;
+                    }
+                    default: {
+                        std::int16_t s;
+                        std::memcpy(&s, p + 2 * c, 2);
+                        v = e.normalized ? std::max(s / 32767.0f, -1.0f) : static_cast<float>(s);
+                        break;
+                    }
+                }
+            }
+        }
+        return out;
+    }
+
+    std::vector<std::uint32_t> indices(int index, const std::string& where) const {
+        const Elements e = elements(index, where);
+        const int ct = e.componentType;
+        const int size = ct == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE    ? 1
+                         : ct == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT ? 2
+                         : ct == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT   ? 4
+                                                                        : 0;
+        if (e.components != 1 || size == 0) {
+            fail(file_, where + " (accessor " + std::to_string(index) +
+                            "): expected scalar unsigned byte, short or int indices");
+        }
+        std::vector<std::uint32_t> out(e.count, 0);
+        if (!e.base) return out;
+        for (std::size_t i = 0; i < e.count; ++i) {
+            const unsigned char* p = e.base + i * e.stride;
+            if (size == 1) {
+                out[i] = *p;
+            } else if (size == 2) {
+                std::uint16_t s;
+                std::memcpy(&s, p, 2);
+                out[i] = s;
+            } else {
+                std::memcpy(&out[i], p, 4);
+            }
+        }
+        return out;
+    }
+
+    MeshPtr read(const std::string& fallbackName) const {
+        if (model_.meshes.empty()) fail(file_, "the file holds no mesh");
+        const tinygltf::Mesh& source = model_.meshes.front();
+        std::vector<Vector3> vertices, normals;
+        std::vector<Vector4> tangents;
+        std::vector<Vector2> uv;
+        std::vector<int> triangles;
+        bool hasNormals = false, hasTangents = false, hasUv = false;
+        int used = 0;
+
+        for (std::size_t p = 0; p < source.primitives.size(); ++p) {
+            const tinygltf::Primitive& prim = source.primitives[p];
+            const std::string where = "mesh 0 primitive " + std::to_string(p);
+            if (prim.mode != -1 && prim.mode != TINYGLTF_MODE_TRIANGLES) {
+                log::warning(file_ + ": " + where + " skipped: mode " + std::to_string(prim.mode) +
+                             " is not TRIANGLES");
+                continue;
+            }
+            ++used;
+            auto attribute = [&](const char* name) {
+                const auto it = prim.attributes.find(name);
+                return it == prim.attributes.end() ? -1 : it->second;
+            };
+            const int position = attribute("POSITION");
+            if (position < 0) fail(file_, where + ": expected a POSITION attribute");
+            const std::vector<float> pos = floats(position, 3, false, where + " POSITION");
+            const std::size_t n = pos.size() / 3, base = vertices.size();
+            if (base + n > static_cast<std::size_t>(Mesh::MaxVertices)) {
+                fail(file_, where + ": " + std::to_string(base + n) + " vertices in all, more than the " +
+                                std::to_string(Mesh::MaxVertices) + " a mesh can hold with 16-bit indices");
+            }
+            for (std::size_t i = 0; i < n; ++i)
+                vertices.push_back({0.0f - pos[3 * i], pos[3 * i + 1], pos[3 * i + 2]});
+
+            auto sameCount = [&](const std::vector<float>& values, int components, const char* name) {
+                if (values.size() != n * static_cast<std::size_t>(components)) {
+                    fail(file_, where + " " + name + ": " + std::to_string(values.size() / components) +
+                                    " elements, expected one per vertex (" + std::to_string(n) + ")");
+                }
+            };
+            // A channel missing here but present elsewhere reads as zeros, so channels stay one per vertex.
+            if (const int a = attribute("NORMAL"); a >= 0) {
+                const auto v = floats(a, 3, false, where + " NORMAL");
+                sameCount(v, 3, "NORMAL");
+                if (!hasNormals) normals.assign(base, Vector3());
+                hasNormals = true;
+                for (std::size_t i = 0; i < n; ++i)
+                    normals.push_back({0.0f - v[3 * i], v[3 * i + 1], v[3 * i + 2]});
+            } else if (hasNormals) {
+                normals.resize(base + n);
+            }
+            if (const int a = attribute("TANGENT"); a >= 0) {
+                const auto v = floats(a, 4, false, where + " TANGENT");
+                sameCount(v, 4, "TANGENT");
+                if (!hasTangents) tangents.assign(base, Vector4());
+                hasTangents = true;
+                for (std::size_t i = 0; i < n; ++i) {
+                    tangents.push_back({0.0f - v[4 * i], v[4 * i + 1], v[4 * i + 2], 0.0f - v[4 * i + 3]});
+                }
+            } else if (hasTangents) {
+                tangents.resize(base + n);
+            }
+            if (const int a = attribute("TEXCOORD_0"); a >= 0) {
+                const auto v = floats(a, 2, true, where + " TEXCOORD_0");
+                sameCount(v, 2, "TEXCOORD_0");
+                if (!hasUv) uv.assign(base, Vector2());
+                hasUv = true;
+                for (std::size_t i = 0; i < n; ++i) uv.push_back({v[2 * i], 1.0f - v[2 * i + 1]});
+            } else if (hasUv) {
+                uv.resize(base + n);
+            }
+
+            std::vector<std::uint32_t> index;
+            if (prim.indices >= 0) {
+                index = indices(prim.indices, where + " indices");
+            } else {
+                index.resize(n);
+                for (std::size_t i = 0; i < n; ++i) index[i] = static_cast<std::uint32_t>(i);
+            }
+            if (index.size() % 3 != 0) {
+                fail(file_,
+                     where + ": " + std::to_string(index.size()) + " indices, expected a multiple of 3");
+            }
+            for (std::size_t i = 0; i < index.size(); ++i) {
+                if (index[i] >= n) {
+                    fail(file_, where + ": index " + std::to_string(index[i]) + " at position " +
+                                    std::to_string(i) + " is out of range for " + std::to_string(n) +
+                                    " vertices");
+                }
+            }
+            for (std::size_t i = 0; i < index.size(); i += 3) {
+                const int b = static_cast<int>(base);
+                triangles.insert(triangles.end(),
+                                 {b + static_cast<int>(index[i]), b + static_cast<int>(index[i + 2]),
+                                  b + static_cast<int>(index[i + 1])});
+            }
+        }
+        if (used == 0) fail(file_, "mesh 0 has no TRIANGLES primitive");
+
+        auto mesh = Mesh::create(source.name.empty() ? fallbackName : source.name);
+        mesh->setVertices(std::move(vertices));
+        mesh->setTriangles(std::move(triangles));
+        mesh->setUv(std::move(uv));
+        mesh->setNormals(std::move(normals));
+        mesh->setTangents(std::move(tangents));
+        mesh->recalculateBounds();
+        return mesh;
+    }
+
+  private:
+    const tinygltf::Model& model_;
+    std::string file_;
+};
+
+// Appends raw bytes as a new buffer view, 4-byte aligned as glTF requires.
+int addView(tinygltf::Model& model, const void* data, std::size_t bytes, int target) {
+    auto& buffer = model.buffers.front().data;
+    buffer.resize((buffer.size() + 3) & ~std::size_t{3}, 0);
+    tinygltf::BufferView view;
+    view.buffer = 0;
+    view.byteOffset = buffer.size();
+    view.byteLength = bytes;
+    view.target = target;
+    const auto* p = static_cast<const unsigned char*>(data);
+    buffer.insert(buffer.end(), p, p + bytes);
+    model.bufferViews.push_back(view);
+    return static_cast<int>(model.bufferViews.size()) - 1;
+}
+
+int addAccessor(tinygltf::Model& model, int view, int componentType, int type, std::size_t count) {
+    tinygltf::Accessor a;
+    a.bufferView = view;
+    a.byteOffset = 0;
+    a.componentType = componentType;
+    a.type = type;
+    a.count = count;
+    model.accessors.push_back(a);
+    return static_cast<int>(model.accessors.size()) - 1;
+}
+
+}  // namespace
+
+MeshPtr loadGltf(const std::filesystem::path& path) {
+    const std::string file = path.string();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) fail(file, "cannot open the file (missing or unreadable)");
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
+    if (in.bad()) fail(file, "read error");
+    if (bytes.size() > std::numeric_limits<unsigned>::max()) fail(file, "file too large");
+
+    tinygltf::TinyGLTF loader;
+    loader.SetImageLoader(&skipImage, nullptr);
+    tinygltf::Model model;
+    std::string err, warn;
+    const std::string baseDir = path.parent_path().string();
+    const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
+    const bool ok = binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(),
+                                                         static_cast<unsigned>(bytes.size()), baseDir,
+                                                         tinygltf::REQUIRE_VERSION)
+                           : loader.LoadASCIIFromString(
+                                 &model, &err, &warn, reinterpret_cast<const char*>(bytes.data()),
+                                 static_cast<unsigned>(bytes.size()), baseDir, tinygltf::REQUIRE_VERSION);
+    if (!ok) fail(file, trimmed(err.empty() ? std::string("not a valid glTF file") : err));
+    if (!warn.empty()) log::warning(file + ": " + trimmed(warn));
+    return Reader(model, file).read(path.stem().string());
+}
+
+std::vector<std::uint8_t> encodeGltf(const Mesh& mesh, bool binary) {
+    if (mesh.triangleCount() == 0) {
+        throw std::invalid_argument(
+            (mesh.name().empty() ? std::string("unnamed mesh") : "mesh \"" + mesh.name() + "\"") +
+            " has no triangles; a glTF mesh needs at least one");
+    }
+    if (std::string why; !mesh.hasFiniteValues(&why)) throw std::invalid_argument(why);
+    tinygltf::Model model;
+    model.asset.version = "2.0";
+    model.asset.generator = "Kerbstone";
+    model.buffers.emplace_back();
+
+    const std::size_t n = mesh.vertices().size();
+    tinygltf::Primitive prim;
+    prim.mode = TINYGLTF_MODE_TRIANGLES;
+
+    std::vector<float> values;
+    values.reserve(n * 4);
+    Vector3 lo = Vector3(-mesh.vertices()[0].x, mesh.vertices()[0].y, mesh.vertices()[0].z), hi = lo;
+    for (const Vector3& v : mesh.vertices()) {
+        const Vector3 p(0.0f - v.x, v.y, v.z);
+        lo = Vector3::min(lo, p);
+        hi = Vector3::max(hi, p);
+        values.insert(values.end(), {p.x, p.y, p.z});
+    }
+    int view = addView(model, values.data(), values.size() * sizeof(float), TINYGLTF_TARGET_ARRAY_BUFFER);
+    prim.attributes["POSITION"] =
+        addAccessor(model, view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, n);
+    model.accessors.back().minValues = {lo.x, lo.y, lo.z};
+    model.accessors.back().maxValues = {hi.x, hi.y, hi.z};
+
+    if (!mesh.normals().empty()) {
+        values.clear();
+        for (const Vector3& v : mesh.normals()) values.insert(values.end(), {0.0f - v.x, v.y, v.z});
+        view = addView(model, values.data(), values.size() * sizeof(float), TINYGLTF_TARGET_ARRAY_BUFFER);
+        prim.attributes["NORMAL"] =
+            addAccessor(model, view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, n);
+    }
+    if (!mesh.tangents().empty()) {
+        values.clear();
+        for (const Vector4& v : mesh.tangents())
+            values.insert(values.end(), {0.0f - v.x, v.y, v.z, 0.0f - v.w});
+        view = addView(model, values.data(), values.size() * sizeof(float), TINYGLTF_TARGET_ARRAY_BUFFER);
+        prim.attributes["TANGENT"] =
+            addAccessor(model, view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC4, n);
+    }
+    if (!mesh.uv().empty()) {
+        values.clear();
+        for (const Vector2& v : mesh.uv()) values.insert(values.end(), {v.x, 1.0f - v.y});
+        view = addView(model, values.data(), values.size() * sizeof(float), TINYGLTF_TARGET_ARRAY_BUFFER);
+        prim.attributes["TEXCOORD_0"] =
+            addAccessor(model, view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2, n);
+    }
+
+    // At most 65535 vertices, so every index fits 16 bits without reaching the restart value 65535.
+    const auto& t = mesh.triangles();
+    std::vector<std::uint16_t> index;
+    index.reserve(t.size());
+    for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
+        index.insert(index.end(), {static_cast<std::uint16_t>(t[i]), static_cast<std::uint16_t>(t[i + 2]),
+                                   static_cast<std::uint16_t>(t[i + 1])});
+    }
+    view = addView(model, index.data(), index.size() * sizeof(std::uint16_t),
+                   TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+    prim.indices =
+        addAccessor(model, view, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_SCALAR, index.size());
+
+    tinygltf::Mesh out;
+    out.name = mesh.name();
+    out.primitives.push_back(std::move(prim));
+    model.meshes.push_back(std::move(out));
+    tinygltf::Node node;
+    node.mesh = 0;
+    node.name = mesh.name();
+    model.nodes.push_back(std::move(node));
+    tinygltf::Scene scene;
+    scene.nodes.push_back(0);
+    model.scenes.push_back(std::move(scene));
+    model.defaultScene = 0;
+
+    std::ostringstream stream;
+    tinygltf::TinyGLTF writer;
+    if (!writer.WriteGltfSceneToStream(&model, stream, !binary, binary)) {
+        throw std::runtime_error("glTF serialisation failed");
+    }
+    const std::string bytes = std::move(stream).str();
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+}  // namespace kb

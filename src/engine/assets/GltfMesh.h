@@ -1,0 +1,33 @@
+#pragma once
+// glTF 2.0 meshes (.gltf with embedded or external buffers, and binary .glb).
+//
+// glTF is right-handed with counter-clockwise front faces and texture v pointing down; the engine is
+// left-handed with clockwise front faces and v up. Reading and writing convert: x of positions, normals and
+// tangents is negated, tangent w is negated (the mirror flips the tangent frame), v becomes 1 - v and each
+// triangle is reversed. A mesh written and read back is unchanged, but for v within float rounding (1 - v).
+//
+// Reading takes the first mesh of the file, ignoring node transforms: every TRIANGLES primitive (others are
+// skipped with a warning) with POSITION and, when present, NORMAL, TANGENT and TEXCOORD_0 (float or
+// normalised integer), and indices of any component type (or none). Several primitives merge into one mesh; a
+// channel that only some primitives have is filled with zeros for the others. Errors throw std::runtime_error
+// naming the file and the accessor, primitive or index at fault.
+//
+// Writing makes one mesh with one primitive, the present channels, 16-bit indices and min/max on POSITION;
+// the buffer is embedded (base64 in .gltf, the BIN chunk in .glb). A mesh without triangles cannot be
+// written.
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "platform/Mesh.h"
+
+namespace kb {
+
+// Binary or text is told from the content (the "glTF" magic), not from the extension.
+MeshPtr loadGltf(const std::filesystem::path& path);
+
+// The whole file's bytes: a .glb when `binary`, else .gltf JSON. Throws std::invalid_argument for a mesh
+// without triangles or with a non-finite value.
+std::vector<std::uint8_t> encodeGltf(const Mesh& mesh, bool binary);
+
+}  // namespace kb

@@ -1,0 +1,20 @@
+#pragma once
+// Mesh files by extension: .obj (ObjMesh.h), .gltf and .glb (GltfMesh.h); the extension's case does not
+// matter.
+//
+// Errors throw std::runtime_error naming the file: a missing file, an unknown extension, a malformed file
+// (with the line or accessor), a mesh the format cannot hold.
+#include <filesystem>
+
+#include "platform/Mesh.h"
+
+namespace kb {
+
+MeshPtr loadMesh(const std::filesystem::path& path);
+
+// Writes the whole file to a temporary file in the same folder and renames it over `path`, so readers see the
+// old file or the new one, never a part; a failed save leaves the old file as it was. The folder must exist.
+// .gltf files embed their buffer, so a save is always one file.
+void saveMesh(const Mesh& mesh, const std::filesystem::path& path);
+
+}  // namespace kb
