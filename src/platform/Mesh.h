@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Math.h"
@@ -107,5 +108,11 @@ class Mesh {
     bool saved_ = true;
     std::uint64_t version_ = 0;
 };
+
+// Meshes are assets: scene files name them by path ({"asset": "meshes/road.obj"}).
+template <class T>
+struct IsAsset;
+template <>
+struct IsAsset<Mesh> : std::true_type {};
 
 }  // namespace kb

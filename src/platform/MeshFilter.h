@@ -6,9 +6,6 @@
 
 namespace kb {
 
-template <>
-struct IsAsset<Mesh> : std::true_type {};
-
 class MeshFilter : public Component {
 public:
     const MeshPtr& sharedMesh() const { return mesh_; }
