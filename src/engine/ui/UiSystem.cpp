@@ -1,0 +1,230 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/GameObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Slider.h"
+
+namespace kb {
+
+// ---------------------------------------------------------------- layout
+
+void UiLayout::layoutCanvas(Canvas& canvas, Vector2 screen) {
+    const float s = canvas.scaleFactorFor(screen);
+    canvas.scale_ = s;
+    canvas.size_ = {screen.x / s, screen.y / s};
+    Transform& t = canvas.transform();
+    const Vector3 center{screen.x * 0.5f, screen.y * 0.5f, 0.0f};
+    if (t.position() != center) t.setPosition(center);
+    if (t.rotation() != Quaternion::identity()) t.setRotation(Quaternion::identity());
+    if (t.localScale() != Vector3(s, s, 1.0f)) t.setLocalScale({s, s, 1.0f});
+    layoutChildren(t, Rect{-canvas.size_.x * 0.5f, -canvas.size_.y * 0.5f, canvas.size_.x, canvas.size_.y});
+}
+
+void UiLayout::layoutChildren(Transform& parent, const Rect& parentRect) {
+    for (Transform* child : parent.children()) {
+        GameObject& g = child->gameObject();
+        if (g.getComponent<Canvas>()) continue;  // a nested canvas lays itself out
+        Rect rect{0, 0, 0, 0};
+        if (UiRect* r = g.getComponent<UiRect>()) {
+            place(*r, parentRect);
+            rect = r->rect_;
+        }
+        if (child->childCount() > 0) layoutChildren(*child, rect);
+    }
+}
+
+void UiLayout::place(UiRect& r, const Rect& pr) {
+    Transform& t = r.transform();
+    const Vector3 lp = t.localPosition();
+    const Vector2 aMin{pr.x + r.anchorMin.x * pr.width, pr.y + r.anchorMin.y * pr.height};
+    const Vector2 aMax{pr.x + r.anchorMax.x * pr.width, pr.y + r.anchorMax.y * pr.height};
+    const Vector2 span = aMax - aMin;
+    const Vector2 size = span + r.sizeDelta;
+    const Vector2 anchorAt{aMin.x + span.x * r.pivot.x, aMin.y + span.y * r.pivot.y};
+    // Code moved (or re-parented) the transform since the last layout: keep where it put it.
+    if (r.hasPlaced_ && (lp.x != r.placed_.x || lp.y != r.placed_.y))
+        r.anchoredPosition = Vector2(lp.x, lp.y) - anchorAt;
+    const Vector2 pivotAt = anchorAt + r.anchoredPosition;
+    r.rect_ = Rect{-size.x * r.pivot.x, -size.y * r.pivot.y, size.x, size.y};
+    if (lp.x != pivotAt.x || lp.y != pivotAt.y) t.setLocalPosition({pivotAt.x, pivotAt.y, lp.z});
+    r.placed_ = pivotAt;
+    r.hasPlaced_ = true;
+}
+
+// ---------------------------------------------------------------- system
+
+namespace {
+void installUi(World& world) {
+    auto system = std::make_shared<UiSystem>(world);
+    world.addSystem(system);
+    world.setService<UiSystem>(system);
+}
+
+bool catchesPresses(const GameObject& g) {
+    for (const auto& c : g.components()) {
+        if (!c->isAlive() || !c->enabled()) continue;
+        if (auto* gr = dynamic_cast<const Graphic*>(c.get()); gr && gr->raycastTarget) return true;
+        if (dynamic_cast<const Button*>(c.get()) || dynamic_cast<const Slider*>(c.get())) return true;
+    }
+    return false;
+}
+
+GameObject* hitIn(Transform& t, Vector2 p) {
+    GameObject& g = t.gameObject();
+    if (!g.activeInHierarchy()) return nullptr;
+    const auto& kids = t.children();
+    for (auto it = kids.rbegin(); it != kids.rend(); ++it)
+        if (!(*it)->gameObject().getComponent<Canvas>())
+            if (GameObject* hit = hitIn(**it, p)) return hit;
+    UiRect* r = g.getComponent<UiRect>();
+    if (r && r->enabled() && catchesPresses(g) && r->containsScreenPoint(p)) return &g;
+    return nullptr;
+}
+
+// The pressed object or its nearest ancestor with an active component of type H.
+template <class H>
+GameObject* handlerFor(GameObject* g) {
+    for (Transform* t = g ? &g->transform() : nullptr; t; t = t->parent()) {
+        for (const auto& c : t->gameObject().components())
+            if (c->isAlive() && c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) return &t->gameObject();
+    }
+    return nullptr;
+}
+
+template <class H, class F>
+void deliver(const Handle<GameObject>& target, F&& fn) {
+    GameObject* g = target.get();
+    if (!g || !g->activeInHierarchy()) return;
+    std::vector<Handle<Component>> receivers;
+    for (const auto& c : g->components())
+        if (c->isAlive() && dynamic_cast<H*>(c.get())) receivers.emplace_back(c.get());
+    for (auto& h : receivers)
+        if (Component* c = h.get(); c && c->isActiveAndEnabled()) fn(*dynamic_cast<H*>(c));
+}
+
+void visitDrawing(Transform& t, const std::function<void(GameObject&)>& fn) {
+    GameObject& g = t.gameObject();
+    if (!g.activeInHierarchy()) return;
+    fn(g);
+    for (Transform* c : t.children())
+        if (!c->gameObject().getComponent<Canvas>()) visitDrawing(*c, fn);
+}
+}  // namespace
+
+UiSystem* UiSystem::of(const World& world) { return world.service<UiSystem>(); }
+
+void UiSystem::addCanvas(Canvas& c) {
+    for (auto& h : canvases_)
+        if (h.get() == &c) return;
+    canvases_.emplace_back(&c);
+}
+
+void UiSystem::removeCanvas(const Canvas& c) {
+    canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(),
+                                   [&](const Handle<Canvas>& h) { return !h || h.get() == &c; }),
+                    canvases_.end());
+}
+
+std::vector<Canvas*> UiSystem::canvases() const {
+    std::vector<Canvas*> out;
+    for (const auto& h : canvases_)
+        if (Canvas* c = h.get(); c && c->isActiveAndEnabled()) out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return out;
+}
+
+void UiSystem::layout() {
+    const Vector2 screen = world_.input().screenSize();
+    for (Canvas* c : canvases()) UiLayout::layoutCanvas(*c, screen);
+}
+
+GameObject* UiSystem::hitTest(Vector2 p) const {
+    const auto list = canvases();
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (GameObject* hit = hitIn((*it)->transform(), p)) return hit;
+    return nullptr;
+}
+
+void UiSystem::forEachInDrawingOrder(const std::function<void(GameObject&)>& fn) const {
+    for (Canvas* c : canvases()) visitDrawing(c->transform(), fn);
+}
+
+UiSystem::Pointer* UiSystem::find(int id) {
+    for (Pointer& p : pointers_)
+        if (p.id == id) return &p;
+    return nullptr;
+}
+
+void UiSystem::update() {
+    layout();
+    if (!world_.isPlaying()) {
+        pointers_.clear();
+        return;
+    }
+    const Input& in = world_.input();
+    const Vector2 mouse = in.pointerPosition();
+    if (in.mouseButtonDown(0)) press(-1, mouse);
+    if (in.mouseButton(0) || in.mouseButtonUp(0)) move(-1, mouse);
+    if (in.mouseButtonUp(0)) release(-1, mouse);
+    for (const Touch& t : in.touches()) {
+        switch (t.phase) {
+            case TouchPhase::Began: press(t.fingerId, t.position); break;
+            case TouchPhase::Moved:
+            case TouchPhase::Stationary: move(t.fingerId, t.position); break;
+            case TouchPhase::Ended:
+            case TouchPhase::Canceled:
+                move(t.fingerId, t.position);
+                release(t.fingerId, t.position);
+                break;
+        }
+    }
+}
+
+void UiSystem::press(int id, Vector2 position) {
+    if (find(id)) release(id, position);  // a release we never saw
+    Pointer p;
+    p.id = id;
+    p.pressPosition = p.lastPosition = position;
+    GameObject* hit = hitTest(position);
+    p.downTarget = handlerFor<PointerDownHandler>(hit);
+    p.upTarget = handlerFor<PointerUpHandler>(hit);
+    p.dragTarget = handlerFor<DragHandler>(hit);
+    p.clickTarget = handlerFor<PointerClickHandler>(hit);
+    pointers_.push_back(p);
+    const PointerEvent e{id, position, {0, 0}, position};
+    deliver<PointerDownHandler>(p.downTarget, [&](PointerDownHandler& h) { h.onPointerDown(e); });
+}
+
+void UiSystem::move(int id, Vector2 position) {
+    Pointer* p = find(id);
+    if (!p || position == p->lastPosition) return;
+    const PointerEvent e{id, position, position - p->lastPosition, p->pressPosition};
+    p->lastPosition = position;
+    if (!p->dragging && p->dragTarget && Vector2::distance(position, p->pressPosition) >= dragThreshold)
+        p->dragging = true;
+    if (p->dragging) {
+        const Handle<GameObject> target = p->dragTarget;  // the handler may press or release pointers
+        deliver<DragHandler>(target, [&](DragHandler& h) { h.onDrag(e); });
+    }
+}
+
+void UiSystem::release(int id, Vector2 position) {
+    auto it = std::find_if(pointers_.begin(), pointers_.end(), [&](const Pointer& p) { return p.id == id; });
+    if (it == pointers_.end()) return;
+    const Pointer p = *it;
+    pointers_.erase(it);
+    const PointerEvent e{id, position, position - p.lastPosition, p.pressPosition};
+    deliver<PointerUpHandler>(p.upTarget, [&](PointerUpHandler& h) { h.onPointerUp(e); });
+    if (p.dragging) {
+        deliver<DragHandler>(p.dragTarget, [&](DragHandler& h) { h.onEndDrag(e); });
+    } else if (p.clickTarget && handlerFor<PointerClickHandler>(hitTest(position)) == p.clickTarget.get()) {
+        deliver<PointerClickHandler>(p.clickTarget, [&](PointerClickHandler& h) { h.onPointerClick(e); });
+    }
+}
+
+KB_REGISTER_WORLD_SETUP(installUi)
+}  // namespace kb

@@ -1,0 +1,67 @@
+#pragma once
+// The headless half of the user interface: lays out the widgets of every canvas, hit-tests the pointers of
+// kb::Input (mouse button 0 and touches) against their rects and delivers pointer events and button clicks.
+// It runs in the render phase of each frame, before the interface pass; the window draws the same widgets.
+#include <functional>
+#include <vector>
+
+#include "platform/Object.h"
+#include "platform/World.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/PointerEvents.h"
+#include "platform/ui/UiRect.h"
+
+namespace kb {
+
+// Places transforms from anchored rects (friend of Canvas and UiRect).
+class UiLayout {
+public:
+    static void layoutCanvas(Canvas& canvas, Vector2 screen);
+
+private:
+    static void layoutChildren(Transform& parent, const Rect& parentRect);
+    static void place(UiRect& r, const Rect& parentRect);
+};
+
+class UiSystem final : public WorldSystem {
+public:
+    explicit UiSystem(World& world) : world_(world) {}
+    static UiSystem* of(const World& world);
+
+    void render() override { update(); }
+    void sceneReplaced() override { layout(); }
+
+    // Layout, then the pointers of this frame's input (only while the world is playing).
+    void update();
+    void layout();
+    // The topmost active widget under a screen point that catches presses, or null.
+    GameObject* hitTest(Vector2 screenPoint) const;
+    // Active canvases, lowest sorting order first (the drawing order).
+    std::vector<Canvas*> canvases() const;
+    // Every active object under the canvases, in drawing order (parents before children, later siblings on top).
+    void forEachInDrawingOrder(const std::function<void(GameObject&)>& fn) const;
+
+    // Movement (pixels) after which a pressed pointer starts dragging instead of clicking.
+    float dragThreshold = 5.0f;
+
+    void addCanvas(Canvas& c);
+    void removeCanvas(const Canvas& c);
+
+private:
+    struct Pointer {
+        int id = 0;
+        Vector2 pressPosition, lastPosition;
+        Handle<GameObject> downTarget, upTarget, dragTarget, clickTarget;
+        bool dragging = false;
+    };
+    void press(int id, Vector2 position);
+    void move(int id, Vector2 position);
+    void release(int id, Vector2 position);
+    Pointer* find(int id);
+
+    World& world_;
+    std::vector<Handle<Canvas>> canvases_;
+    std::vector<Pointer> pointers_;
+};
+
+}  // namespace kb

@@ -1,0 +1,34 @@
+#pragma once
+// A button: a click over it (press and release on it without dragging) calls its bindings.
+#include <vector>
+
+#include "platform/ui/PointerEvents.h"
+#include "platform/ui/UiBinding.h"
+
+namespace kb {
+
+class Button : public Component, public PointerDownHandler, public PointerUpHandler, public PointerClickHandler {
+public:
+    bool interactable = true;
+    std::vector<UiBinding> onClick;
+
+    // Fires the bindings as a click would (when the button is interactable and active).
+    void click();
+    bool isPressed() const { return pressed_; }
+    int clickCount() const { return clicks_; }
+
+    void onPointerDown(const PointerEvent&) override { pressed_ = interactable; }
+    void onPointerUp(const PointerEvent&) override { pressed_ = false; }
+    void onPointerClick(const PointerEvent&) override { click(); }
+    void onDisabled() override { pressed_ = false; }
+
+    static void describe(TypeBuilder<Button>& t) {
+        t.field("interactable", &Button::interactable).field("onClick", &Button::onClick).method("Click", &Button::click);
+    }
+
+private:
+    bool pressed_ = false;
+    int clicks_ = 0;
+};
+
+}  // namespace kb
