@@ -1,0 +1,38 @@
+// Registers the game-flow component types by the names that scene files use.
+#include "game/Car_Select.h"
+#include "game/CollectingEffectController.h"
+#include "game/Game_over_script.h"
+#include "game/LevelMarkers.h"
+#include "game/Load_Levels.h"
+#include "game/WinCrackerScript.h"
+#include "game/finishScript.h"
+#include "game/level_selection.h"
+#include "platform/TypeRegistry.h"
+
+namespace {
+void registerGameFlowTypes(kb::TypeRegistry& r) {
+    r.add<level_1>("level_1");
+    r.add<level_2>("level_2");
+    r.add<level_3>("level_3");
+    r.add<level_4>("level_4");
+    r.add<level_5>("level_5");
+    r.add<level_6>("level_6");
+    r.add<level_7>("level_7");
+    r.add<level_8>("level_8");
+    r.add<level_9>("level_9");
+    r.add<level_10>("level_10");
+    r.add<level_11>("level_11");
+    r.add<level_12>("level_12");
+    r.add<level_selection>("level_selection");
+    r.add<Game_over_script>("Game_over_script");
+    r.add<WinCrackerScript>("WinCrackerScript");
+    r.add<finishScript>("finishScript");
+    r.add<Load_Levels>("Load_Levels");
+    r.add<Car_Select>("Car_Select");
+    r.add<Bike_Select>("Bike_Select");
+    r.add<CollectingEffectController>("CollectingEffectController");
+    r.add<ItemDisplayer>("ItemDisplayer");
+    r.add<CollectableItem>("CollectableItem");
+}
+}  // namespace
+KB_REGISTER_TYPES(registerGameFlowTypes)

@@ -1,0 +1,306 @@
+// A level from the level choice to its end: markers, lock images, crash, celebration, finish sequence, claim.
+#include <string>
+
+#include "ads/AdsController.h"
+#include "game/Game_over_script.h"
+#include "game/LevelMarkers.h"
+#include "game/LoadingView.h"
+#include "game/Load_Levels.h"
+#include "game/ProgressKeys.h"
+#include "game/Show.h"
+#include "game/WinCrackerScript.h"
+#include "game/finishScript.h"
+#include "game/level_selection.h"
+#include "platform/Log.h"
+#include "platform/World.h"
+
+namespace {
+constexpr const char* kVehicleTag = "Vehicle";
+constexpr int kHomeBuildIndex = 0;
+constexpr int kLevelChoiceBuildIndex = 1;
+constexpr int kLastLevelBuildIndex = 20;
+}  // namespace
+
+// ---------------------------------------------------------------- markers and level choice
+
+void LevelMarker::onFirstFrame() { ProgressKeys::store(world()).setInt(ProgressKeys::Level, markerValue()); }
+
+void level_selection::describe(kb::TypeBuilder<level_selection>& t) {
+    t.field("loadingScreen", &level_selection::loadingScreen)
+        .field("loadingBar", &level_selection::loadingBar)
+        .field("Lock_imgs", &level_selection::Lock_imgs)
+        .method("Select_Level", &level_selection::Select_Level);
+}
+
+void level_selection::onFirstFrame() {
+    const int n = ProgressKeys::store(world()).getInt(ProgressKeys::Current_Level_number);
+    for (int i = 0; i < static_cast<int>(Lock_imgs.size()); ++i)
+        if (i <= n) setShown(Lock_imgs[static_cast<size_t>(i)], false);
+}
+
+void level_selection::onFrame() { LoadingView::updateBar(async, loadingBar); }
+
+void level_selection::Select_Level(int Level_index) {
+    LoadingView::show(loadingScreen);
+    ProgressKeys::store(world()).setInt(ProgressKeys::Level_index_number, Level_index);
+    async = world().loadSceneAsync(Level_index);
+}
+
+// ---------------------------------------------------------------- crash and celebration
+
+void Game_over_script::describe(kb::TypeBuilder<Game_over_script>& t) {
+    t.field("gameover_panel", &Game_over_script::gameover_panel).field("Finish_cube", &Game_over_script::Finish_cube);
+}
+
+void Game_over_script::touchedBy(const kb::GameObject& other) {
+    if (!isActiveAndEnabled() || !other.compareTag(kVehicleTag)) return;
+    AdsController::banner_hide = 1;
+    setShown(gameover_panel, true);
+    setShown(Finish_cube, false);
+}
+
+void WinCrackerScript::describe(kb::TypeBuilder<WinCrackerScript>& t) {
+    t.field("WinCrackerParticle", &WinCrackerScript::WinCrackerParticle);
+}
+
+void WinCrackerScript::entered() {
+    if (!isActiveAndEnabled()) return;
+    for (const auto& p : WinCrackerParticle) setShown(p, true);
+}
+
+// ---------------------------------------------------------------- finish sequence
+
+void finishScript::describe(kb::TypeBuilder<finishScript>& t) {
+    t.field("loadingScreen", &finishScript::loadingScreen)
+        .field("loadingBar", &finishScript::loadingBar)
+        .field("car_fakes", &finishScript::car_fakes)
+        .field("car_Claim", &finishScript::car_Claim)
+        .field("game_finish_song", &finishScript::game_finish_song)
+        .field("Finish_panel", &finishScript::Finish_panel)
+        .field("Victory_Img", &finishScript::Victory_Img)
+        .field("Coin_panel", &finishScript::Coin_panel)
+        .field("Car_Claim_panel", &finishScript::Car_Claim_panel)
+        .field("Car_Unlocked_panel", &finishScript::Car_Unlocked_panel)
+        .field("Coin_position", &finishScript::Coin_position)
+        .field("Car_claim_position", &finishScript::Car_claim_position)
+        .field("Hide_Ui", &finishScript::Hide_Ui)
+        .field("Particle_1", &finishScript::Particle_1)
+        .field("Particle_2", &finishScript::Particle_2)
+        .field("Particle_3", &finishScript::Particle_3)
+        .field("Particle_4", &finishScript::Particle_4)
+        .field("Particle_5", &finishScript::Particle_5)
+        .field("Particle_6", &finishScript::Particle_6)
+        .field("After_Finish_camera", &finishScript::After_Finish_camera)
+        .field("After_Finish_camera_2", &finishScript::After_Finish_camera_2)
+        .method("Show_Particles", &finishScript::Show_Particles)
+        .method("Show_Victory_panel", &finishScript::Show_Victory_panel)
+        .method("Show_Coin_panel", &finishScript::Show_Coin_panel)
+        .method("Show_Claim_cars", &finishScript::Show_Claim_cars)
+        .method("Call_Claim_cars", &finishScript::Call_Claim_cars)
+        .method("Claim_car", &finishScript::Claim_car)
+        .method("Loss_it", &finishScript::Loss_it)
+        .method("Restart", &finishScript::Restart)
+        .method("Home", &finishScript::Home)
+        .method("Call_Interstitial", &finishScript::Call_Interstitial)
+        .routine("LoadLevelGame", &finishScript::LoadLevelGame)
+        .routine("LoadLevelAsync", &finishScript::LoadLevelAsync)
+        .routine("Restart_LoadLevelGame", &finishScript::Restart_LoadLevelGame)
+        .routine("Restart_LoadLevelAsync", &finishScript::Restart_LoadLevelAsync)
+        .routine("Home_LoadLevelGame", &finishScript::Home_LoadLevelGame)
+        .routine("Home_LoadLevelAsync", &finishScript::Home_LoadLevelAsync);
+}
+
+void finishScript::onFirstFrame() {
+    for (const auto& f : car_fakes) setShown(f, false);
+}
+
+void finishScript::onFrame() { LoadingView::updateBar(async, loadingBar); }
+
+void finishScript::touchedBy(const kb::GameObject& other) {
+    if (!isActiveAndEnabled() || !other.compareTag(kVehicleTag)) return;
+    AdsController::adcounter = 1;
+    AdsController::banner_hide = 1;
+    invoke("Show_Particles", 1.5f);
+    setShown(Hide_Ui, false);
+    setShown(Particle_5, true);
+    if (kb::AudioSource* song = game_finish_song.get()) song->play();
+}
+
+void finishScript::Show_Particles() {
+    AdsController::banner_hide = 1;
+    setShown(After_Finish_camera, true);
+    setShown(Particle_1, true);
+    setShown(Particle_2, true);
+    invoke("Show_Victory_panel", 2.0f);
+}
+
+void finishScript::Show_Victory_panel() {
+    AdsController::banner_hide = 1;
+    setShown(Finish_panel, true);
+    setShown(Victory_Img, true);
+    invoke("Show_Coin_panel", 1.0f);
+}
+
+void finishScript::Show_Coin_panel() {
+    AdsController::banner_hide = 1;
+    setShown(Particle_1, false);
+    setShown(Particle_2, false);
+    setShown(Coin_position, true);
+    setShown(Particle_3, true);
+    setShown(Victory_Img, false);
+    setShown(Coin_panel, true);
+}
+
+void finishScript::Call_Claim_cars() {
+    AdsController::banner_hide = 1;
+    invoke("Show_Claim_cars", 2.7f);
+}
+
+void finishScript::Show_Claim_cars() {
+    setShown(After_Finish_camera, false);
+    setShown(After_Finish_camera_2, true);
+    AdsController::banner_hide = 1;
+    setShown(Particle_3, false);
+    setShown(Particle_6, true);
+    setShown(Car_claim_position, true);
+    setShown(Coin_panel, false);
+    setShown(Car_Claim_panel, true);
+    offerCar();
+}
+
+// The lowest car not yet owned; when the player drives the last car, car 0 whether owned or not.
+void finishScript::offerCar() {
+    kb::PreferenceStore& store = ProgressKeys::store(world());
+    const int count = static_cast<int>(car_Claim.size());
+    for (j = 0; j < count; ++j) {
+        if (!ProgressKeys::isOwned(store, j) || store.getInt(ProgressKeys::Current_Car) == count - 1) break;
+    }
+    if (j >= count) return;  // every car owned: nothing to offer
+    const kb::TemplatePtr& car = car_Claim[static_cast<size_t>(j)];
+    if (!car) {
+        kb::log::warning("\"" + gameObject().name() + "\": finishScript.car_Claim[" + std::to_string(j) +
+                         "] has no template; no car is shown on the claim panel");
+        return;
+    }
+    kb::Vector3 position;
+    kb::Quaternion rotation = kb::Quaternion::identity();
+    if (kb::GameObject* place = Car_claim_position.get()) {
+        position = place->transform().position();
+        rotation = place->transform().rotation();
+    }
+    try {
+        offered_.emplace_back(&world().instantiate(*car, position, rotation));
+    } catch (const kb::SceneFileError& e) {
+        kb::log::error(e.what());
+    }
+}
+
+void finishScript::Claim_car() {
+    setShown(Car_Claim_panel, false);
+    setShown(Car_Unlocked_panel, true);
+    setShown(Particle_4, true);
+    AdsController::banner_hide = 0;
+    AdsController::adcounter = 1;
+    // With every car owned the offer index ran past the list: the claim falls on the last car.
+    const int count = static_cast<int>(car_Claim.size());
+    const int c = j < count ? j : j - 1;
+    if (c >= 0 && c < count) {
+        kb::PreferenceStore& store = ProgressKeys::store(world());
+        store.setInt(ProgressKeys::Current_Car, c);
+        ProgressKeys::markOwned(store, c);
+    } else {
+        kb::log::warning("\"" + gameObject().name() + "\": finishScript has no claim cars; nothing is claimed");
+    }
+    startRoutine(LoadLevelGame(2.0f));
+}
+
+void finishScript::Loss_it() {
+    startRoutine(LoadLevelGame(2.0f));
+    AdsController::banner_hide = 0;
+    AdsController::adcounter = 1;
+}
+
+void finishScript::Restart() {
+    startRoutine(Restart_LoadLevelGame(0.5f));
+    AdsController::banner_hide = 0;
+    AdsController::adcounter = 1;
+}
+
+void finishScript::Home() {
+    startRoutine(Home_LoadLevelGame(0.5f));
+    AdsController::banner_hide = 0;
+    AdsController::adcounter = 1;
+}
+
+void finishScript::Call_Interstitial() { AdsController::adcounter = 1; }
+
+kb::Routine finishScript::LoadLevelGame(float waitTime) {
+    return LoadingView::stageOne(*this, loadingScreen, waitTime, [this] { return LoadLevelAsync(); });
+}
+
+kb::Routine finishScript::LoadLevelAsync() {
+    return LoadingView::stageTwo(*this, async, LoadingView::kNextSceneWait, [](int active) {
+        return active == kLastLevelBuildIndex ? kLevelChoiceBuildIndex : active + 1;
+    });
+}
+
+kb::Routine finishScript::Restart_LoadLevelGame(float waitTime) {
+    return LoadingView::stageOne(*this, loadingScreen, waitTime, [this] { return Restart_LoadLevelAsync(); });
+}
+
+kb::Routine finishScript::Restart_LoadLevelAsync() {
+    return LoadingView::stageTwo(*this, async, LoadingView::kReloadWait, [](int active) { return active; });
+}
+
+kb::Routine finishScript::Home_LoadLevelGame(float waitTime) {
+    return LoadingView::stageOne(*this, loadingScreen, waitTime, [this] { return Home_LoadLevelAsync(); });
+}
+
+kb::Routine finishScript::Home_LoadLevelAsync() {
+    return LoadingView::stageTwo(*this, async, LoadingView::kReloadWait, [](int) { return kHomeBuildIndex; });
+}
+
+// ---------------------------------------------------------------- restart and skip
+
+void Load_Levels::describe(kb::TypeBuilder<Load_Levels>& t) {
+    t.field("loadingScreen", &Load_Levels::loadingScreen)
+        .field("loadingBar", &Load_Levels::loadingBar)
+        .method("Restart", &Load_Levels::Restart)
+        .method("Skip_it", &Load_Levels::Skip_it)
+        .routine("LoadLevelGame", &Load_Levels::LoadLevelGame)
+        .routine("LoadLevelAsync", &Load_Levels::LoadLevelAsync)
+        .routine("Restart_LoadLevelGame", &Load_Levels::Restart_LoadLevelGame)
+        .routine("Restart_LoadLevelAsync", &Load_Levels::Restart_LoadLevelAsync);
+}
+
+void Load_Levels::onFrame() { LoadingView::updateBar(async, loadingBar); }
+
+void Load_Levels::Restart() {
+    startRoutine(Restart_LoadLevelGame(0.5f));
+    AdsController::banner_hide = 0;
+    AdsController::adcounter = 1;
+}
+
+void Load_Levels::Skip_it() {
+    startRoutine(LoadLevelGame(2.0f));
+    AdsController::banner_hide = 0;
+    AdsController::adcounter = 1;
+}
+
+kb::Routine Load_Levels::LoadLevelGame(float waitTime) {
+    return LoadingView::stageOne(*this, loadingScreen, waitTime, [this] { return LoadLevelAsync(); });
+}
+
+// No turn from the last level here: a skip from it asks for a build index that does not exist, which loads the
+// level choice.
+kb::Routine Load_Levels::LoadLevelAsync() {
+    return LoadingView::stageTwo(*this, async, LoadingView::kNextSceneWait, [](int active) { return active + 1; });
+}
+
+kb::Routine Load_Levels::Restart_LoadLevelGame(float waitTime) {
+    return LoadingView::stageOne(*this, loadingScreen, waitTime, [this] { return Restart_LoadLevelAsync(); });
+}
+
+kb::Routine Load_Levels::Restart_LoadLevelAsync() {
+    return LoadingView::stageTwo(*this, async, LoadingView::kReloadWait, [](int active) { return active; });
+}

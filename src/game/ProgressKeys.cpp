@@ -1,0 +1,33 @@
+#include "game/ProgressKeys.h"
+
+#include <memory>
+
+#include "platform/Log.h"
+#include "platform/MemoryPreferenceStore.h"
+#include "platform/World.h"
+
+std::string ProgressKeys::purchasedVehicle(int carIndex) {
+    return std::string(PrchasedVehicle) + std::to_string(carIndex);
+}
+
+bool ProgressKeys::isOwned(kb::PreferenceStore& store, int carIndex) {
+    return store.getInt(purchasedVehicle(carIndex)) == 1;
+}
+
+void ProgressKeys::markOwned(kb::PreferenceStore& store, int carIndex) { store.setInt(purchasedVehicle(carIndex), 1); }
+
+kb::PreferenceStore& ProgressKeys::store(kb::World& world) {
+    if (kb::PreferenceStore* s = world.service<kb::PreferenceStore>()) return *s;
+    kb::log::warning("No preference store is set up; progress is kept in memory for this run only");
+    auto memory = std::make_shared<kb::MemoryPreferenceStore>();
+    world.setService<kb::PreferenceStore>(memory);
+    return *memory;
+}
+
+int ProgressKeys::validIndex(int stored, int count, std::string_view key, std::string_view owner) {
+    if (stored >= 0 && stored < count) return stored;
+    if (count > 0)
+        kb::log::warning(std::string(owner) + ": stored \"" + std::string(key) + "\" = " + std::to_string(stored) +
+                         " is outside its list of " + std::to_string(count) + "; showing entry 0");
+    return 0;
+}

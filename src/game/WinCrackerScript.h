@@ -1,0 +1,16 @@
+#pragma once
+// A celebration volume: anything entering it switches its particle objects on (they stay on).
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/TypeRegistry.h"
+
+class WinCrackerScript : public kb::Component {
+public:
+    std::vector<kb::Handle<kb::GameObject>> WinCrackerParticle;
+
+    void entered();
+
+    static void describe(kb::TypeBuilder<WinCrackerScript>& t);
+};
