@@ -1,0 +1,652 @@
+#include "engine/ads/SimulatedAdNetwork.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <limits>
+#include <mutex>
+#include <queue>
+#include <random>
+#include <stdexcept>
+#include <thread>
+
+namespace kb::engine {
+namespace {
+using Clock = std::chrono::steady_clock;
+constexpr float kCloseButtonSize = 48.0f;
+constexpr float kCloseButtonMargin = 16.0f;
+constexpr double kMaxSeconds = 3600.0;  // beyond this a wait is a typo, and clock arithmetic would overflow
+}  // namespace
+
+std::string_view adFormatName(AdFormat format) {
+    switch (format) {
+        case AdFormat::Banner: return "banner";
+        case AdFormat::Interstitial: return "interstitial";
+        case AdFormat::RewardedVideo: return "rewarded";
+    }
+    return "banner";
+}
+
+// ---------------------------------------------------------------- ads
+
+struct SimAd;
+
+struct QueuedEvent {
+    enum class Kind { Loaded, FailedToLoad, Closed, Rewarded };
+    std::weak_ptr<SimAd> target;
+    Kind kind = Kind::Loaded;
+    std::uint64_t generation = 0;  // load results: the load they answer
+    std::string message;
+};
+
+// What the three formats share. Everything here is touched on the main thread only.
+struct SimAd : std::enable_shared_from_this<SimAd> {
+    SimAd(AdFormat f, std::string id, std::weak_ptr<SimulatedAdNetwork::Impl> n)
+        : format(f), adUnitId(std::move(id)), net(std::move(n)) {}
+    virtual ~SimAd() = default;
+    virtual void deliver(const QueuedEvent& e) = 0;
+
+    // A load answers only if no later load has started since.
+    bool current(const QueuedEvent& e) const { return e.generation == generation && loading; }
+
+    AdFormat format;
+    std::string adUnitId;
+    std::weak_ptr<SimulatedAdNetwork::Impl> net;
+    std::uint64_t generation = 0;
+    bool loading = false;
+    bool loaded = false;  // holds an ad that has not been used up
+    bool destroyed = false;
+    bool testAd = false;
+};
+
+struct SimBanner;
+struct SimInterstitial;
+struct SimRewarded;
+
+class SimulatedAdNetwork::Impl : public std::enable_shared_from_this<Impl> {
+public:
+    struct Showing {
+        std::weak_ptr<SimAd> ad;
+        AdFormat format = AdFormat::Interstitial;
+        std::string adUnitId;
+        bool testAd = false;
+        float countdown = 0.0f;
+        bool rewardEarned = false;
+    };
+    struct Job {
+        Clock::time_point due;
+        std::uint64_t seq = 0;
+        QueuedEvent event;
+    };
+    struct Later {
+        bool operator()(const Job& a, const Job& b) const { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
+    };
+
+    explicit Impl(Settings s) { configure(std::move(s)); }
+    ~Impl() { stop(); }
+
+    void configure(Settings s) {
+        settings = std::move(s);
+        rng.seed(settings.seed);
+        loadsByFailKey.clear();
+    }
+
+    void startLoad(SimAd& ad, const AdRequest& request);
+    void post(QueuedEvent e, double delaySeconds);
+    void run();
+    void stop();
+    void showFullScreen(SimAd& ad);
+    void removeFullScreen(const SimAd* ad);
+    Rect closeButton() const {
+        return {screen.x - kCloseButtonMargin - kCloseButtonSize, screen.y - kCloseButtonMargin - kCloseButtonSize,
+                kCloseButtonSize, kCloseButtonSize};
+    }
+
+    // --- main thread ---
+    Settings settings;
+    std::map<std::string, int, std::less<>> loadsByFailKey;
+    std::mt19937_64 rng;
+    Vector2 screen{1280, 720};
+    std::vector<std::weak_ptr<SimBanner>> banners;
+    std::vector<std::weak_ptr<SimInterstitial>> interstitials;
+    std::shared_ptr<SimRewarded> rewarded;
+    std::deque<Showing> fullScreen;  // the front one is on screen
+    std::vector<LoadRecord> loadLog;
+
+    // --- shared with the network thread ---
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::priority_queue<Job, std::vector<Job>, Later> inbox;
+    std::vector<QueuedEvent> outbox;
+    std::uint64_t nextSeq = 0;
+    bool stopping = false;
+    std::thread worker;
+};
+
+struct SimBanner final : BannerView, SimAd {
+    SimBanner(std::string id, AdSize s, AdPosition p, std::weak_ptr<SimulatedAdNetwork::Impl> n)
+        : SimAd(AdFormat::Banner, std::move(id), std::move(n)), size(s), position(p) {}
+
+    void loadAd(const AdRequest& request) override {
+        if (destroyed) return;
+        if (auto n = net.lock()) n->startLoad(*this, request);
+    }
+    void show() override {
+        if (!destroyed) shown = true;
+    }
+    void hide() override { shown = false; }
+    void destroy() override {
+        destroyed = true;
+        shown = false;
+        loading = loaded = false;
+    }
+    // A reloading banner keeps showing the ad it has.
+    bool isVisible() const override { return !destroyed && shown && loaded; }
+
+    void deliver(const QueuedEvent& e) override {
+        if (!current(e)) return;
+        loading = false;
+        if (e.kind == QueuedEvent::Kind::Loaded) {
+            loaded = true;
+            OnAdLoaded.raise();
+        } else if (e.kind == QueuedEvent::Kind::FailedToLoad) {
+            OnAdFailedToLoad.raise(e.message);
+        }
+    }
+
+    AdSize size;
+    AdPosition position;
+    bool shown = false;
+};
+
+struct SimInterstitial final : InterstitialAd, SimAd {
+    SimInterstitial(std::string id, std::weak_ptr<SimulatedAdNetwork::Impl> n)
+        : SimAd(AdFormat::Interstitial, std::move(id), std::move(n)) {}
+
+    void loadAd(const AdRequest& request) override {
+        if (destroyed) return;
+        if (auto n = net.lock()) n->startLoad(*this, request);
+    }
+    bool isLoaded() const override { return !destroyed && loaded; }
+    void show() override {
+        if (!isLoaded()) return;
+        loaded = false;  // used up
+        if (auto n = net.lock()) n->showFullScreen(*this);
+    }
+    void destroy() override {
+        if (destroyed) return;
+        destroyed = true;
+        loading = loaded = false;
+        if (auto n = net.lock()) n->removeFullScreen(this);
+    }
+
+    void deliver(const QueuedEvent& e) override {
+        switch (e.kind) {
+            case QueuedEvent::Kind::Loaded:
+                if (!current(e)) return;
+                loading = false;
+                loaded = true;
+                OnAdLoaded.raise();
+                break;
+            case QueuedEvent::Kind::FailedToLoad:
+                if (!current(e)) return;
+                loading = false;
+                OnAdFailedToLoad.raise(e.message);
+                break;
+            case QueuedEvent::Kind::Closed: OnAdClosed.raise(); break;
+            case QueuedEvent::Kind::Rewarded: break;
+        }
+    }
+};
+
+struct SimRewarded final : RewardBasedVideoAd, SimAd {
+    explicit SimRewarded(std::weak_ptr<SimulatedAdNetwork::Impl> n) : SimAd(AdFormat::RewardedVideo, {}, std::move(n)) {}
+
+    void loadAd(const AdRequest& request, const std::string& id) override {
+        adUnitId = id;
+        if (auto n = net.lock()) n->startLoad(*this, request);
+    }
+    bool isLoaded() const override { return loaded; }
+    void show() override {
+        if (!loaded) return;
+        loaded = false;
+        if (auto n = net.lock()) n->showFullScreen(*this);
+    }
+
+    void deliver(const QueuedEvent& e) override {
+        switch (e.kind) {
+            case QueuedEvent::Kind::Loaded:
+                if (!current(e)) return;
+                loading = false;
+                loaded = true;
+                OnAdLoaded.raise();
+                break;
+            case QueuedEvent::Kind::FailedToLoad:
+                if (!current(e)) return;
+                loading = false;
+                OnAdFailedToLoad.raise(e.message);
+                break;
+            case QueuedEvent::Kind::Closed: OnAdClosed.raise(); break;
+            case QueuedEvent::Kind::Rewarded: OnAdRewarded.raise(AdReward{"reward", 1.0}); break;
+        }
+    }
+};
+
+// ---------------------------------------------------------------- network internals
+
+namespace {
+bool isTestId(std::string_view id) {
+    return id == SimulatedAdNetwork::kTestBannerId || id == SimulatedAdNetwork::kTestInterstitialId ||
+           id == SimulatedAdNetwork::kTestRewardedId;
+}
+double sanitizedSeconds(double s) { return std::isfinite(s) ? std::clamp(s, 0.0, kMaxSeconds) : 0.0; }
+}  // namespace
+
+void SimulatedAdNetwork::Impl::startLoad(SimAd& ad, const AdRequest& request) {
+    ++ad.generation;
+    ad.loading = true;
+    // A rewarded video reloading while it is on screen keeps its showing; the new ad waits for the next show.
+    ad.testAd = request.namesTestDevice(AdRequest::kTestDeviceSimulator) || isTestId(ad.adUnitId);
+    loadLog.push_back({ad.format, ad.adUnitId, request.testDevices()});
+
+    // Defaults, then the format's entry, then the ad unit's own.
+    UnitSettings unit = settings.defaults;
+    std::string failKey = "*";
+    auto apply = [&](std::string_view key) {
+        auto it = settings.units.find(key);
+        if (it == settings.units.end()) return;
+        if (it->second.fillRate) unit.fillRate = *it->second.fillRate;
+        if (it->second.latency) unit.latency = *it->second.latency;
+        if (it->second.fail) {
+            unit.fail = *it->second.fail;
+            failKey = std::string(key);
+        }
+    };
+    apply(adFormatName(ad.format));
+    if (!ad.adUnitId.empty()) apply(ad.adUnitId);
+
+    QueuedEvent e;
+    e.target = ad.weak_from_this();
+    e.generation = ad.generation;
+    e.kind = QueuedEvent::Kind::FailedToLoad;
+    const int n = ++loadsByFailKey[failKey];
+    if (ad.adUnitId.empty()) {
+        e.message = "Invalid ad unit identifier";
+    } else if (unit.fail < 0 || n <= unit.fail) {
+        e.message = "Network error (injected failure)";
+    } else {
+        const double fill = std::isfinite(unit.fillRate) ? std::clamp(unit.fillRate, 0.0, 1.0) : 0.0;
+        const double draw = std::uniform_real_distribution<double>(0.0, 1.0)(rng);
+        if (draw < fill) e.kind = QueuedEvent::Kind::Loaded;
+        else e.message = "No fill";
+    }
+    post(std::move(e), sanitizedSeconds(unit.latency));
+}
+
+void SimulatedAdNetwork::Impl::post(QueuedEvent e, double delaySeconds) {
+    {
+        std::lock_guard lock(mutex);
+        if (stopping) return;
+        const auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                            std::chrono::duration<double>(delaySeconds));
+        inbox.push(Job{due, nextSeq++, std::move(e)});
+        if (!worker.joinable()) worker = std::thread([this] { run(); });
+    }
+    wake.notify_one();
+}
+
+// The network thread: raises each outcome when it is due. It never calls game code.
+void SimulatedAdNetwork::Impl::run() {
+    std::unique_lock lock(mutex);
+    while (!stopping) {
+        if (inbox.empty()) {
+            idle.notify_all();
+            wake.wait(lock);
+            continue;
+        }
+        const auto due = inbox.top().due;
+        if (Clock::now() < due) {
+            wake.wait_until(lock, due);
+            continue;
+        }
+        outbox.push_back(inbox.top().event);
+        inbox.pop();
+    }
+}
+
+void SimulatedAdNetwork::Impl::stop() {
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    wake.notify_all();
+    idle.notify_all();
+    if (worker.joinable()) worker.join();
+}
+
+void SimulatedAdNetwork::Impl::showFullScreen(SimAd& ad) {
+    Showing s;
+    s.ad = ad.weak_from_this();
+    s.format = ad.format;
+    s.adUnitId = ad.adUnitId;
+    s.testAd = ad.testAd;
+    if (ad.format == AdFormat::RewardedVideo) s.countdown = static_cast<float>(sanitizedSeconds(settings.rewardedSeconds));
+    fullScreen.push_back(std::move(s));
+}
+
+void SimulatedAdNetwork::Impl::removeFullScreen(const SimAd* ad) {
+    fullScreen.erase(std::remove_if(fullScreen.begin(), fullScreen.end(),
+                                    [ad](const Showing& s) {
+                                        auto p = s.ad.lock();
+                                        return !p || p.get() == ad;
+                                    }),
+                     fullScreen.end());
+}
+
+// ---------------------------------------------------------------- the service
+
+SimulatedAdNetwork::SimulatedAdNetwork() : SimulatedAdNetwork(Settings{}) {}
+
+SimulatedAdNetwork::SimulatedAdNetwork(Settings settings) : impl_(std::make_shared<Impl>(std::move(settings))) {}
+
+SimulatedAdNetwork::~SimulatedAdNetwork() {
+    impl_->stop();
+    // Ads still held by the game outlive the network; they then do nothing.
+}
+
+std::shared_ptr<SimulatedAdNetwork> SimulatedAdNetwork::install(World& world) { return install(world, Settings{}); }
+
+std::shared_ptr<SimulatedAdNetwork> SimulatedAdNetwork::install(World& world, Settings settings) {
+    auto network = std::make_shared<SimulatedAdNetwork>(std::move(settings));
+    world.setService<AdSdk>(network);
+    world.setService<SimulatedAdNetwork>(network);
+    const auto& systems = world.systems();
+    const bool pumped = std::any_of(systems.begin(), systems.end(), [](const std::shared_ptr<WorldSystem>& s) {
+        return dynamic_cast<AdNetworkPump*>(s.get()) != nullptr;
+    });
+    if (!pumped) world.addSystem(std::make_shared<AdNetworkPump>(world));
+    return network;
+}
+
+void SimulatedAdNetwork::configure(Settings settings) { impl_->configure(std::move(settings)); }
+const SimulatedAdNetwork::Settings& SimulatedAdNetwork::settings() const { return impl_->settings; }
+
+std::shared_ptr<BannerView> SimulatedAdNetwork::createBanner(const std::string& adUnitId, AdSize size,
+                                                             AdPosition position) {
+    auto banner = std::make_shared<SimBanner>(adUnitId, size, position, impl_);
+    auto& list = impl_->banners;
+    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.expired(); }), list.end());
+    list.push_back(banner);
+    return banner;
+}
+
+std::shared_ptr<InterstitialAd> SimulatedAdNetwork::createInterstitial(const std::string& adUnitId) {
+    auto ad = std::make_shared<SimInterstitial>(adUnitId, impl_);
+    auto& list = impl_->interstitials;
+    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.expired(); }), list.end());
+    list.push_back(ad);
+    return ad;
+}
+
+std::shared_ptr<RewardBasedVideoAd> SimulatedAdNetwork::rewardBasedVideo() {
+    if (!impl_->rewarded) impl_->rewarded = std::make_shared<SimRewarded>(impl_);
+    return impl_->rewarded;
+}
+
+std::string SimulatedAdNetwork::testAdUnitId(AdFormat format) const {
+    switch (format) {
+        case AdFormat::Banner: return std::string(kTestBannerId);
+        case AdFormat::Interstitial: return std::string(kTestInterstitialId);
+        case AdFormat::RewardedVideo: return std::string(kTestRewardedId);
+    }
+    return {};
+}
+
+void SimulatedAdNetwork::setScreenSize(Vector2 pixels) { impl_->screen = pixels; }
+Vector2 SimulatedAdNetwork::screenSize() const { return impl_->screen; }
+
+void SimulatedAdNetwork::advance(float seconds) {
+    auto& queue = impl_->fullScreen;
+    if (queue.empty() || !(seconds > 0.0f)) return;
+    Impl::Showing& s = queue.front();
+    if (s.format != AdFormat::RewardedVideo || s.rewardEarned) return;
+    s.countdown -= seconds;
+    if (s.countdown > 0.0f) return;
+    s.countdown = 0.0f;
+    s.rewardEarned = true;
+    QueuedEvent e;
+    e.target = s.ad;
+    e.kind = QueuedEvent::Kind::Rewarded;
+    impl_->post(std::move(e), 0.0);
+}
+
+void SimulatedAdNetwork::deliverEvents() {
+    std::vector<QueuedEvent> events;
+    {
+        std::lock_guard lock(impl_->mutex);
+        if (impl_->outbox.empty()) return;
+        events.swap(impl_->outbox);
+    }
+    const auto keep = impl_;  // a handler may drop the network
+    for (const QueuedEvent& e : events) {
+        std::shared_ptr<SimAd> ad = e.target.lock();  // held while its handlers run
+        if (!ad || ad->destroyed) continue;
+        ad->deliver(e);
+    }
+}
+
+bool SimulatedAdNetwork::waitUntilIdle(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(impl_->mutex);
+    return impl_->idle.wait_for(lock, timeout, [this] { return impl_->inbox.empty() || impl_->stopping; });
+}
+
+std::vector<SimulatedAdNetwork::BannerOverlay> SimulatedAdNetwork::banners() const {
+    std::vector<BannerOverlay> out;
+    const Vector2 screen = impl_->screen;
+    for (const auto& weak : impl_->banners) {
+        auto b = weak.lock();
+        if (!b || !b->isVisible()) continue;
+        const float w = static_cast<float>(b->size.pixelWidth(screen.x));
+        const float h = static_cast<float>(b->size.pixelHeight(screen.y));
+        float x = (screen.x - w) * 0.5f, y = screen.y - h;
+        switch (b->position) {
+            case AdPosition::Top: break;
+            case AdPosition::Bottom: y = 0.0f; break;
+            case AdPosition::TopLeft: x = 0.0f; break;
+            case AdPosition::TopRight: x = screen.x - w; break;
+            case AdPosition::BottomLeft: x = 0.0f, y = 0.0f; break;
+            case AdPosition::BottomRight: x = screen.x - w, y = 0.0f; break;
+            case AdPosition::Center: y = (screen.y - h) * 0.5f; break;
+        }
+        out.push_back({b->adUnitId, Rect{x, y, w, h}, b->testAd});
+    }
+    return out;
+}
+
+std::optional<SimulatedAdNetwork::FullScreenOverlay> SimulatedAdNetwork::fullScreenAd() const {
+    if (impl_->fullScreen.empty()) return std::nullopt;
+    const Impl::Showing& s = impl_->fullScreen.front();
+    FullScreenOverlay o;
+    o.format = s.format;
+    o.adUnitId = s.adUnitId;
+    o.rect = Rect{0.0f, 0.0f, impl_->screen.x, impl_->screen.y};
+    o.closeButton = impl_->closeButton();
+    o.countdown = s.countdown;
+    o.rewardEarned = s.rewardEarned;
+    o.testAd = s.testAd;
+    o.queued = static_cast<int>(impl_->fullScreen.size()) - 1;
+    return o;
+}
+
+bool SimulatedAdNetwork::closeFullScreenAd() {
+    auto& queue = impl_->fullScreen;
+    if (queue.empty()) return false;
+    Impl::Showing s = std::move(queue.front());
+    queue.pop_front();
+    if (auto ad = s.ad.lock(); ad && !ad->destroyed) {
+        QueuedEvent e;
+        e.target = s.ad;
+        e.kind = QueuedEvent::Kind::Closed;
+        impl_->post(std::move(e), 0.0);
+    }
+    return true;
+}
+
+bool SimulatedAdNetwork::pointerPressed(Vector2 position) {
+    if (!impl_->fullScreen.empty()) {
+        if (impl_->closeButton().contains(position)) closeFullScreenAd();
+        return true;  // a full-screen ad takes every press
+    }
+    for (const BannerOverlay& b : banners())
+        if (b.rect.contains(position)) return true;
+    return false;
+}
+
+std::vector<SimulatedAdNetwork::LoadRecord> SimulatedAdNetwork::loads() const { return impl_->loadLog; }
+
+int SimulatedAdNetwork::loadCount(AdFormat format) const {
+    return static_cast<int>(std::count_if(impl_->loadLog.begin(), impl_->loadLog.end(),
+                                          [format](const LoadRecord& r) { return r.format == format; }));
+}
+
+int SimulatedAdNetwork::liveAds(AdFormat format) const {
+    auto live = [](const auto& list) {
+        return static_cast<int>(std::count_if(list.begin(), list.end(), [](const auto& w) {
+            auto p = w.lock();
+            return p && !p->destroyed;
+        }));
+    };
+    switch (format) {
+        case AdFormat::Banner: return live(impl_->banners);
+        case AdFormat::Interstitial: return live(impl_->interstitials);
+        case AdFormat::RewardedVideo: return impl_->rewarded ? 1 : 0;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- frame loop
+
+void AdNetworkPump::endFrame() {
+    auto* network = world_.service<SimulatedAdNetwork>();
+    if (!network) return;
+    network->setScreenSize(world_.input().screenSize());
+    network->advance(world_.time().deltaTime());
+    network->deliverEvents();
+}
+
+namespace {
+void installSimulatedAdNetwork(World& world) {
+    if (!world.service<AdSdk>()) SimulatedAdNetwork::install(world);
+}
+}  // namespace
+KB_REGISTER_WORLD_SETUP(installSimulatedAdNetwork)
+
+// ---------------------------------------------------------------- --ads
+
+namespace {
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+bool parseDouble(std::string_view s, double& out) {
+    if (s.empty()) return false;
+    if (s.front() == '+') s.remove_prefix(1);
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
+}
+
+bool parseCount(std::string_view s, long long max, long long& out) {
+    if (s.empty()) return false;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size() && out >= 0 && out <= max;
+}
+}  // namespace
+
+SimulatedAdNetwork::Settings parseAdSettings(std::string_view text) {
+    SimulatedAdNetwork::Settings settings;
+    size_t index = 0;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t comma = text.find(',', pos);
+        if (comma == std::string_view::npos) comma = text.size();
+        const std::string_view item = trim(text.substr(pos, comma - pos));
+        pos = comma + 1;
+        ++index;
+        if (item.empty()) continue;
+
+        auto fail = [&](const std::string& why) {
+            throw std::invalid_argument("--ads item " + std::to_string(index) + " \"" + std::string(item) +
+                                        "\": " + why);
+        };
+        auto rate = [&](std::string_view v) {
+            double r = 0;
+            if (!parseDouble(v, r) || r < 0.0 || r > 1.0) fail("the fill rate must be a number from 0 to 1");
+            return r;
+        };
+        auto seconds = [&](std::string_view v) {
+            double scale = 1.0;
+            if (v.size() > 2 && v.substr(v.size() - 2) == "ms") {
+                v.remove_suffix(2);
+                scale = 0.001;
+            } else if (v.size() > 1 && v.back() == 's') {
+                v.remove_suffix(1);
+            }
+            double s = 0;
+            if (!parseDouble(trim(v), s) || s < 0.0 || s * scale > kMaxSeconds)
+                fail("expected seconds from 0 to 3600 (\"0.5\", \"0.5s\" or \"500ms\")");
+            return s * scale;
+        };
+        auto failCount = [&](std::string_view v) {
+            if (v == "always") return -1;
+            long long n = 0;
+            if (!parseCount(v, 1000000, n)) fail("the failure count must be \"always\" or a whole number from 0");
+            return static_cast<int>(n);
+        };
+
+        const size_t eq = item.find('=');
+        if (eq == std::string_view::npos) fail("expected KEY=VALUE");
+        const std::string_view key = trim(item.substr(0, eq));
+        const std::string_view value = trim(item.substr(eq + 1));
+        if (value.empty()) fail("missing value");
+
+        if (key == "fill") {
+            settings.defaults.fillRate = rate(value);
+        } else if (key == "latency") {
+            settings.defaults.latency = seconds(value);
+        } else if (key == "watch") {
+            settings.rewardedSeconds = seconds(value);
+        } else if (key == "seed") {
+            long long n = 0;
+            if (!parseCount(value, std::numeric_limits<long long>::max(), n)) fail("the seed must be a whole number from 0");
+            settings.seed = static_cast<std::uint64_t>(n);
+        } else if (key == "fail") {
+            std::string_view unit = value;
+            int count = -1;
+            if (const size_t colon = value.rfind(':'); colon != std::string_view::npos) {
+                unit = trim(value.substr(0, colon));
+                count = failCount(trim(value.substr(colon + 1)));
+            }
+            if (unit.empty()) fail("expected fail=UNIT or fail=UNIT:COUNT");
+            settings.units[std::string(unit)].fail = count;
+        } else {
+            const size_t dot = key.rfind('.');
+            if (dot == std::string_view::npos || dot == 0)
+                fail("unknown setting \"" + std::string(key) +
+                     "\"; expected fill, latency, watch, seed, fail or UNIT.fill, UNIT.latency, UNIT.fail");
+            const std::string unit(trim(key.substr(0, dot)));
+            const std::string_view property = key.substr(dot + 1);
+            if (property == "fill") settings.units[unit].fillRate = rate(value);
+            else if (property == "latency") settings.units[unit].latency = seconds(value);
+            else if (property == "fail") settings.units[unit].fail = failCount(value);
+            else fail("unknown property \"" + std::string(property) + "\"; expected fill, latency or fail");
+        }
+    }
+    return settings;
+}
+
+}  // namespace kb::engine
