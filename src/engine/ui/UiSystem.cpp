@@ -12,6 +12,18 @@ namespace kb {
 
 // ---------------------------------------------------------------- layout
 
+namespace {
+// The layout runs every frame over every widget: look components up by their registered type, which is a pointer
+// comparison, instead of a dynamic_cast across libraries (a string comparison per component).
+template <class T>
+T* exactly(const GameObject& g) {
+    static const ComponentType* const type = &ComponentType::of<T>();
+    for (const auto& c : g.components())
+        if (&c->type() == type && c->isAlive()) return static_cast<T*>(c.get());
+    return nullptr;
+}
+}  // namespace
+
 void UiLayout::layoutCanvas(Canvas& canvas, Vector2 screen) {
     const float s = canvas.scaleFactorFor(screen);
     canvas.scale_ = s;
@@ -27,9 +39,9 @@ void UiLayout::layoutCanvas(Canvas& canvas, Vector2 screen) {
 void UiLayout::layoutChildren(Transform& parent, const Rect& parentRect) {
     for (Transform* child : parent.children()) {
         GameObject& g = child->gameObject();
-        if (g.getComponent<Canvas>()) continue;  // a nested canvas lays itself out
+        if (exactly<Canvas>(g)) continue;  // a nested canvas lays itself out
         Rect rect{0, 0, 0, 0};
-        if (UiRect* r = g.getComponent<UiRect>()) {
+        if (UiRect* r = exactly<UiRect>(g)) {
             place(*r, parentRect);
             rect = r->rect_;
         }
@@ -177,6 +189,7 @@ void UiSystem::update() {
             case TouchPhase::Stationary: move(t.fingerId, t.position); break;
             case TouchPhase::Ended:
             case TouchPhase::Canceled:
+                if (!find(t.fingerId)) press(t.fingerId, t.position);  // a tap within one frame
                 move(t.fingerId, t.position);
                 release(t.fingerId, t.position);
                 break;
