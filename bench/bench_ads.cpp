@@ -6,6 +6,7 @@
 
 #include "ads/AdsController.h"
 #include "engine/ads/SimulatedAdNetwork.h"
+#include "platform/Log.h"
 #include "platform/MemoryPreferenceStore.h"
 #include "tests/support/TestWorld.h"
 
@@ -15,6 +16,7 @@ using kb::engine::SimulatedAdNetwork;
 
 struct AdsBench {
     explicit AdsBench(bool withController) {
+        kb::log::setConsoleEnabled(false);
         AdsController::adcounter = 0;
         AdsController::banner_hide = 0;
         tw->setService<kb::PreferenceStore>(std::make_shared<kb::MemoryPreferenceStore>());

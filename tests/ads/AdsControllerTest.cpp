@@ -248,8 +248,9 @@ TEST_F(AdsControllerTest, RetryStillWaitingWhenAdsAreSwitchedOffBringsNothingBac
 
 TEST_F(AdsControllerTest, DisableAdsRemovesBannerAndInterstitialForGood) {
     AdsController& ads = addController();
+    frames(1);  // the start clears the flags
     AdsController::banner_hide = 1;
-    frames(2);
+    frames(1);
     ASSERT_TRUE(bannerOnScreen());
 
     ads.DisableAds();
@@ -381,8 +382,9 @@ TEST_P(AdsBannerHeightTest, SmartBannerSpansTheTopOfTheScreen) {
     const HeightCase& c = GetParam();
     tw->input().setScreenSize({1024, c.screenHeight});
     AdsController& ads = addController();
+    frames(1);  // the start clears the flags
     AdsController::banner_hide = 1;
-    frames(2);
+    frames(1);
     EXPECT_EQ(ads.GetBannerWidth(), 1024);
     EXPECT_EQ(ads.GetBannerHeight(), c.bannerHeight);
     const auto banners = network->banners();
@@ -397,8 +399,9 @@ INSTANTIATE_TEST_SUITE_P(Heights, AdsBannerHeightTest,
 
 TEST_F(AdsControllerTest, ChangingSizeOrPositionRebuildsTheSameSmartBannerAtTheTop) {
     AdsController& ads = addController();
+    frames(1);  // the start clears the flags
     AdsController::banner_hide = 1;
-    frames(2);
+    frames(1);
     const auto before = network->banners();
     ASSERT_EQ(before.size(), 1u);
 
