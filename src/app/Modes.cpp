@@ -6,16 +6,57 @@
 
 #include "engine/core/ScriptedInput.h"
 #include "engine/core/Session.h"
+#include "engine/window/Window.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 
 namespace kb::app {
 
+namespace {
+
+// The game in a window: the same session as headless runs, drawn by the GL renderer.
+int runInWindow(const RunOptions& options) {
+    std::string why;
+    if (!engine::canOpenWindow(&why)) {
+        std::cerr << "kerbstone: no display to open a window on (" << why
+                  << "); run `kerbstone --headless --scene N --frames M` instead\n";
+        return 2;
+    }
+    if (!options.screenshot.empty() && options.frames < 1) {
+        std::cerr << "kerbstone: --screenshot needs --frames M (M >= 1): the last of the M frames is written\n";
+        return 2;
+    }
+    try {
+        engine::SessionOptions session;
+        if (!options.assetDir.empty()) session.assetRoot = options.assetDir;
+        if (!options.dataDir.empty()) session.dataDir = std::filesystem::path(options.dataDir);
+        if (options.seed) random::setSeed(*options.seed);
+        std::unique_ptr<World> world = engine::openSession(session);
+        world->loadScene(options.scene);
+        engine::WindowOptions window;
+        window.frames = options.frames;
+        window.screenshot = options.screenshot;
+        window.report = options.report;
+        if (!options.screenshot.empty()) {
+            // Screenshots repeat exactly: fixed game time per frame, no waiting for the display.
+            window.fixedFrameTime = static_cast<float>(options.frameTime);
+            window.vsync = false;
+        }
+        if (options.report) window.vsync = false;  // measure the frame, not the display's refresh
+        // Bounded runs (tools, screenshots, reports) run to the end whether or not the window has the focus.
+        if (options.frames >= 0) window.pauseOnFocusLoss = false;
+        return engine::runWindowed(*world, window);
+    } catch (const std::exception& e) {
+        std::cerr << "kerbstone: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace
+
 int run(const RunOptions& options) {
     if (options.headless) return runHeadless(options);
-    // The windowed game is not built yet: say so, and point at the headless runner.
-    std::cerr << "kerbstone: this build has no window yet; run `kerbstone --headless --scene N --frames M`\n";
-    return 2;
+    return runInWindow(options);
 }
 
 int runHeadless(const RunOptions& options) {

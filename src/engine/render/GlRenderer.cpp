@@ -1,0 +1,771 @@
+#include "engine/render/GlRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/render/DrawList.h"
+#include "engine/render/GlShaders.h"
+#include "platform/Assets.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/render/Font.h"
+#include "platform/render/ImmediateUi.h"
+#include "platform/render/Primitives.h"
+#include "platform/render/ShaderGlobals.h"
+
+namespace kb::render {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Vertex {
+    float p[3];
+    float n[3];
+    float uv[2];
+    std::uint8_t c[4];
+};
+static_assert(sizeof(Vertex) == 36);
+
+std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::lround(math::clamp01(v) * 255.0f)); }
+
+Vertex vertex(const Vector3& p, const Color& c, const Vector3& n = Vector3::up(), Vector2 uv = {}) {
+    return Vertex{{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}, {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}};
+}
+
+Color multiply(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+void setupVertexFormat() {
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    glEnableVertexAttribArray(AttribPosition);
+    glVertexAttribPointer(AttribPosition, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, p)));
+    glEnableVertexAttribArray(AttribNormal);
+    glVertexAttribPointer(AttribNormal, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, n)));
+    glEnableVertexAttribArray(AttribUv);
+    glVertexAttribPointer(AttribUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
+    glEnableVertexAttribArray(AttribColor);
+    glVertexAttribPointer(AttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, c)));
+}
+
+// Inverse transpose of the upper 3x3 (normals under non-uniform scale), column-major.
+void normalMatrix(const Matrix4x4& m, float out[9], float& det) {
+    const float a = m.at(0, 0), b = m.at(0, 1), c = m.at(0, 2);
+    const float d = m.at(1, 0), e = m.at(1, 1), f = m.at(1, 2);
+    const float g = m.at(2, 0), h = m.at(2, 1), i = m.at(2, 2);
+    const float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
+    const float D = -(b * i - c * h), E = a * i - c * g, F = -(a * h - b * g);
+    const float G = b * f - c * e, H = -(a * f - c * d), I = a * e - b * d;
+    det = a * A + b * B + c * C;
+    const float s = std::fabs(det) > 1e-20f ? 1.0f / det : 0.0f;
+    // inverse = adjugate / det = cofactor^T / det; its transpose is cofactor / det.
+    // Column-major: out[col * 3 + row] = cofactor(row, col) / det.
+    const float cof[3][3] = {{A, B, C}, {D, E, F}, {G, H, I}};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) out[col * 3 + row] = cof[row][col] * s;
+}
+
+// The scene's light and environment: the scene's Light, or the defaults of one shining down at an angle.
+struct Environment {
+    Quaternion lightRotation;
+    Vector3 toLight;
+    Vector3 lightColor;
+    Vector3 ambient;
+    bool shadows = true;
+    float shadowStrength = 0.8f;
+    float shadowDistance = 80.0f;
+    bool fog = false;
+    Vector3 fogColor;
+    float fogStart = 0, fogEnd = 1;
+    Vector3 skyTop, skyHorizon, skyGround;
+};
+
+Vector3 rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+Environment environmentOf(const Light* light) {
+    static const Light defaults;
+    const Light& l = light ? *light : defaults;
+    Environment e;
+    e.lightRotation = light ? light->transform().rotation() : Quaternion::euler(50.0f, -30.0f, 0.0f);
+    e.toLight = -(e.lightRotation * Vector3::forward()).normalized();
+    const float intensity = std::isfinite(l.intensity) ? std::max(0.0f, l.intensity) : 0.0f;
+    e.lightColor = rgb(l.color) * intensity;
+    e.ambient = rgb(l.ambientColor);
+    e.shadows = l.shadows && intensity > 0.0f;
+    e.shadowStrength = math::clamp01(l.shadowStrength);
+    e.shadowDistance = std::isfinite(l.shadowDistance) ? math::clamp(l.shadowDistance, 2.0f, 2000.0f) : 80.0f;
+    e.fog = l.fog;
+    e.fogColor = rgb(l.fogColor);
+    e.fogStart = l.fogStart;
+    e.fogEnd = std::max(l.fogEnd, l.fogStart + 0.001f);
+    e.skyTop = rgb(l.skyTopColor);
+    e.skyHorizon = rgb(l.skyHorizonColor);
+    e.skyGround = rgb(l.skyGroundColor);
+    return e;
+}
+
+}  // namespace
+
+struct GlRenderer::Impl {
+    struct GpuMesh {
+        std::weak_ptr<Mesh> owner;
+        std::uint64_t version = ~0ull;
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+        bool dynamic = false;
+    };
+
+    GlProgram scene, shadow, sky, overlay;
+    GLuint emptyVao = 0;
+    GLuint streamVao = 0, streamVbo = 0;
+    size_t streamCapacity = 0;
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<std::string, GLuint> textures;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    int shadowSize = 2048, shadowAllocated = 0;
+    int width = 1280, height = 720;
+    bool synchronous = false;
+    double sceneSeconds = 0, overlaySeconds = 0;
+    long long passes = 0;
+
+    // The last scene pass's camera, for the guides drawn after the frame.
+    bool haveCamera = false;
+    Matrix4x4 view, proj;
+    Vector3 cameraPosition, cameraForward;
+
+    std::vector<Vertex> scratch;
+
+    Impl()
+        : scene("scene", shaders::kSceneVertex, shaders::kSceneFragment),
+          shadow("shadow", shaders::kShadowVertex, shaders::kShadowFragment),
+          sky("sky", shaders::kSkyVertex, shaders::kSkyFragment),
+          overlay("overlay", shaders::kOverlayVertex, shaders::kOverlayFragment) {
+        glGenVertexArrays(1, &emptyVao);
+        glGenVertexArrays(1, &streamVao);
+        glGenBuffers(1, &streamVbo);
+        glBindVertexArray(streamVao);
+        glBindBuffer(GL_ARRAY_BUFFER, streamVbo);
+        setupVertexFormat();
+        glBindVertexArray(0);
+        scene.use();
+        glUniform1i(scene.uniform("uTexture"), 0);
+        glUniform1i(scene.uniform("uShadowMap"), 1);
+    }
+
+    ~Impl() {
+        for (auto& [k, m] : meshes) release(m);
+        for (auto& [k, t] : textures)
+            if (t) glDeleteTextures(1, &t);
+        if (shadowTex) glDeleteTextures(1, &shadowTex);
+        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+        glDeleteBuffers(1, &streamVbo);
+        glDeleteVertexArrays(1, &streamVao);
+        glDeleteVertexArrays(1, &emptyVao);
+    }
+
+    static void release(GpuMesh& m) {
+        if (m.vbo) glDeleteBuffers(1, &m.vbo);
+        if (m.ibo) glDeleteBuffers(1, &m.ibo);
+        if (m.vao) glDeleteVertexArrays(1, &m.vao);
+        m.vao = m.vbo = m.ibo = 0;
+    }
+
+    // ---------------------------------------------------------------- resources
+
+    GpuMesh& gpuMesh(const MeshPtr& mesh) {
+        GpuMesh& g = meshes[mesh.get()];
+        const bool sameOwner = !g.owner.expired() && g.owner.lock() == mesh;
+        if (!sameOwner || g.version != mesh->version()) upload(g, *mesh, sameOwner);
+        g.owner = mesh;
+        return g;
+    }
+
+    void upload(GpuMesh& g, const Mesh& mesh, bool sameOwner) {
+        if (!g.vao) {
+            glGenVertexArrays(1, &g.vao);
+            glGenBuffers(1, &g.vbo);
+            glGenBuffers(1, &g.ibo);
+            glBindVertexArray(g.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+            setupVertexFormat();
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        }
+        const auto& pos = mesh.vertices();
+        const auto& nor = mesh.normals();
+        const auto& uv = mesh.uv();
+        const auto& tri = mesh.triangles();
+        std::vector<Vector3> computed;
+        if (nor.size() != pos.size()) {
+            // No normals: area-weighted face normals (front faces wind clockwise: cross(b - a, c - a) is out).
+            computed.assign(pos.size(), Vector3::zero());
+            for (size_t i = 0; i + 2 < tri.size(); i += 3) {
+                const auto a = static_cast<size_t>(tri[i]), b = static_cast<size_t>(tri[i + 1]), c = static_cast<size_t>(tri[i + 2]);
+                const Vector3 n = Vector3::cross(pos[b] - pos[a], pos[c] - pos[a]);
+                computed[a] += n;
+                computed[b] += n;
+                computed[c] += n;
+            }
+            for (Vector3& n : computed) n = n.sqrMagnitude() > 0 ? n.normalized() : Vector3::up();
+        }
+        const std::vector<Vector3>& normals = nor.size() == pos.size() ? nor : computed;
+        std::vector<Vertex> verts(pos.size());
+        for (size_t i = 0; i < pos.size(); ++i) {
+            const Vector3& p = pos[i];
+            const Vector3& n = normals[i];
+            const Vector2 t = uv.size() == pos.size() ? uv[i] : Vector2{};
+            verts[i] = Vertex{{p.x, p.y, p.z}, {n.x, n.y, n.z}, {t.x, t.y}, {255, 255, 255, 255}};
+        }
+        std::vector<std::uint16_t> idx(tri.size());
+        for (size_t i = 0; i < tri.size(); ++i) idx[i] = static_cast<std::uint16_t>(tri[i]);
+        // Meshes rewritten at run time (lofted roads) keep a buffer meant for updates.
+        const bool dynamic = mesh.isDynamic() || (sameOwner && g.version != ~0ull);
+        const GLenum usage = dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
+        glBindVertexArray(g.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(), usage);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint16_t)), idx.data(), usage);
+        glBindVertexArray(0);
+        g.indexCount = static_cast<GLsizei>(idx.size());
+        g.version = mesh.version();
+        g.dynamic = dynamic;
+    }
+
+    void purgeMeshes() {
+        for (auto it = meshes.begin(); it != meshes.end();) {
+            if (it->second.owner.expired()) {
+                release(it->second);
+                it = meshes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    GLuint texture(const World& world, const std::string& path) {
+        auto it = textures.find(path);
+        if (it != textures.end()) return it->second;
+        GLuint id = 0;
+        std::string why;
+        const std::filesystem::path file = const_cast<World&>(world).assets().resolve(path);
+        if (auto img = readImage(file, &why)) {
+            // Images are stored top row first; texture coordinates have v = 0 at the bottom.
+            const size_t row = static_cast<size_t>(img->width) * 4;
+            std::vector<std::uint8_t> flipped(img->rgba.size());
+            for (int y = 0; y < img->height; ++y)
+                std::copy_n(&img->rgba[static_cast<size_t>(y) * row], row,
+                            &flipped[static_cast<size_t>(img->height - 1 - y) * row]);
+            glGenTextures(1, &id);
+            glBindTexture(GL_TEXTURE_2D, id);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+            glGenerateMipmap(GL_TEXTURE_2D);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        } else {
+            log::warning("texture " + why + "; drawing without it");
+        }
+        textures.emplace(path, id);
+        return id;
+    }
+
+    void ensureShadowMap() {
+        if (shadowAllocated == shadowSize) return;
+        if (shadowTex) glDeleteTextures(1, &shadowTex);
+        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+        shadowTex = shadowFbo = 0;
+        shadowAllocated = shadowSize;
+        if (shadowSize <= 0) return;
+        glGenTextures(1, &shadowTex);
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            log::warning("the shadow map framebuffer is incomplete; drawing without shadows");
+            glDeleteFramebuffers(1, &shadowFbo);
+            glDeleteTextures(1, &shadowTex);
+            shadowFbo = shadowTex = 0;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    void stream(const std::vector<Vertex>& verts) {
+        const size_t bytes = verts.size() * sizeof(Vertex);
+        glBindVertexArray(streamVao);
+        glBindBuffer(GL_ARRAY_BUFFER, streamVbo);
+        if (bytes > streamCapacity) {
+            streamCapacity = std::max(bytes, streamCapacity * 2);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(streamCapacity), nullptr, GL_STREAM_DRAW);
+        } else {
+            // Orphans the old storage so the driver need not wait for the draws that still read it.
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(streamCapacity), nullptr, GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), verts.data());
+    }
+
+    // ---------------------------------------------------------------- scene pass
+
+    void setModel(GlProgram& p, const Matrix4x4& model, bool withNormals) {
+        glUniformMatrix4fv(p.uniform("uModel"), 1, GL_FALSE, model.m);
+        if (!withNormals) return;
+        float n[9];
+        float det = 1.0f;
+        normalMatrix(model, n, det);
+        glUniformMatrix3fv(p.uniform("uNormalMatrix"), 1, GL_FALSE, n);
+        // A mirroring transform turns the winding around.
+        glFrontFace(det < 0.0f ? GL_CCW : GL_CW);
+    }
+
+    void setMaterial(const World& world, const Material& m, bool receiveShadows, bool shadowsOn) {
+        glUniform4f(scene.uniform("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
+        glUniform1i(scene.uniform("uLit"), m.lit ? 1 : 0);
+        glUniform1i(scene.uniform("uShadows"), m.lit && receiveShadows && shadowsOn ? 1 : 0);
+        GLuint tex = m.texture.empty() ? 0 : texture(world, m.texture);
+        glUniform1i(scene.uniform("uUseTexture"), tex ? 1 : 0);
+        if (tex) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, tex);
+        }
+    }
+
+    Matrix4x4 shadowMatrices(const Environment& env, float& texelWorld, float& depthRange) const {
+        const float radius = env.shadowDistance * 0.55f;
+        const Vector3 center = cameraPosition + cameraForward * (env.shadowDistance * 0.45f);
+        const Matrix4x4 lightView = Matrix4x4::rotate(env.lightRotation).inverse();
+        Vector3 c = lightView.multiplyPoint(center);
+        texelWorld = 2.0f * radius / static_cast<float>(shadowSize);
+        // Moving in whole texels keeps shadow edges from crawling as the camera moves.
+        c.x = std::floor(c.x / texelWorld) * texelWorld;
+        c.y = std::floor(c.y / texelWorld) * texelWorld;
+        const float behind = radius + 150.0f;  // casters up to this far towards the light still cast
+        depthRange = behind + radius;
+        const Matrix4x4 ortho =
+            Matrix4x4::orthographic(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - behind, c.z + radius);
+        return ortho * lightView;
+    }
+
+    void drawShadowMap(const DrawList& d, const Matrix4x4& lightViewProj) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, shadowSize, shadowSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_CULL_FACE);  // thin and open meshes cast from both sides
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        shadow.use();
+        glUniformMatrix4fv(shadow.uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
+        for (const MeshItem& m : d.meshes) {
+            if (!m.renderer->castShadows || m.material->isTransparent()) continue;
+            GpuMesh& g = gpuMesh(m.meshRef);
+            glUniformMatrix4fv(shadow.uniform("uModel"), 1, GL_FALSE, m.model.m);
+            glBindVertexArray(g.vao);
+            glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_SHORT, nullptr);
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+    }
+
+    void drawSky(const Camera& cam, const Environment& env) {
+        const float tanHalf = std::tan(cam.effectiveFieldOfView() * math::Deg2Rad * 0.5f);
+        const Quaternion r = cam.transform().rotation();
+        const Vector3 right = r * Vector3(tanHalf * cam.aspect(), 0, 0);
+        const Vector3 up = r * Vector3(0, tanHalf, 0);
+        const Vector3 fwd = r * Vector3::forward();
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        sky.use();
+        glUniform3f(sky.uniform("uRight"), right.x, right.y, right.z);
+        glUniform3f(sky.uniform("uUp"), up.x, up.y, up.z);
+        glUniform3f(sky.uniform("uForward"), fwd.x, fwd.y, fwd.z);
+        glUniform3f(sky.uniform("uTop"), env.skyTop.x, env.skyTop.y, env.skyTop.z);
+        glUniform3f(sky.uniform("uHorizon"), env.skyHorizon.x, env.skyHorizon.y, env.skyHorizon.z);
+        glUniform3f(sky.uniform("uGround"), env.skyGround.x, env.skyGround.y, env.skyGround.z);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDepthMask(GL_TRUE);
+    }
+
+    void beginScenePass(const Environment& env, const Vector3& curve, const Matrix4x4& lightViewProj, bool shadowsOn,
+                        float normalOffset) {
+        scene.use();
+        glUniformMatrix4fv(scene.uniform("uView"), 1, GL_FALSE, view.m);
+        glUniformMatrix4fv(scene.uniform("uProj"), 1, GL_FALSE, proj.m);
+        glUniformMatrix4fv(scene.uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
+        glUniform3f(scene.uniform("uCurve"), curve.x, curve.y, curve.z);
+        glUniform3f(scene.uniform("uToLight"), env.toLight.x, env.toLight.y, env.toLight.z);
+        glUniform3f(scene.uniform("uLightColor"), env.lightColor.x, env.lightColor.y, env.lightColor.z);
+        glUniform3f(scene.uniform("uAmbient"), env.ambient.x, env.ambient.y, env.ambient.z);
+        glUniform1f(scene.uniform("uShadowStrength"), env.shadowStrength);
+        glUniform1f(scene.uniform("uShadowTexel"), shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f);
+        glUniform1f(scene.uniform("uShadowNormalOffset"), shadowsOn ? normalOffset : 0.0f);
+        glUniform1i(scene.uniform("uFog"), env.fog ? 1 : 0);
+        glUniform3f(scene.uniform("uFogColor"), env.fogColor.x, env.fogColor.y, env.fogColor.z);
+        glUniform2f(scene.uniform("uFogRange"), env.fogStart, env.fogEnd);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowsOn ? shadowTex : 0);
+        glActiveTexture(GL_TEXTURE0);
+    }
+
+    void drawMeshes(const World& world, const DrawList& d, bool shadowsOn) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        std::vector<std::pair<float, const MeshItem*>> blended;
+        for (const MeshItem& m : d.meshes) {
+            if (m.material->isTransparent()) {
+                const Vector3 c = m.model.multiplyPoint(m.mesh->bounds().center);
+                blended.emplace_back(view.multiplyPoint(c).z, &m);
+                continue;
+            }
+            drawMesh(world, m, shadowsOn);
+        }
+        if (blended.empty()) return;
+        std::stable_sort(blended.begin(), blended.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (const auto& [depth, m] : blended) drawMesh(world, *m, shadowsOn);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+
+    void drawMesh(const World& world, const MeshItem& m, bool shadowsOn) {
+        GpuMesh& g = gpuMesh(m.meshRef);
+        setMaterial(world, *m.material, m.renderer->receiveShadows, shadowsOn);
+        setModel(scene, m.model, true);
+        glBindVertexArray(g.vao);
+        glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_SHORT, nullptr);
+    }
+
+    // Polylines as ribbons facing the camera, and texts, in one blended unlit batch each.
+    void drawLinesAndTexts(const DrawList& d) {
+        scratch.clear();
+        for (const LineRenderer* l : d.lines) appendLine(*l);
+        const size_t lineVerts = scratch.size();
+        for (const TextMesh* t : d.texts) appendText(*t);
+        if (scratch.empty()) return;
+        scene.use();
+        glUniform4f(scene.uniform("uColor"), 1, 1, 1, 1);
+        glUniform1i(scene.uniform("uLit"), 0);
+        glUniform1i(scene.uniform("uShadows"), 0);
+        glUniform1i(scene.uniform("uUseTexture"), 0);
+        setModel(scene, Matrix4x4::identity(), true);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_DEPTH_TEST);
+        stream(scratch);
+        if (lineVerts) glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(lineVerts));
+        if (scratch.size() > lineVerts)
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(lineVerts), static_cast<GLsizei>(scratch.size() - lineVerts));
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+    }
+
+    void appendLine(const LineRenderer& l) {
+        std::vector<Vector3> pts = l.worldPositions();
+        if (l.loop && pts.size() >= 3) pts.push_back(pts.front());
+        const size_t n = pts.size();
+        if (n < 2) return;
+        const Color tint = l.sharedMaterial() ? l.sharedMaterial()->color : Color::white();
+        std::vector<float> along(n, 0.0f);
+        for (size_t i = 1; i < n; ++i) along[i] = along[i - 1] + Vector3::distance(pts[i - 1], pts[i]);
+        const float total = along.back();
+        std::vector<Vector3> left(n), right(n);
+        std::vector<Color> colors(n);
+        for (size_t i = 0; i < n; ++i) {
+            const float t = total > 0 ? along[i] / total : static_cast<float>(i) / static_cast<float>(n - 1);
+            Vector3 tangent = pts[std::min(i + 1, n - 1)] - pts[i > 0 ? i - 1 : 0];
+            if (tangent.sqrMagnitude() < 1e-12f) tangent = Vector3::right();
+            Vector3 toCamera = cameraPosition - pts[i];
+            Vector3 side = Vector3::cross(tangent, toCamera);
+            if (side.sqrMagnitude() < 1e-12f) side = Vector3::cross(tangent, Vector3::up());
+            if (side.sqrMagnitude() < 1e-12f) side = Vector3::right();
+            side = side.normalized() * (std::fabs(l.widthAt(t)) * 0.5f);
+            left[i] = pts[i] - side;
+            right[i] = pts[i] + side;
+            colors[i] = multiply(l.colorAt(t), tint);
+        }
+        for (size_t i = 0; i + 1 < n; ++i) {
+            const Vertex a = vertex(left[i], colors[i]), b = vertex(right[i], colors[i]);
+            const Vertex c = vertex(left[i + 1], colors[i + 1]), e = vertex(right[i + 1], colors[i + 1]);
+            scratch.insert(scratch.end(), {a, b, e, a, e, c});
+        }
+    }
+
+    void appendText(const TextMesh& t) {
+        const font::Align align = t.alignment == TextAlignment::Left ? font::Align::Left
+                                  : t.alignment == TextAlignment::Center ? font::Align::Center
+                                                                          : font::Align::Right;
+        const std::vector<font::Quad> quads = font::layout(t.text, align, t.lineSpacing);
+        const float s = t.characterSize / font::kLineHeight;
+        const Vector2 o = t.anchorOffset();
+        const Matrix4x4& m = t.transform().localToWorldMatrix();
+        const Color c = t.color;
+        for (const font::Quad& q : quads) {
+            const Vector3 p00 = m.multiplyPoint({o.x + q.x0 * s, o.y - q.y0 * s, 0});
+            const Vector3 p10 = m.multiplyPoint({o.x + q.x1 * s, o.y - q.y0 * s, 0});
+            const Vector3 p01 = m.multiplyPoint({o.x + q.x0 * s, o.y - q.y1 * s, 0});
+            const Vector3 p11 = m.multiplyPoint({o.x + q.x1 * s, o.y - q.y1 * s, 0});
+            const Vertex a = vertex(p00, c), b = vertex(p10, c), d = vertex(p01, c), e = vertex(p11, c);
+            scratch.insert(scratch.end(), {a, b, e, a, e, d});
+        }
+    }
+
+    void renderScene(World& world, RenderFrame& frame) {
+        const auto start = Clock::now();
+        ++passes;
+        if (passes % 120 == 0) purgeMeshes();
+        const DrawList d = collectDraws(world);
+        frame.stats = statsOf(d);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+        glDepthMask(GL_TRUE);
+        haveCamera = d.camera != nullptr;
+        if (!d.camera) {
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            finish(start, sceneSeconds);
+            return;
+        }
+        const Camera& cam = *d.camera;
+        view = cam.worldToCameraMatrix();
+        proj = cam.projectionMatrix();
+        cameraPosition = cam.transform().position();
+        cameraForward = cam.transform().forward();
+        const Environment env = environmentOf(d.light);
+        const Vector3 curve{ShaderGlobals::getFloat("_CurvatureX"), ShaderGlobals::getFloat("_CurvatureY"),
+                            ShaderGlobals::getFloat("_Dist")};
+
+        ensureShadowMap();
+        bool shadowsOn = env.shadows && shadowFbo && frame.stats.shadowCasters > 0;
+        float texelWorld = 0, depthRange = 1;
+        Matrix4x4 lightViewProj;
+        if (shadowsOn) {
+            lightViewProj = shadowMatrices(env, texelWorld, depthRange);
+            drawShadowMap(d, lightViewProj);
+        }
+        (void)depthRange;
+
+        if (cam.clearFlags == CameraClearFlags::SolidColor) {
+            const Color& b = cam.backgroundColor;
+            glClearColor(b.r, b.g, b.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        } else {
+            glClear(GL_DEPTH_BUFFER_BIT);
+            drawSky(cam, env);
+        }
+        beginScenePass(env, curve, lightViewProj, shadowsOn, texelWorld * 1.5f);
+        drawMeshes(world, d, shadowsOn);
+        drawLinesAndTexts(d);
+        glBindVertexArray(0);
+        finish(start, sceneSeconds);
+    }
+
+    void finish(Clock::time_point start, double& seconds) {
+        if (synchronous) glFinish();
+        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+
+    // ---------------------------------------------------------------- after the frame
+
+    void drawGuides(const RenderFrame& frame) {
+        if (!haveCamera || frame.guides.empty()) return;
+        scene.use();
+        glUniformMatrix4fv(scene.uniform("uView"), 1, GL_FALSE, view.m);
+        glUniformMatrix4fv(scene.uniform("uProj"), 1, GL_FALSE, proj.m);
+        glUniform3f(scene.uniform("uCurve"), 0, 0, 0);
+        glUniform1i(scene.uniform("uFog"), 0);
+        glUniform1i(scene.uniform("uShadows"), 0);
+        glUniform1i(scene.uniform("uUseTexture"), 0);
+        glUniform1f(scene.uniform("uShadowNormalOffset"), 0);
+        // Solid spheres, lit from the viewer.
+        glUniform1i(scene.uniform("uLit"), 1);
+        const Vector3 toViewer = -cameraForward;
+        glUniform3f(scene.uniform("uToLight"), toViewer.x, toViewer.y, toViewer.z);
+        glUniform3f(scene.uniform("uLightColor"), 0.6f, 0.6f, 0.6f);
+        glUniform3f(scene.uniform("uAmbient"), 0.45f, 0.45f, 0.45f);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        const MeshPtr& sphere = primitiveMesh(PrimitiveType::Sphere);
+        for (const GuideShape& g : frame.guides) {
+            if (g.kind != GuideShape::Kind::Sphere) continue;
+            GpuMesh& m = gpuMesh(sphere);
+            const float d = std::fabs(g.radius) * 2.0f;  // the mesh has radius 0.5
+            setModel(scene, Matrix4x4::trs(g.from, Quaternion::identity(), Vector3(d, d, d)), true);
+            glUniform4f(scene.uniform("uColor"), g.color.r, g.color.g, g.color.b, g.color.a);
+            glBindVertexArray(m.vao);
+            glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr);
+        }
+        scratch.clear();
+        for (const GuideShape& g : frame.guides) {
+            if (g.kind == GuideShape::Kind::Sphere) continue;
+            const Vector3 to = g.kind == GuideShape::Kind::Ray ? g.from + g.to : g.to;
+            scratch.push_back(vertex(g.from, g.color));
+            scratch.push_back(vertex(to, g.color));
+        }
+        if (!scratch.empty()) {
+            glUniform1i(scene.uniform("uLit"), 0);
+            glUniform4f(scene.uniform("uColor"), 1, 1, 1, 1);
+            setModel(scene, Matrix4x4::identity(), true);
+            stream(scratch);
+            glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(scratch.size()));
+        }
+        glDisable(GL_BLEND);
+        glBindVertexArray(0);
+    }
+
+    // Screen-space batches: pixels, origin top-left.
+    void appendRect(std::vector<Vertex>& out, float x0, float y0, float x1, float y1, const Color& c) {
+        const Vertex a = vertex({x0, y0, 0}, c), b = vertex({x1, y0, 0}, c), d = vertex({x0, y1, 0}, c), e = vertex({x1, y1, 0}, c);
+        out.insert(out.end(), {a, b, e, a, e, d});
+    }
+
+    void appendText2D(std::vector<Vertex>& out, std::string_view text, float x, float y, float scale, const Color& c,
+                      font::Align align = font::Align::Left) {
+        for (const font::Quad& q : font::layout(text, align))
+            appendRect(out, x + q.x0 * scale, y + q.y0 * scale, x + q.x1 * scale, y + q.y1 * scale, c);
+    }
+
+    void drawOverlayBatch(const std::vector<Vertex>& verts) {
+        if (verts.empty()) return;
+        stream(verts);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
+    }
+
+    void beginOverlay() {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        overlay.use();
+        glUniform2f(overlay.uniform("uScreen"), static_cast<float>(width), static_cast<float>(height));
+    }
+
+    void drawInterface(const RenderFrame& frame) {
+        if (frame.interface.empty()) return;
+        beginOverlay();
+        const float s = ImmediateUi::kTextScale, pad = ImmediateUi::kPadding;
+        std::vector<Vertex> batch;
+        glEnable(GL_SCISSOR_TEST);
+        for (const InterfaceDraw& d : frame.interface) {
+            const Rect& r = d.rect;
+            if (!(r.width > 0) || !(r.height > 0)) continue;
+            batch.clear();
+            if (d.kind == InterfaceDraw::Kind::Box) {
+                appendRect(batch, r.x, r.y, r.x + r.width, r.y + r.height, Color(0.08f, 0.08f, 0.1f, 0.72f));
+                if (!d.text.empty()) {
+                    const float w = font::measure(d.text).x * s;
+                    appendText2D(batch, d.text, r.x + (r.width - w) * 0.5f, r.y + pad, s, Color::white(), font::Align::Center);
+                }
+            } else {
+                appendText2D(batch, d.text, r.x + pad + 1, r.y + pad + 1, s, Color(0, 0, 0, 0.6f));
+                appendText2D(batch, d.text, r.x + pad, r.y + pad, s, Color::white());
+            }
+            const GLint sx = static_cast<GLint>(std::floor(r.x));
+            const GLint sy = static_cast<GLint>(std::floor(static_cast<float>(height) - (r.y + r.height)));
+            glScissor(sx, sy, static_cast<GLsizei>(std::ceil(r.width)) + 1, static_cast<GLsizei>(std::ceil(r.height)) + 1);
+            drawOverlayBatch(batch);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_BLEND);
+        glBindVertexArray(0);
+    }
+
+    void drawOverlayText(std::string_view text) {
+        if (text.empty()) return;
+        beginOverlay();
+        const float s = 2.0f, pad = 6.0f;
+        const Vector2 size = font::measure(text) * s;
+        std::vector<Vertex> batch;
+        appendRect(batch, 8, 8, 8 + size.x + 2 * pad, 8 + size.y + 2 * pad, Color(0, 0, 0, 0.65f));
+        appendText2D(batch, text, 8 + pad, 8 + pad, s, Color(0.75f, 1.0f, 0.75f, 1.0f));
+        drawOverlayBatch(batch);
+        glDisable(GL_BLEND);
+        glBindVertexArray(0);
+    }
+};
+
+GlRenderer::GlRenderer() {
+    if (epoxy_gl_version() < 33)
+        throw std::runtime_error("OpenGL 3.3 is needed; the context offers " + std::to_string(epoxy_gl_version() / 10) +
+                                 "." + std::to_string(epoxy_gl_version() % 10));
+    impl_ = std::make_unique<Impl>();
+}
+
+GlRenderer::~GlRenderer() = default;
+
+std::string GlRenderer::contextDescription() const {
+    auto str = [](GLenum e) {
+        const GLubyte* s = glGetString(e);
+        return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+    };
+    return str(GL_VENDOR) + " / " + str(GL_RENDERER) + " / " + str(GL_VERSION);
+}
+
+void GlRenderer::setDrawableSize(int width, int height) {
+    impl_->width = std::max(1, width);
+    impl_->height = std::max(1, height);
+}
+
+void GlRenderer::renderScene(World& world) { impl_->renderScene(world, current()); }
+
+void GlRenderer::drawOverlays(const World& world, std::string_view overlayText) {
+    const auto start = Clock::now();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, impl_->width, impl_->height);
+    if (world.guidesVisible()) impl_->drawGuides(lastFrame());
+    impl_->drawInterface(lastFrame());
+    impl_->drawOverlayText(overlayText);
+    impl_->finish(start, impl_->overlaySeconds);
+}
+
+Image GlRenderer::readBackBuffer() const {
+    Image img;
+    img.width = impl_->width;
+    img.height = impl_->height;
+    const size_t row = static_cast<size_t>(img.width) * 4;
+    std::vector<std::uint8_t> bottomUp(row * static_cast<size_t>(img.height));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    img.rgba.resize(bottomUp.size());
+    for (int y = 0; y < img.height; ++y)
+        std::copy_n(&bottomUp[static_cast<size_t>(img.height - 1 - y) * row], row, &img.rgba[static_cast<size_t>(y) * row]);
+    for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;  // the window is opaque
+    return img;
+}
+
+void GlRenderer::setSynchronous(bool on) { impl_->synchronous = on; }
+double GlRenderer::lastSceneSeconds() const { return impl_->sceneSeconds; }
+double GlRenderer::lastOverlaySeconds() const { return impl_->overlaySeconds; }
+void GlRenderer::setShadowMapSize(int size) { impl_->shadowSize = std::max(0, size); }
+
+}  // namespace kb::render

@@ -1,0 +1,50 @@
+#pragma once
+// The OpenGL 3.3 core renderer (through libepoxy). Needs a current GL context for its whole life: the window
+// makes it after creating the context and destroys it before the context goes.
+//
+// Each frame: the world's render step calls renderScene (sky or background, shadow map of the light, meshes,
+// then blended meshes, polylines and 3D text, all bent by the global curvature parameters); after the frame
+// the window calls drawOverlays (editor guides when visible, the immediate-mode interface, an optional overlay
+// text) and swaps.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/render/Image.h"
+#include "platform/render/RenderService.h"
+
+namespace kb::render {
+
+class GlRenderer final : public RenderService {
+public:
+    // Throws std::runtime_error when the context is older than 3.3 or a shader does not build.
+    GlRenderer();
+    ~GlRenderer() override;
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    std::string_view backendName() const override { return "gl"; }
+    // "vendor / renderer / version" of the context.
+    std::string contextDescription() const;
+
+    // Size of the default framebuffer in pixels.
+    void setDrawableSize(int width, int height);
+    void renderScene(World& world) override;
+    void drawOverlays(const World& world, std::string_view overlayText = {});
+    // The back buffer as drawn so far (call before swapping).
+    Image readBackBuffer() const;
+
+    // Waits for the GPU at the end of each pass, so that pass times include the drawing (frame reports).
+    void setSynchronous(bool on);
+    double lastSceneSeconds() const;
+    double lastOverlaySeconds() const;
+
+    // Side of the square shadow map (default 2048); 0 turns shadows off.
+    void setShadowMapSize(int size);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kb::render

@@ -1,0 +1,275 @@
+#include "engine/window/Window.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <deque>
+#include <iostream>
+#include <memory>
+#include <thread>
+
+#include "engine/render/GlRenderer.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/window/FrameReport.h"
+#include "engine/window/SdlInput.h"
+#include "platform/Log.h"
+
+namespace kb::engine {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void printNoDisplay(const std::string& why) {
+    std::cerr << "kerbstone: no display to open a window on (" << why
+              << "); run `kerbstone --headless --scene N --frames M` instead\n";
+}
+
+// Everything the window owns, released in the right order (GL objects while the context is current).
+struct WindowSession {
+    World& world;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::shared_ptr<render::GlRenderer> renderer;
+    Uint32 subsystems = 0;
+
+    explicit WindowSession(World& w) : world(w) {}
+    ~WindowSession() {
+        if (renderer) {
+            render::installNullRenderer(world);  // the world keeps its requests and can go on headless
+            renderer.reset();
+        }
+        if (context) SDL_GL_DeleteContext(context);
+        if (window) SDL_DestroyWindow(window);
+        if (subsystems) SDL_QuitSubSystem(subsystems);
+    }
+};
+
+std::string fixed(double v, int decimals) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+}  // namespace
+
+// SDL falls back to its offscreen driver when there is no display; a player would get a window nobody can see
+// or close. That driver (or the dummy one) is used only when SDL_VIDEODRIVER asks for it.
+static bool displayReachable(std::string* why) {
+    const char* requested = std::getenv("SDL_VIDEODRIVER");
+    if (requested && *requested) return true;
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((x && *x) || (wayland && *wayland)) return true;
+    if (why) *why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return false;
+}
+
+bool canOpenWindow(std::string* why) {
+    if (!displayReachable(why)) return false;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (why) *why = SDL_GetError();
+        return false;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
+}
+
+int runWindowed(World& world, const WindowOptions& o) {
+    WindowSession s(world);
+    std::string why;
+    if (!displayReachable(&why)) {
+        printNoDisplay(why);
+        return 2;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        printNoDisplay(SDL_GetError());
+        return 2;
+    }
+    s.subsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+        s.subsystems |= SDL_INIT_GAMECONTROLLER;
+    else
+        log::warning(std::string("game controllers are not available: ") + SDL_GetError());
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    s.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    if (!s.window) {
+        std::cerr << "kerbstone: cannot open a window: " << SDL_GetError() << "\n";
+        return 1;
+    }
+    s.context = SDL_GL_CreateContext(s.window);
+    if (!s.context) {
+        std::cerr << "kerbstone: cannot create an OpenGL 3.3 core context: " << SDL_GetError() << "\n";
+        return 1;
+    }
+    SDL_GL_MakeCurrent(s.window, s.context);
+    const bool vsyncOn = o.vsync && SDL_GL_SetSwapInterval(1) == 0;
+    if (!o.vsync) SDL_GL_SetSwapInterval(0);
+
+    try {
+        s.renderer = std::make_shared<render::GlRenderer>();
+    } catch (const std::exception& e) {
+        std::cerr << "kerbstone: cannot start the renderer: " << e.what() << "\n";
+        return 1;
+    }
+    s.renderer->setShadowMapSize(o.shadowMapSize);
+    s.renderer->setSynchronous(o.report);
+    if (RenderService* old = world.service<RenderService>()) s.renderer->takeRequestsFrom(*old);
+    world.setService<RenderService>(s.renderer);
+
+    SdlInput input(world.input());
+    input.openControllers();
+    auto updateSizes = [&] {
+        int ww = 0, wh = 0, dw = 0, dh = 0;
+        SDL_GetWindowSize(s.window, &ww, &wh);
+        SDL_GL_GetDrawableSize(s.window, &dw, &dh);
+        input.setSizes(ww, wh, dw, dh);
+        s.renderer->setDrawableSize(dw, dh);
+    };
+    updateSizes();
+
+    FrameReport report({"events", "update", "render", "overlay", "present"});
+    std::deque<double> recent;  // frame times for the overlay
+    std::string overlayText;
+    bool showOverlay = o.showFrameTimes;
+    bool running = o.frames != 0, paused = false;
+    long long frames = 0;
+    Clock::time_point last = Clock::now(), deadline = last, overlayUpdated = last;
+    double partEvents = 0, partUpdate = 0, partRender = 0, partOverlay = 0, partPresent = 0;
+
+    auto process = [&](const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_QUIT: running = false; break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_CLOSE: running = false; break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        if (o.pauseOnFocusLoss) {
+                            paused = true;
+                            input.releaseAll();
+                        }
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: paused = false; break;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_RESIZED: updateSizes(); break;
+                    default: break;
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) {
+                    const bool fs = (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+                    SDL_SetWindowFullscreen(s.window, fs ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                    updateSizes();
+                }
+                if (!e.key.repeat && e.key.keysym.sym == SDLK_F3) showOverlay = !showOverlay;
+                break;
+            default: break;
+        }
+        input.handle(e);
+    };
+
+    while (running) {
+        const Clock::time_point t0 = Clock::now();
+        SDL_Event e;
+        // While paused, sleep in the event queue instead of spinning.
+        bool got = paused ? SDL_WaitEventTimeout(&e, 250) != 0 : SDL_PollEvent(&e) != 0;
+        while (got) {
+            process(e);
+            got = SDL_PollEvent(&e) != 0;
+        }
+        if (!running) break;
+        if (paused) {
+            last = deadline = Clock::now();  // no jump in game time on return
+            continue;
+        }
+
+        const Clock::time_point t1 = Clock::now();
+        double dt = o.fixedFrameTime > 0 ? o.fixedFrameTime : seconds(t1 - last);
+        if (dt > 0.25) dt = 0.25;  // a stall (debugger, window drag) does not fast-forward the game
+        last = t1;
+        world.step(static_cast<float>(dt));
+        const Clock::time_point t2 = Clock::now();
+        s.renderer->drawOverlays(world, showOverlay ? overlayText : std::string());
+        ++frames;
+        if (!o.screenshot.empty() && o.frames >= 0 && frames == o.frames) {
+            try {
+                render::writePng(o.screenshot, s.renderer->readBackBuffer());
+                log::info("Wrote the screenshot " + o.screenshot);
+            } catch (const std::exception& ex) {
+                std::cerr << "kerbstone: " << ex.what() << "\n";
+                return 1;
+            }
+        }
+        const Clock::time_point t3 = Clock::now();
+        SDL_GL_SwapWindow(s.window);
+        const Clock::time_point t4 = Clock::now();
+
+        partEvents = seconds(t1 - t0);
+        partRender = s.renderer->lastSceneSeconds();
+        partUpdate = std::max(0.0, seconds(t2 - t1) - partRender);
+        partOverlay = seconds(t3 - t2);
+        partPresent = seconds(t4 - t3);
+        const double total = seconds(t4 - t0);
+        // The first frame builds shaders and uploads every mesh: not a typical frame.
+        if (o.report && frames > 1) report.add(total, {partEvents, partUpdate, partRender, partOverlay, partPresent});
+
+        recent.push_back(total);
+        if (recent.size() > 60) recent.pop_front();
+        if (showOverlay && seconds(t4 - overlayUpdated) > 0.25) {
+            overlayUpdated = t4;
+            double sum = 0, worst = 0;
+            for (double r : recent) {
+                sum += r;
+                worst = std::max(worst, r);
+            }
+            const double mean = sum / static_cast<double>(recent.size());
+            const RenderStats& st = s.renderer->lastFrame().stats;
+            overlayText = "frame " + fixed(mean * 1e3, 2) + " ms (" + fixed(mean > 0 ? 1.0 / mean : 0.0, 0) +
+                          " fps), worst " + fixed(worst * 1e3, 2) + " ms\n" + "update " + fixed(partUpdate * 1e3, 2) +
+                          "  render " + fixed(partRender * 1e3, 2) + "  overlay " + fixed(partOverlay * 1e3, 2) +
+                          "  present " + fixed(partPresent * 1e3, 2) + " ms\n" + "meshes " + std::to_string(st.meshes) +
+                          "  triangles " + std::to_string(st.triangles) + "  lines " + std::to_string(st.lines) +
+                          "  texts " + std::to_string(st.texts) + (vsyncOn ? "  vsync" : "");
+        }
+
+        if (o.frames >= 0 && frames >= o.frames) running = false;
+
+        // Without vsync the loop keeps to the target frame rate (when there is one).
+        const int fps = world.time().targetFrameRate();
+        if (running && !vsyncOn && fps > 0) {
+            const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+            deadline += period;
+            const Clock::time_point now = Clock::now();
+            if (deadline < now - period) deadline = now;  // fell behind: start over instead of racing
+            std::this_thread::sleep_until(deadline);
+        } else {
+            deadline = Clock::now();
+        }
+    }
+
+    if (o.report) {
+        int dw = 0, dh = 0;
+        SDL_GL_GetDrawableSize(s.window, &dw, &dh);
+        std::cout << report.text("Frame times at " + std::to_string(dw) + "x" + std::to_string(dh) + ", " +
+                                 s.renderer->contextDescription() + (vsyncOn ? ", vsync" : ", no vsync"))
+                  << std::flush;
+    }
+    return 0;
+}
+
+}  // namespace kb::engine

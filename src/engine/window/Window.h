@@ -1,0 +1,37 @@
+#pragma once
+// The windowed game: an SDL2 window with an OpenGL 3.3 core context, the GL renderer in place of the null one,
+// SDL input fed into kb::Input, and the frame loop.
+//
+// Keys of the window itself: F11 toggles fullscreen, F3 the frame-time overlay (both still reach the game).
+// The loop pauses while the window has lost the focus (when pauseOnFocusLoss), honours Time's target frame rate
+// when vsync is off (or not available), and ends when the window is closed or after `frames` frames.
+#include <string>
+
+#include "platform/World.h"
+
+namespace kb::engine {
+
+struct WindowOptions {
+    std::string title = "Kerbstone";
+    int width = 1280, height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    long long frames = -1;       // stop after this many frames; -1: until the window is closed
+    std::string screenshot;      // write the last frame to this PNG file
+    float fixedFrameTime = 0.0f;  // > 0: every frame advances the world by this much (repeatable runs)
+    bool report = false;         // print frame time statistics at the end (waits for the GPU per pass)
+    bool pauseOnFocusLoss = true;
+    bool showFrameTimes = false;  // the F3 overlay from the start
+    int shadowMapSize = 2048;     // 0: no shadows
+};
+
+// Runs the world in a window until it is closed (or the frame count is reached). Returns 0, 2 when no window
+// can be opened (one line on stderr says so and suggests --headless), 1 on other failures (named on stderr).
+// The world keeps running with a null renderer afterwards.
+int runWindowed(World& world, const WindowOptions& options);
+
+// Whether a window can be shown here: DISPLAY or WAYLAND_DISPLAY is set (or SDL_VIDEODRIVER names a driver,
+// e.g. "offscreen" for rendering with no display at all) and SDL's video starts. `why` gets the reason.
+bool canOpenWindow(std::string* why = nullptr);
+
+}  // namespace kb::engine

@@ -1,0 +1,152 @@
+// The GL renderer in a real window: what it draws lands where the camera projects it, and the world bend
+// moves it as the shader parameters say. Runs under the display it finds, or re-runs itself under xvfb-run;
+// skipped when neither is there.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/render/Image.h"
+#include "engine/window/Window.h"
+#include "platform/GameObject.h"
+#include "platform/render/Camera.h"
+#include "platform/render/ImmediateUi.h"
+#include "platform/render/RenderService.h"
+#include "platform/render/ShaderGlobals.h"
+#include "tests/support/TestWorld.h"
+
+using namespace kb;
+
+namespace {
+
+class CornerLabel : public Component {
+public:
+    void onInterfacePass() override { ImmediateUi::label({10, 20, 300, 40}, "XXXXXXXX"); }
+};
+void registerScreenshotTestTypes(TypeRegistry& r) { r.add<CornerLabel>("RenderTestCornerLabel"); }
+KB_REGISTER_TYPES(registerScreenshotTestTypes)
+
+const char* kScene = R"({ "objects": [
+  { "id": "cam", "name": "Cam", "tag": "MainCamera", "position": [0, 0, 0],
+    "components": [ { "type": "Camera", "fieldOfView": 60, "clearFlags": "SolidColor",
+                      "backgroundColor": [0.2, 0.2, 0.2, 1] }, { "type": "RenderTestCornerLabel" } ] },
+  { "id": "sun", "name": "Sun", "rotation": [50, 20, 0], "components": [ { "type": "Light", "shadows": true } ] },
+  { "id": "floor", "name": "Floor", "position": [0, -4, 20], "scale": [4, 1, 4],
+    "components": [ { "type": "MeshFilter", "Mesh": { "asset": "primitives/plane" } },
+                    { "type": "MeshRenderer", "material": { "color": [0.8, 0.8, 0.8, 1] } } ] },
+  { "id": "red", "name": "Red", "position": [-3, 0, 20], "scale": [2, 2, 2],
+    "components": [ { "type": "MeshFilter", "Mesh": { "asset": "primitives/sphere" } },
+                    { "type": "MeshRenderer", "material": { "color": [1, 0, 0, 1], "lit": false } } ] },
+  { "id": "green", "name": "Green", "position": [4, -1, 15], "rotation": [0, 30, 0], "scale": [2, 2, 2],
+    "components": [ { "type": "MeshFilter", "Mesh": { "asset": "primitives/cube" } },
+                    { "type": "MeshRenderer", "material": { "color": [0, 1, 0, 1], "lit": false } } ] },
+  { "id": "line", "name": "Line",
+    "components": [ { "type": "LineRenderer", "positions": [[-5, 3, 12], [5, 3, 12]], "startWidth": 0.6, "endWidth": 0.6,
+                      "material": { "color": [0, 0, 1, 1], "lit": false } } ] },
+  { "id": "text", "name": "Text", "position": [0, -2.5, 10],
+    "components": [ { "type": "TextMesh", "text": "Lap: 1", "anchor": "MiddleCenter", "color": [1, 1, 0, 1] } ] }
+] })";
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb pixelAt(const render::Image& img, const Vector3& screen) {
+    // Screen points run up from the bottom; image rows run down from the top.
+    const int x = static_cast<int>(screen.x), y = img.height - 1 - static_cast<int>(screen.y);
+    if (x < 0 || y < 0 || x >= img.width || y >= img.height) return {-1, -1, -1};
+    const std::uint8_t* p = &img.rgba[(static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+bool near(const Rgb& c, int r, int g, int b) {
+    return std::abs(c.r - r) <= 8 && std::abs(c.g - g) <= 8 && std::abs(c.b - b) <= 8;
+}
+
+std::string selfPath() {
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+// Runs the current test in a child process under a virtual display. False when that is not possible.
+bool rerunUnderXvfb(std::string& output, int& status) {
+    if (std::getenv("KB_TEST_UNDER_XVFB")) return false;
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) return false;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    test::TempDir dir;
+    const std::string log = (dir / "log.txt").string();
+    const std::string cmd = "KB_TEST_UNDER_XVFB=1 xvfb-run -a -s '-screen 0 1280x720x24' '" + selfPath() +
+                            "' --gtest_filter=" + info->test_suite_name() + "." + info->name() + " > '" + log + "' 2>&1";
+    status = std::system(cmd.c_str());
+    std::ifstream in(log);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    output = ss.str();
+    return true;
+}
+
+}  // namespace
+
+TEST(GlScreenshot, DrawsWhereTheCameraProjectsAndBendsByTheShaderParameters) {
+    std::string why;
+    if (!engine::canOpenWindow(&why)) {
+        std::string output;
+        int status = 0;
+        if (!rerunUnderXvfb(output, status)) GTEST_SKIP() << "no display can be opened: " << why;
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_EQ(output.find("[  SKIPPED ]"), std::string::npos) << output;
+        return;
+    }
+    ShaderGlobals::clear();
+    test::TempDir dir;
+    test::TestWorld w;
+    w.load(kScene);
+    engine::WindowOptions o;
+    o.frames = 3;
+    o.fixedFrameTime = 1.0f / 60.0f;
+    o.vsync = false;
+    o.pauseOnFocusLoss = false;
+    o.screenshot = (dir / "flat.png").string();
+    ASSERT_EQ(engine::runWindowed(w.world(), o), 0);
+    EXPECT_EQ(w->service<RenderService>()->backendName(), "null");  // handed back when the window closed
+
+    std::string err;
+    auto flat = render::readImage(o.screenshot, &err);
+    ASSERT_TRUE(flat.has_value()) << err;
+    const Camera& cam = w.component<Camera>("Cam");
+    ASSERT_EQ(flat->width, static_cast<int>(cam.pixelSize().x));
+    ASSERT_EQ(flat->height, static_cast<int>(cam.pixelSize().y));
+    EXPECT_GT(render::summarize(*flat).distinctColors, 8);
+
+    const Vector3 redAt = cam.worldToScreenPoint({-3, 0, 20});
+    const Vector3 greenAt = cam.worldToScreenPoint({4, -1, 15});
+    const Vector3 lineAt = cam.worldToScreenPoint({0, 3, 12});
+    EXPECT_TRUE(near(pixelAt(*flat, redAt), 255, 0, 0)) << pixelAt(*flat, redAt).r << "," << pixelAt(*flat, redAt).g;
+    EXPECT_TRUE(near(pixelAt(*flat, greenAt), 0, 255, 0));
+    EXPECT_TRUE(near(pixelAt(*flat, lineAt), 0, 0, 255));
+    EXPECT_TRUE(near(pixelAt(*flat, {5, static_cast<float>(flat->height) - 5, 0}), 51, 51, 51));  // background
+    // The interface label sits at the top-left (interface y runs down): some white text in its rect.
+    int white = 0;
+    for (int y = 20; y < 60; ++y)
+        for (int x = 10; x < 300; ++x)
+            if (near(pixelAt(*flat, {static_cast<float>(x), static_cast<float>(flat->height - 1 - y), 0}), 255, 255, 255)) ++white;
+    EXPECT_GT(white, 50);
+
+    // Bend upwards by the squared distance along the view beyond 5: the red ball (20 ahead) moves up by
+    // 0.01 * 15^2 = 2.25 units, as seen from the camera.
+    ShaderGlobals::setFloat("_CurvatureY", 0.01f);
+    ShaderGlobals::setFloat("_Dist", 5.0f);
+    o.screenshot = (dir / "bent.png").string();
+    ASSERT_EQ(engine::runWindowed(w.world(), o), 0);
+    ShaderGlobals::clear();
+    auto bent = render::readImage(o.screenshot, &err);
+    ASSERT_TRUE(bent.has_value()) << err;
+    const Vector3 bentRedAt = cam.worldToScreenPoint(Vector3(-3, 0, 20) + Vector3::up() * 2.25f);
+    EXPECT_TRUE(near(pixelAt(*bent, bentRedAt), 255, 0, 0));
+    EXPECT_FALSE(near(pixelAt(*bent, cam.worldToScreenPoint({-3, -0.9f, 20})), 255, 0, 0));
+    EXPECT_GT(std::abs(bentRedAt.y - redAt.y), 40.0f);
+}
