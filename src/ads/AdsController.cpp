@@ -27,7 +27,8 @@ kb::AdRequest testDeviceRequest() {
 // ---------------------------------------------------------------- life cycle
 
 void AdsController::onCreated() {
-    // A scene that carries a controller clears both flags when it loads, whether or not its controller serves.
+    // A scene that carries a controller clears both flags when it loads, whether or not its controller
+    // serves.
     adcounter = 0;
     banner_hide = 0;
     if (!instance) {
@@ -70,8 +71,10 @@ void AdsController::onFrame() {
         interstitial->show();
     }
     if (bannerView) {
-        if (banner_hide == 0) bannerView->hide();
-        else if (banner_hide == 1) bannerView->show();
+        if (banner_hide == 0)
+            bannerView->hide();
+        else if (banner_hide == 1)
+            bannerView->show();
     }
 }
 
@@ -112,9 +115,13 @@ void AdsController::ChangeBannerSize(BannerSize size) {
     if (AdsEnabled()) RequestBanner();
 }
 
-int AdsController::GetBannerWidth() const { return static_cast<int>(std::lround(world().input().screenSize().x)); }
+int AdsController::GetBannerWidth() const {
+    return static_cast<int>(std::lround(world().input().screenSize().x));
+}
 
-int AdsController::GetBannerHeight() const { return kb::AdSize::smartBannerHeight(world().input().screenSize().y); }
+int AdsController::GetBannerHeight() const {
+    return kb::AdSize::smartBannerHeight(world().input().screenSize().y);
+}
 
 void AdsController::ShowInterstitial() {
     if (AdsEnabled() && interstitial && interstitial->isLoaded()) interstitial->show();
@@ -128,7 +135,9 @@ void AdsController::ShowRewardBasedVideo(RewardedVideoCallback callback) {
     rewardBasedVideo->show();
 }
 
-bool AdsController::IsRewardedBasedVideoLoaded() const { return rewardBasedVideo && rewardBasedVideo->isLoaded(); }
+bool AdsController::IsRewardedBasedVideoLoaded() const {
+    return rewardBasedVideo && rewardBasedVideo->isLoaded();
+}
 
 void AdsController::DisableAds() {
     prefs().setString(kAdsEnabled, kNo);

@@ -1,8 +1,8 @@
 #pragma once
 // The process-wide ads controller. Its class holds the two ad flags that the game raises.
-// The first controller created keeps its object alive across scene loads and serves the whole process; a later
-// one (a scene that carries its own) clears the flags and destroys its object. Once per frame the serving
-// controller shows a due interstitial and shows or hides the banner as the flags ask.
+// The first controller created keeps its object alive across scene loads and serves the whole process; a
+// later one (a scene that carries its own) clears the flags and destroys its object. Once per frame the
+// serving controller shows a due interstitial and shows or hides the banner as the flags ask.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,16 +19,32 @@ class TypeBuilder;
 class PreferenceStore;
 }  // namespace kb
 
-enum class BannerPosition : int { Top = 0, Bottom = 1, TopLeft = 2, TopRight = 3, BottomLeft = 4, BottomRight = 5, Center = 6 };
-enum class BannerSize : int { Banner = 0, MediumRectangle = 1, IABBanner = 2, Leaderboard = 3, SmartBanner = 4 };
+enum class BannerPosition : int {
+    Top = 0,
+    Bottom = 1,
+    TopLeft = 2,
+    TopRight = 3,
+    BottomLeft = 4,
+    BottomRight = 5,
+    Center = 6
+};
+enum class BannerSize : int {
+    Banner = 0,
+    MediumRectangle = 1,
+    IABBanner = 2,
+    Leaderboard = 3,
+    SmartBanner = 4
+};
 
 template <>
 struct kb::EnumNames<BannerPosition> {
-    static constexpr const char* names[] = {"Top", "Bottom", "TopLeft", "TopRight", "BottomLeft", "BottomRight", "Center"};
+    static constexpr const char* names[] = {"Top",        "Bottom",      "TopLeft", "TopRight",
+                                            "BottomLeft", "BottomRight", "Center"};
 };
 template <>
 struct kb::EnumNames<BannerSize> {
-    static constexpr const char* names[] = {"Banner", "MediumRectangle", "IABBanner", "Leaderboard", "SmartBanner"};
+    static constexpr const char* names[] = {"Banner", "MediumRectangle", "IABBanner", "Leaderboard",
+                                            "SmartBanner"};
 };
 
 using OnInterstitialAdLoadedAction = std::function<void()>;
@@ -37,12 +53,12 @@ using OnRewardBasedVideoAdLoadedAction = std::function<void()>;
 using RewardedVideoCallback = std::function<void(bool)>;
 
 class AdsController : public kb::Component {
-public:
+  public:
     // 1 asks for an interstitial as soon as one is loaded (reset to 0 when shown); other values ask for nothing.
     static inline std::int32_t adcounter = 0;
     // 1 asks for the banner to be shown, 0 for it to be hidden; other values ask for nothing.
     static inline std::int32_t banner_hide = 0;
-    // The controller that serves the process (none once its object is gone, e.g. with the world that held it).
+    // The controller that serves the process; none once its object is gone (with the world that held it).
     static inline kb::Handle<AdsController> instance;
 
     // --- run-time state ---
@@ -91,7 +107,7 @@ public:
     static constexpr float kInterstitialRetrySeconds = 10.0f;
     static constexpr float kRewardedRetrySeconds = 30.0f;
 
-private:
+  private:
     void RequestBanner();
     void RequestInterstitial();
     void RequestRewardBasedVideo();

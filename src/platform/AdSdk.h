@@ -1,7 +1,7 @@
 #pragma once
-// The ad-serving SDK as the game sees it: banners, interstitials and one shared rewarded-video object, each with
-// load, show, hide/destroy and its events. Events reach the game on its main loop, never on another thread: an
-// SDK that works on threads of its own queues them for the frame loop.
+// The ad-serving SDK as the game sees it: banners, interstitials and one shared rewarded-video object, each
+// with load, show, hide/destroy and its events. Events reach the game on its main loop, never on another
+// thread: an SDK that works on threads of its own queues them for the frame loop.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -15,12 +15,12 @@
 
 namespace kb {
 
-// A list of callbacks, called in subscription order. Subscribing and unsubscribing are atomic with respect to each
-// other (any thread); a raise calls a snapshot of the list with no lock held, so a callback may subscribe or
-// unsubscribe, which takes effect from the next raise.
+// A list of callbacks, called in subscription order. Subscribing and unsubscribing are atomic with respect to
+// each other (any thread); a raise calls a snapshot of the list with no lock held, so a callback may
+// subscribe or unsubscribe, which takes effect from the next raise.
 template <class... Args>
 class AdEvent {
-public:
+  public:
     using Callback = std::function<void(Args...)>;
     using Token = std::uint64_t;  // 0 is never a subscription
 
@@ -37,7 +37,8 @@ public:
     }
     bool unsubscribe(Token token) {
         std::lock_guard lock(mutex_);
-        auto it = std::find_if(list_.begin(), list_.end(), [token](const auto& e) { return e.first == token; });
+        auto it =
+            std::find_if(list_.begin(), list_.end(), [token](const auto& e) { return e.first == token; });
         if (it == list_.end()) return false;
         list_.erase(it);
         return true;
@@ -61,7 +62,7 @@ public:
         for (const auto& cb : snapshot) (*cb)(args...);
     }
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<std::pair<Token, std::shared_ptr<Callback>>> list_;
     Token next_ = 1;
@@ -69,7 +70,7 @@ private:
 
 // What a load asks for. Naming a test device asks the network for test ads on that device.
 class AdRequest {
-public:
+  public:
     // The test-device name of a simulator or headless run.
     static constexpr std::string_view kTestDeviceSimulator = "SIMULATOR";
 
@@ -80,20 +81,20 @@ public:
         return std::find(testDevices_.begin(), testDevices_.end(), device) != testDevices_.end();
     }
 
-private:
+  private:
     friend class Builder;
     std::vector<std::string> testDevices_;
 };
 
 class AdRequest::Builder {
-public:
+  public:
     Builder& addTestDevice(std::string_view device) {
         request_.testDevices_.emplace_back(device);
         return *this;
     }
     AdRequest build() const { return request_; }
 
-private:
+  private:
     AdRequest request_;
 };
 
@@ -102,7 +103,8 @@ enum class AdFormat { Banner, Interstitial, RewardedVideo };
 // Where a banner sits on the screen.
 enum class AdPosition { Top, Bottom, TopLeft, TopRight, BottomLeft, BottomRight, Center };
 
-// A banner's size in pixels; the smart banner spans the screen width and takes its height from the screen height.
+// A banner's size in pixels; the smart banner spans the screen width and takes its height from the screen
+// height.
 struct AdSize {
     int width = 0;
     int height = 0;
@@ -119,7 +121,9 @@ struct AdSize {
         const long h = std::lround(screenHeight);
         return h <= 400 ? 32 : h <= 720 ? 50 : 90;
     }
-    int pixelWidth(float screenWidth) const { return smart ? static_cast<int>(std::lround(screenWidth)) : width; }
+    int pixelWidth(float screenWidth) const {
+        return smart ? static_cast<int>(std::lround(screenWidth)) : width;
+    }
     int pixelHeight(float screenHeight) const { return smart ? smartBannerHeight(screenHeight) : height; }
     constexpr bool operator==(const AdSize&) const = default;
 };
@@ -130,7 +134,7 @@ struct AdReward {
 };
 
 class BannerView {
-public:
+  public:
     virtual ~BannerView() = default;
     // Starts a load; a banner that is shown appears once it has loaded.
     virtual void loadAd(const AdRequest& request) = 0;
@@ -145,7 +149,7 @@ public:
 };
 
 class InterstitialAd {
-public:
+  public:
     virtual ~InterstitialAd() = default;
     virtual void loadAd(const AdRequest& request) = 0;
     // Loaded and not yet shown: showing uses the ad up.
@@ -160,7 +164,7 @@ public:
 
 // The SDK's one shared rewarded-video object.
 class RewardBasedVideoAd {
-public:
+  public:
     virtual ~RewardBasedVideoAd() = default;
     virtual void loadAd(const AdRequest& request, const std::string& adUnitId) = 0;
     virtual bool isLoaded() const = 0;
@@ -174,9 +178,10 @@ public:
 
 // The service: world.service<kb::AdSdk>().
 class AdSdk {
-public:
+  public:
     virtual ~AdSdk() = default;
-    virtual std::shared_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size, AdPosition position) = 0;
+    virtual std::shared_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size,
+                                                     AdPosition position) = 0;
     virtual std::shared_ptr<InterstitialAd> createInterstitial(const std::string& adUnitId) = 0;
     // The same object on every call.
     virtual std::shared_ptr<RewardBasedVideoAd> rewardBasedVideo() = 0;

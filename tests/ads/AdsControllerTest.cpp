@@ -79,8 +79,9 @@ INSTANTIATE_TEST_SUITE_P(Switch, AdsSwitchTest,
                          ::testing::Values(SwitchCase{"", "", "Yes", true},        // fresh install
                                            SwitchCase{"Yes", "Yes", "Yes", true},  //
                                            SwitchCase{"Yes", "No", "No", false},   // a "No" survives restarts
-                                           SwitchCase{"No", "No", "Yes", true},    // not initialised: again on
-                                           SwitchCase{"yes", "No", "Yes", true}));  // keys and values match exactly
+                                           SwitchCase{"No", "No", "Yes", true},  // not initialised: again on
+                                           SwitchCase{"yes", "No", "Yes",
+                                                      true}));  // keys and values match exactly
 
 TEST_F(AdsControllerTest, TestModeUsesTheNetworksTestIdentifiers) {
     addController("Ads", true);
@@ -343,7 +344,8 @@ TEST_P(AdsRewardTest, CallbackHearsTheOutcomeOnce) {
     EXPECT_EQ(network->loadCount(AdFormat::RewardedVideo), loadsBefore + 1) << "requested again at once";
     EXPECT_TRUE(ads.IsRewardedBasedVideoLoaded());
 
-    // The next showing starts afresh: closed at once, it earns nothing, and the first callback is not called again.
+    // The next showing starts afresh: closed at once, it earns nothing, and the first callback is not called
+    // again.
     std::vector<bool> next;
     ads.ShowRewardBasedVideo([&](bool earned) { next.push_back(earned); });
     ASSERT_TRUE(network->closeFullScreenAd());

@@ -17,9 +17,13 @@ namespace {
 using engine::parseAdSettings;
 using engine::SimulatedAdNetwork;
 
-AdRequest simulatorRequest() { return AdRequest::Builder().addTestDevice(AdRequest::kTestDeviceSimulator).build(); }
+AdRequest simulatorRequest() {
+    return AdRequest::Builder().addTestDevice(AdRequest::kTestDeviceSimulator).build();
+}
 
-SimulatedAdNetwork::Settings instant(const std::string& text = "") { return parseAdSettings("latency=0," + text); }
+SimulatedAdNetwork::Settings instant(const std::string& text = "") {
+    return parseAdSettings("latency=0," + text);
+}
 
 // Lets every outcome arrive, then raises it here.
 void settle(SimulatedAdNetwork& net) {
@@ -30,8 +34,9 @@ void settle(SimulatedAdNetwork& net) {
 // ---------------------------------------------------------------- --ads
 
 TEST(AdSettingsText, ParsesEveryItem) {
-    const auto s = parseAdSettings(" fill=0.8, latency=500ms ,watch=12s,seed=7,fail=banner,fail=interstitial:2,"
-                                   "rewarded.fill=0.25,kerbstone/ad.unit.latency=1.5,rewarded.fail=always");
+    const auto s = parseAdSettings(
+        " fill=0.8, latency=500ms ,watch=12s,seed=7,fail=banner,fail=interstitial:2,"
+        "rewarded.fill=0.25,kerbstone/ad.unit.latency=1.5,rewarded.fail=always");
     EXPECT_DOUBLE_EQ(s.defaults.fillRate, 0.8);
     EXPECT_DOUBLE_EQ(s.defaults.latency, 0.5);
     EXPECT_DOUBLE_EQ(s.rewardedSeconds, 12.0);
@@ -53,19 +58,15 @@ TEST(AdSettingsText, RejectsBadItemsNamingThem) {
         const char* text;
         const char* mentions;
     };
-    for (const Bad& b : {Bad{"fill", "item 1 \"fill\": expected KEY=VALUE"},
-                         Bad{"fill=1.5", "item 1 \"fill=1.5\": the fill rate"},
-                         Bad{"latency=0.1,fill=abc", "item 2 \"fill=abc\""},
-                         Bad{"fill=nan", "fill rate"},
-                         Bad{"latency=-1", "seconds from 0 to 3600"},
-                         Bad{"latency=1e9", "seconds from 0 to 3600"},
-                         Bad{"watch=soon", "seconds"},
-                         Bad{"fail=banner:x", "failure count"},
-                         Bad{"fail=:3", "expected fail=UNIT"},
-                         Bad{"banner.colour=red", "unknown property \"colour\""},
-                         Bad{"speed=3", "unknown setting \"speed\""},
-                         Bad{"seed=-4", "seed"},
-                         Bad{"fill=", "missing value"}}) {
+    for (const Bad& b :
+         {Bad{"fill", "item 1 \"fill\": expected KEY=VALUE"},
+          Bad{"fill=1.5", "item 1 \"fill=1.5\": the fill rate"},
+          Bad{"latency=0.1,fill=abc", "item 2 \"fill=abc\""}, Bad{"fill=nan", "fill rate"},
+          Bad{"latency=-1", "seconds from 0 to 3600"}, Bad{"latency=1e9", "seconds from 0 to 3600"},
+          Bad{"watch=soon", "seconds"}, Bad{"fail=banner:x", "failure count"},
+          Bad{"fail=:3", "expected fail=UNIT"}, Bad{"banner.colour=red", "unknown property \"colour\""},
+          Bad{"speed=3", "unknown setting \"speed\""}, Bad{"seed=-4", "seed"},
+          Bad{"fill=", "missing value"}}) {
         try {
             parseAdSettings(b.text);
             ADD_FAILURE() << b.text << " was accepted";
@@ -127,10 +128,10 @@ TEST(SimulatedAdNetwork, InjectedFailuresFollowFormatThenUnit) {
             return b;
         };
     };
-    EXPECT_EQ(run(banner("plain"), 4), "FFLL");     // the first two banner loads fail
-    EXPECT_EQ(run(banner("special"), 2), "LL");     // the unit's own entry wins over its format's
-    EXPECT_EQ(run(banner(""), 1), "F");             // no identifier, no ad
-    auto ad = net.createInterstitial("plain");      // the banner's failures are not the interstitial's
+    EXPECT_EQ(run(banner("plain"), 4), "FFLL");  // the first two banner loads fail
+    EXPECT_EQ(run(banner("special"), 2), "LL");  // the unit's own entry wins over its format's
+    EXPECT_EQ(run(banner(""), 1), "F");          // no identifier, no ad
+    auto ad = net.createInterstitial("plain");   // the banner's failures are not the interstitial's
     std::string why;
     ad->OnAdFailedToLoad.subscribe([&why](const std::string& w) { why = w; });
     ad->loadAd(simulatorRequest());

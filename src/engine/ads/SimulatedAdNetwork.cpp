@@ -22,9 +22,12 @@ constexpr double kMaxSeconds = 3600.0;  // beyond this a wait is a typo, and clo
 
 std::string_view adFormatName(AdFormat format) {
     switch (format) {
-        case AdFormat::Banner: return "banner";
-        case AdFormat::Interstitial: return "interstitial";
-        case AdFormat::RewardedVideo: return "rewarded";
+        case AdFormat::Banner:
+            return "banner";
+        case AdFormat::Interstitial:
+            return "interstitial";
+        case AdFormat::RewardedVideo:
+            return "rewarded";
     }
     return "banner";
 }
@@ -66,7 +69,7 @@ struct SimInterstitial;
 struct SimRewarded;
 
 class SimulatedAdNetwork::Impl : public std::enable_shared_from_this<Impl> {
-public:
+  public:
     struct Showing {
         std::weak_ptr<SimAd> ad;
         AdFormat format = AdFormat::Interstitial;
@@ -81,7 +84,9 @@ public:
         QueuedEvent event;
     };
     struct Later {
-        bool operator()(const Job& a, const Job& b) const { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
+        bool operator()(const Job& a, const Job& b) const {
+            return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+        }
     };
 
     explicit Impl(Settings s) { configure(std::move(s)); }
@@ -100,8 +105,8 @@ public:
     void showFullScreen(SimAd& ad);
     void removeFullScreen(const SimAd* ad);
     Rect closeButton() const {
-        return {screen.x - kCloseButtonMargin - kCloseButtonSize, screen.y - kCloseButtonMargin - kCloseButtonSize,
-                kCloseButtonSize, kCloseButtonSize};
+        return {screen.x - kCloseButtonMargin - kCloseButtonSize,
+                screen.y - kCloseButtonMargin - kCloseButtonSize, kCloseButtonSize, kCloseButtonSize};
     }
 
     // --- main thread ---
@@ -196,14 +201,18 @@ struct SimInterstitial final : InterstitialAd, SimAd {
                 loading = false;
                 OnAdFailedToLoad.raise(e.message);
                 break;
-            case QueuedEvent::Kind::Closed: OnAdClosed.raise(); break;
-            case QueuedEvent::Kind::Rewarded: break;
+            case QueuedEvent::Kind::Closed:
+                OnAdClosed.raise();
+                break;
+            case QueuedEvent::Kind::Rewarded:
+                break;
         }
     }
 };
 
 struct SimRewarded final : RewardBasedVideoAd, SimAd {
-    explicit SimRewarded(std::weak_ptr<SimulatedAdNetwork::Impl> n) : SimAd(AdFormat::RewardedVideo, {}, std::move(n)) {}
+    explicit SimRewarded(std::weak_ptr<SimulatedAdNetwork::Impl> n)
+        : SimAd(AdFormat::RewardedVideo, {}, std::move(n)) {}
 
     void loadAd(const AdRequest& request, const std::string& id) override {
         adUnitId = id;
@@ -229,8 +238,12 @@ struct SimRewarded final : RewardBasedVideoAd, SimAd {
                 loading = false;
                 OnAdFailedToLoad.raise(e.message);
                 break;
-            case QueuedEvent::Kind::Closed: OnAdClosed.raise(); break;
-            case QueuedEvent::Kind::Rewarded: OnAdRewarded.raise(AdReward{"reward", 1.0}); break;
+            case QueuedEvent::Kind::Closed:
+                OnAdClosed.raise();
+                break;
+            case QueuedEvent::Kind::Rewarded:
+                OnAdRewarded.raise(AdReward{"reward", 1.0});
+                break;
         }
     }
 };
@@ -280,8 +293,10 @@ void SimulatedAdNetwork::Impl::startLoad(SimAd& ad, const AdRequest& request) {
     } else {
         const double fill = std::isfinite(unit.fillRate) ? std::clamp(unit.fillRate, 0.0, 1.0) : 0.0;
         const double draw = std::uniform_real_distribution<double>(0.0, 1.0)(rng);
-        if (draw < fill) e.kind = QueuedEvent::Kind::Loaded;
-        else e.message = "No fill";
+        if (draw < fill)
+            e.kind = QueuedEvent::Kind::Loaded;
+        else
+            e.message = "No fill";
     }
     post(std::move(e), sanitizedSeconds(unit.latency));
 }
@@ -333,7 +348,8 @@ void SimulatedAdNetwork::Impl::showFullScreen(SimAd& ad) {
     s.format = ad.format;
     s.adUnitId = ad.adUnitId;
     s.testAd = ad.testAd;
-    if (ad.format == AdFormat::RewardedVideo) s.countdown = static_cast<float>(sanitizedSeconds(settings.rewardedSeconds));
+    if (ad.format == AdFormat::RewardedVideo)
+        s.countdown = static_cast<float>(sanitizedSeconds(settings.rewardedSeconds));
     fullScreen.push_back(std::move(s));
 }
 
@@ -350,23 +366,27 @@ void SimulatedAdNetwork::Impl::removeFullScreen(const SimAd* ad) {
 
 SimulatedAdNetwork::SimulatedAdNetwork() : SimulatedAdNetwork(Settings{}) {}
 
-SimulatedAdNetwork::SimulatedAdNetwork(Settings settings) : impl_(std::make_shared<Impl>(std::move(settings))) {}
+SimulatedAdNetwork::SimulatedAdNetwork(Settings settings)
+    : impl_(std::make_shared<Impl>(std::move(settings))) {}
 
 SimulatedAdNetwork::~SimulatedAdNetwork() {
     impl_->stop();
     // Ads still held by the game outlive the network; they then do nothing.
 }
 
-std::shared_ptr<SimulatedAdNetwork> SimulatedAdNetwork::install(World& world) { return install(world, Settings{}); }
+std::shared_ptr<SimulatedAdNetwork> SimulatedAdNetwork::install(World& world) {
+    return install(world, Settings{});
+}
 
 std::shared_ptr<SimulatedAdNetwork> SimulatedAdNetwork::install(World& world, Settings settings) {
     auto network = std::make_shared<SimulatedAdNetwork>(std::move(settings));
     world.setService<AdSdk>(network);
     world.setService<SimulatedAdNetwork>(network);
     const auto& systems = world.systems();
-    const bool pumped = std::any_of(systems.begin(), systems.end(), [](const std::shared_ptr<WorldSystem>& s) {
-        return dynamic_cast<AdNetworkPump*>(s.get()) != nullptr;
-    });
+    const bool pumped =
+        std::any_of(systems.begin(), systems.end(), [](const std::shared_ptr<WorldSystem>& s) {
+            return dynamic_cast<AdNetworkPump*>(s.get()) != nullptr;
+        });
     if (!pumped) world.addSystem(std::make_shared<AdNetworkPump>(world));
     return network;
 }
@@ -378,7 +398,8 @@ std::shared_ptr<BannerView> SimulatedAdNetwork::createBanner(const std::string& 
                                                              AdPosition position) {
     auto banner = std::make_shared<SimBanner>(adUnitId, size, position, impl_);
     auto& list = impl_->banners;
-    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.expired(); }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.expired(); }),
+               list.end());
     list.push_back(banner);
     return banner;
 }
@@ -386,7 +407,8 @@ std::shared_ptr<BannerView> SimulatedAdNetwork::createBanner(const std::string& 
 std::shared_ptr<InterstitialAd> SimulatedAdNetwork::createInterstitial(const std::string& adUnitId) {
     auto ad = std::make_shared<SimInterstitial>(adUnitId, impl_);
     auto& list = impl_->interstitials;
-    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.expired(); }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.expired(); }),
+               list.end());
     list.push_back(ad);
     return ad;
 }
@@ -398,9 +420,12 @@ std::shared_ptr<RewardBasedVideoAd> SimulatedAdNetwork::rewardBasedVideo() {
 
 std::string SimulatedAdNetwork::testAdUnitId(AdFormat format) const {
     switch (format) {
-        case AdFormat::Banner: return std::string(kTestBannerId);
-        case AdFormat::Interstitial: return std::string(kTestInterstitialId);
-        case AdFormat::RewardedVideo: return std::string(kTestRewardedId);
+        case AdFormat::Banner:
+            return std::string(kTestBannerId);
+        case AdFormat::Interstitial:
+            return std::string(kTestInterstitialId);
+        case AdFormat::RewardedVideo:
+            return std::string(kTestRewardedId);
     }
     return {};
 }
@@ -453,13 +478,26 @@ std::vector<SimulatedAdNetwork::BannerOverlay> SimulatedAdNetwork::banners() con
         const float h = static_cast<float>(b->size.pixelHeight(screen.y));
         float x = (screen.x - w) * 0.5f, y = screen.y - h;
         switch (b->position) {
-            case AdPosition::Top: break;
-            case AdPosition::Bottom: y = 0.0f; break;
-            case AdPosition::TopLeft: x = 0.0f; break;
-            case AdPosition::TopRight: x = screen.x - w; break;
-            case AdPosition::BottomLeft: x = 0.0f, y = 0.0f; break;
-            case AdPosition::BottomRight: x = screen.x - w, y = 0.0f; break;
-            case AdPosition::Center: y = (screen.y - h) * 0.5f; break;
+            case AdPosition::Top:
+                break;
+            case AdPosition::Bottom:
+                y = 0.0f;
+                break;
+            case AdPosition::TopLeft:
+                x = 0.0f;
+                break;
+            case AdPosition::TopRight:
+                x = screen.x - w;
+                break;
+            case AdPosition::BottomLeft:
+                x = 0.0f, y = 0.0f;
+                break;
+            case AdPosition::BottomRight:
+                x = screen.x - w, y = 0.0f;
+                break;
+            case AdPosition::Center:
+                y = (screen.y - h) * 0.5f;
+                break;
         }
         out.push_back({b->adUnitId, Rect{x, y, w, h}, b->testAd});
     }
@@ -520,9 +558,12 @@ int SimulatedAdNetwork::liveAds(AdFormat format) const {
         }));
     };
     switch (format) {
-        case AdFormat::Banner: return live(impl_->banners);
-        case AdFormat::Interstitial: return live(impl_->interstitials);
-        case AdFormat::RewardedVideo: return impl_->rewarded ? 1 : 0;
+        case AdFormat::Banner:
+            return live(impl_->banners);
+        case AdFormat::Interstitial:
+            return live(impl_->interstitials);
+        case AdFormat::RewardedVideo:
+            return impl_->rewarded ? 1 : 0;
     }
     return 0;
 }
@@ -604,7 +645,8 @@ SimulatedAdNetwork::Settings parseAdSettings(std::string_view text) {
         auto failCount = [&](std::string_view v) {
             if (v == "always") return -1;
             long long n = 0;
-            if (!parseCount(v, 1000000, n)) fail("the failure count must be \"always\" or a whole number from 0");
+            if (!parseCount(v, 1000000, n))
+                fail("the failure count must be \"always\" or a whole number from 0");
             return static_cast<int>(n);
         };
 
@@ -622,7 +664,8 @@ SimulatedAdNetwork::Settings parseAdSettings(std::string_view text) {
             settings.rewardedSeconds = seconds(value);
         } else if (key == "seed") {
             long long n = 0;
-            if (!parseCount(value, std::numeric_limits<long long>::max(), n)) fail("the seed must be a whole number from 0");
+            if (!parseCount(value, std::numeric_limits<long long>::max(), n))
+                fail("the seed must be a whole number from 0");
             settings.seed = static_cast<std::uint64_t>(n);
         } else if (key == "fail") {
             std::string_view unit = value;
@@ -640,10 +683,14 @@ SimulatedAdNetwork::Settings parseAdSettings(std::string_view text) {
                      "\"; expected fill, latency, watch, seed, fail or UNIT.fill, UNIT.latency, UNIT.fail");
             const std::string unit(trim(key.substr(0, dot)));
             const std::string_view property = key.substr(dot + 1);
-            if (property == "fill") settings.units[unit].fillRate = rate(value);
-            else if (property == "latency") settings.units[unit].latency = seconds(value);
-            else if (property == "fail") settings.units[unit].fail = failCount(value);
-            else fail("unknown property \"" + std::string(property) + "\"; expected fill, latency or fail");
+            if (property == "fill")
+                settings.units[unit].fillRate = rate(value);
+            else if (property == "latency")
+                settings.units[unit].latency = seconds(value);
+            else if (property == "fail")
+                settings.units[unit].fail = failCount(value);
+            else
+                fail("unknown property \"" + std::string(property) + "\"; expected fill, latency or fail");
         }
     }
     return settings;

@@ -1,11 +1,13 @@
 #pragma once
-// The ad network the game talks to through kb::AdSdk: a simulation of our own with a fill rate, a load latency
-// and injected failures per ad unit. Load outcomes are raised on the network's own thread and queued; the frame
-// loop delivers them (see AdNetworkPump) so that every SDK event reaches game code on the main thread.
+// The ad network the game talks to through kb::AdSdk: a simulation of our own with a fill rate, a load
+// latency and injected failures per ad unit. Load outcomes are raised on the network's own thread and queued;
+// the frame loop delivers them (see AdNetworkPump) so that every SDK event reaches game code on the main
+// thread.
 //
-// Its ads are overlays that the window draws from banners() and fullScreenAd(): banners where they were placed,
-// interstitials full screen with a close button, rewarded videos full screen with a countdown that earns the
-// reward when it runs out. Rects are in pixels with the origin at the bottom left, as Input's pointer.
+// Its ads are overlays that the window draws from banners() and fullScreenAd(): banners where they were
+// placed, interstitials full screen with a close button, rewarded videos full screen with a countdown that
+// earns the reward when it runs out. Rects are in pixels with the origin at the bottom left, as Input's
+// pointer.
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -22,7 +24,7 @@
 namespace kb::engine {
 
 class SimulatedAdNetwork final : public AdSdk {
-public:
+  public:
     struct UnitSettings {
         double fillRate = 1.0;  // chance that a load is served (0..1)
         double latency = 0.3;   // wall-clock seconds from a load to its outcome
@@ -62,7 +64,8 @@ public:
     const Settings& settings() const;
 
     // --- AdSdk ---
-    std::shared_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size, AdPosition position) override;
+    std::shared_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size,
+                                             AdPosition position) override;
     std::shared_ptr<InterstitialAd> createInterstitial(const std::string& adUnitId) override;
     std::shared_ptr<RewardBasedVideoAd> rewardBasedVideo() override;
     std::string testAdUnitId(AdFormat format) const override;
@@ -86,8 +89,8 @@ public:
     struct FullScreenOverlay {
         AdFormat format = AdFormat::Interstitial;
         std::string adUnitId;
-        Rect rect;         // the whole screen
-        Rect closeButton;  // top right
+        Rect rect;                  // the whole screen
+        Rect closeButton;           // top right
         float countdown = 0.0f;     // rewarded: seconds left until the reward
         bool rewardEarned = false;  // rewarded: watched to the end
         bool testAd = false;
@@ -114,17 +117,17 @@ public:
 
     class Impl;
 
-private:
+  private:
     std::shared_ptr<Impl> impl_;
 };
 
 // Drives the world's SimulatedAdNetwork from the frame loop: screen size, countdowns, event delivery.
 class AdNetworkPump final : public WorldSystem {
-public:
+  public:
     explicit AdNetworkPump(World& world) : world_(world) {}
     void endFrame() override;
 
-private:
+  private:
     World& world_;
 };
 
@@ -138,8 +141,8 @@ std::string_view adFormatName(AdFormat format);
 //   seed=N          seed of the fill draws
 //   fail=UNIT       every load of UNIT fails; fail=UNIT:N fails its first N loads
 //   UNIT.fill=F, UNIT.latency=S, UNIT.fail=N|always
-// where UNIT is banner, interstitial, rewarded or an ad unit identifier. Example: "fill=0.8,latency=0.5,fail=banner".
-// Throws std::invalid_argument naming the item at fault.
+// where UNIT is banner, interstitial, rewarded or an ad unit identifier. Example:
+// "fill=0.8,latency=0.5,fail=banner". Throws std::invalid_argument naming the item at fault.
 SimulatedAdNetwork::Settings parseAdSettings(std::string_view text);
 
 }  // namespace kb::engine
