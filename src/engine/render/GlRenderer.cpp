@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -247,13 +248,18 @@ struct GlRenderer::Impl {
         }
     }
 
-    GLuint texture(const World& world, const std::string& path) {
+    GLuint texture(World& world, const std::string& path) {
         auto it = textures.find(path);
         if (it != textures.end()) return it->second;
         GLuint id = 0;
         std::string why;
-        const std::filesystem::path file = const_cast<World&>(world).assets().resolve(path);
-        if (auto img = readImage(file, &why)) {
+        std::optional<Image> img;
+        try {
+            img = readImage(world.assets().resolve(path), &why);
+        } catch (const std::exception& e) {  // a path outside the asset folder
+            why = e.what();
+        }
+        if (img) {
             // Images are stored top row first; texture coordinates have v = 0 at the bottom.
             const size_t row = static_cast<size_t>(img->width) * 4;
             std::vector<std::uint8_t> flipped(img->rgba.size());
@@ -333,7 +339,7 @@ struct GlRenderer::Impl {
         glFrontFace(det < 0.0f ? GL_CCW : GL_CW);
     }
 
-    void setMaterial(const World& world, const Material& m, bool receiveShadows, bool shadowsOn) {
+    void setMaterial(World& world, const Material& m, bool receiveShadows, bool shadowsOn) {
         glUniform4f(scene.uniform("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
         glUniform1i(scene.uniform("uLit"), m.lit ? 1 : 0);
         glUniform1i(scene.uniform("uShadows"), m.lit && receiveShadows && shadowsOn ? 1 : 0);
@@ -427,7 +433,7 @@ struct GlRenderer::Impl {
         glActiveTexture(GL_TEXTURE0);
     }
 
-    void drawMeshes(const World& world, const DrawList& d, bool shadowsOn) {
+    void drawMeshes(World& world, const DrawList& d, bool shadowsOn) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_CULL_FACE);
@@ -453,7 +459,7 @@ struct GlRenderer::Impl {
         glDisable(GL_BLEND);
     }
 
-    void drawMesh(const World& world, const MeshItem& m, bool shadowsOn) {
+    void drawMesh(World& world, const MeshItem& m, bool shadowsOn) {
         GpuMesh& g = gpuMesh(m.meshRef);
         setMaterial(world, *m.material, m.renderer->receiveShadows, shadowsOn);
         setModel(scene, m.model, true);

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "engine/window/Window.h"
 #include "platform/GameObject.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Guides.h"
 #include "platform/render/ImmediateUi.h"
 #include "platform/render/RenderService.h"
 #include "platform/render/ShaderGlobals.h"
@@ -26,13 +28,24 @@ class CornerLabel : public Component {
 public:
     void onInterfacePass() override { ImmediateUi::label({10, 20, 300, 40}, "XXXXXXXX"); }
 };
-void registerScreenshotTestTypes(TypeRegistry& r) { r.add<CornerLabel>("RenderTestCornerLabel"); }
+class GuideBall : public Component {
+public:
+    void onGuidePass() override {
+        Guides::setColor(Color::magenta());
+        Guides::sphere({0, -1, 8}, 0.5f);
+    }
+};
+void registerScreenshotTestTypes(TypeRegistry& r) {
+    r.add<CornerLabel>("RenderTestCornerLabel");
+    r.add<GuideBall>("RenderTestGuideBall");
+}
 KB_REGISTER_TYPES(registerScreenshotTestTypes)
 
 const char* kScene = R"({ "objects": [
   { "id": "cam", "name": "Cam", "tag": "MainCamera", "position": [0, 0, 0],
     "components": [ { "type": "Camera", "fieldOfView": 60, "clearFlags": "SolidColor",
-                      "backgroundColor": [0.2, 0.2, 0.2, 1] }, { "type": "RenderTestCornerLabel" } ] },
+                      "backgroundColor": [0.2, 0.2, 0.2, 1] }, { "type": "RenderTestCornerLabel" },
+                    { "type": "RenderTestGuideBall" } ] },
   { "id": "sun", "name": "Sun", "rotation": [50, 20, 0], "components": [ { "type": "Light", "shadows": true } ] },
   { "id": "floor", "name": "Floor", "position": [0, -4, 20], "scale": [4, 1, 4],
     "components": [ { "type": "MeshFilter", "Mesh": { "asset": "primitives/plane" } },
@@ -91,20 +104,27 @@ bool rerunUnderXvfb(std::string& output, int& status) {
 
 }  // namespace
 
+// Runs the test body with a display: the one there is, or (re-running this test) a virtual one; skips without.
+#define KB_WITH_A_DISPLAY()                                                          \
+    do {                                                                             \
+        std::string why;                                                             \
+        if (!engine::canOpenWindow(&why)) {                                          \
+            std::string output;                                                      \
+            int status = 0;                                                          \
+            if (!rerunUnderXvfb(output, status)) GTEST_SKIP() << "no display can be opened: " << why; \
+            EXPECT_EQ(status, 0) << output;                                          \
+            EXPECT_EQ(output.find("[  SKIPPED ]"), std::string::npos) << output;     \
+            return;                                                                  \
+        }                                                                            \
+    } while (0)
+
 TEST(GlScreenshot, DrawsWhereTheCameraProjectsAndBendsByTheShaderParameters) {
-    std::string why;
-    if (!engine::canOpenWindow(&why)) {
-        std::string output;
-        int status = 0;
-        if (!rerunUnderXvfb(output, status)) GTEST_SKIP() << "no display can be opened: " << why;
-        EXPECT_EQ(status, 0) << output;
-        EXPECT_EQ(output.find("[  SKIPPED ]"), std::string::npos) << output;
-        return;
-    }
+    KB_WITH_A_DISPLAY();
     ShaderGlobals::clear();
     test::TempDir dir;
     test::TestWorld w;
     w.load(kScene);
+    w->setGuidesVisible(true);
     engine::WindowOptions o;
     o.frames = 3;
     o.fixedFrameTime = 1.0f / 60.0f;
@@ -135,9 +155,12 @@ TEST(GlScreenshot, DrawsWhereTheCameraProjectsAndBendsByTheShaderParameters) {
         for (int x = 10; x < 300; ++x)
             if (near(pixelAt(*flat, {static_cast<float>(x), static_cast<float>(flat->height - 1 - y), 0}), 255, 255, 255)) ++white;
     EXPECT_GT(white, 50);
+    // Guides are drawn over the scene in their colour.
+    EXPECT_TRUE(near(pixelAt(*flat, cam.worldToScreenPoint({0, -1, 7.5f})), 255, 0, 255));
 
-    // Bend upwards by the squared distance along the view beyond 5: the red ball (20 ahead) moves up by
-    // 0.01 * 15^2 = 2.25 units, as seen from the camera.
+    // Bend by the squared distance along the view beyond 5: the red ball (20 ahead) moves up by
+    // 0.01 * 15^2 = 2.25 units and right by 0.005 * 15^2 = 1.125, as seen from the camera.
+    ShaderGlobals::setFloat("_CurvatureX", 0.005f);
     ShaderGlobals::setFloat("_CurvatureY", 0.01f);
     ShaderGlobals::setFloat("_Dist", 5.0f);
     o.screenshot = (dir / "bent.png").string();
@@ -145,8 +168,24 @@ TEST(GlScreenshot, DrawsWhereTheCameraProjectsAndBendsByTheShaderParameters) {
     ShaderGlobals::clear();
     auto bent = render::readImage(o.screenshot, &err);
     ASSERT_TRUE(bent.has_value()) << err;
-    const Vector3 bentRedAt = cam.worldToScreenPoint(Vector3(-3, 0, 20) + Vector3::up() * 2.25f);
+    const Vector3 bentRedAt = cam.worldToScreenPoint(Vector3(-3, 0, 20) + Vector3(1.125f, 2.25f, 0));
     EXPECT_TRUE(near(pixelAt(*bent, bentRedAt), 255, 0, 0));
     EXPECT_FALSE(near(pixelAt(*bent, cam.worldToScreenPoint({-3, -0.9f, 20})), 255, 0, 0));
     EXPECT_GT(std::abs(bentRedAt.y - redAt.y), 40.0f);
+}
+
+TEST(GlScreenshot, KeepsToTheTargetFrameRateWithoutVsync) {
+    KB_WITH_A_DISPLAY();
+    test::TestWorld w;
+    w.load(kScene);
+    w->time().setTargetFrameRate(20);
+    engine::WindowOptions o;
+    o.frames = 10;
+    o.vsync = false;
+    o.pauseOnFocusLoss = false;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(engine::runWindowed(w.world(), o), 0);
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(elapsed, 0.4);  // ten frames at 20 per second wait at least nine periods of 50 ms
+    EXPECT_EQ(w->time().frameCount(), 10);
 }
