@@ -1,18 +1,25 @@
 #pragma once
-// A static collision mesh; the physics engine rebuilds its shape when the shared mesh or its data change.
-#include "platform/Component.h"
+// A static collision mesh (a lofted road, a barrier). The physics engine rebuilds its shape when the shared mesh
+// is replaced or its data change (a new Mesh::version()), before the next physics step or query. A mesh that
+// cannot collide (no triangles, non-finite vertices) is refused with one log line and leaves no shape.
+// It never moves with a RigidBody: under a dynamic body it is refused in the same way.
+#include "platform/Collider.h"
 #include "platform/MeshFilter.h"
 
 namespace kb {
 
-class MeshCollider : public Component {
+class MeshCollider : public Collider {
 public:
     const MeshPtr& sharedMesh() const { return mesh_; }
-    void setSharedMesh(MeshPtr mesh) { mesh_ = std::move(mesh); }
+    void setSharedMesh(MeshPtr mesh) {
+        mesh_ = std::move(mesh);
+        shapeChanged();
+    }
 
     template <class B>
     static void describe(B& t) {
         t.field("Mesh", &MeshCollider::mesh_);
+        describeCommon<MeshCollider>(t);
     }
 
 private:

@@ -1,7 +1,6 @@
 // Component types and asset loaders of the engine itself.
 #include "engine/assets/MeshFiles.h"
 #include "platform/Assets.h"
-#include "platform/MeshCollider.h"
 #include "platform/MeshFilter.h"
 #include "platform/TypeRegistry.h"
 
@@ -9,7 +8,6 @@ namespace kb {
 namespace {
 void registerEngineTypes(TypeRegistry& r) {
     r.add<MeshFilter>("MeshFilter");
-    r.add<MeshCollider>("MeshCollider");
     Assets::registerLoader<Mesh>([](const std::filesystem::path& file) { return loadMesh(file); });
 }
 }  // namespace

@@ -1,0 +1,219 @@
+#pragma once
+// The Bullet world behind kb::PhysicsWorld, one per World. Internal to the engine: it pulls in Bullet, so only
+// engine sources include it.
+//
+// Components register themselves when enabled and are built lazily: before every physics step and every query
+// the system brings Bullet up to date with the scene (new, changed and moved colliders, teleported bodies, mesh
+// versions, layers). After the step it writes body poses back and derives contact and trigger begin events from
+// the set of touching pairs, comparing it with the previous step's set.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/Collider.h"
+#include "platform/Mesh.h"
+#include "platform/Physics.h"
+#include "platform/RigidBody.h"
+#include "platform/World.h"
+
+namespace kb::engine {
+
+class Physics2D;
+
+inline btVector3 toBt(const Vector3& v) { return {v.x, v.y, v.z}; }
+inline Vector3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion fromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+struct BodyRecord;
+struct ColliderRecord;
+
+enum class ActorKind : std::uint8_t { Body, Static, Trigger };
+
+// One Bullet collision object: a body (with all its solid colliders), a static collider, or a trigger (riding
+// on a body or static).
+struct Actor {
+    ActorKind kind = ActorKind::Static;
+    std::uint64_t serial = 0;
+    BodyRecord* body = nullptr;          // Body: its record; Trigger: the body it rides on, if any
+    ColliderRecord* collider = nullptr;  // Static and Trigger: the collider
+    btCollisionObject* object = nullptr;
+    int layer = 0;
+    bool staticMesh = false;
+    bool inWorld = false;
+
+    bool isTrigger() const { return kind == ActorKind::Trigger; }
+    bool movesWithBody() const { return body != nullptr; }
+    bool dynamicBody() const;
+    // Which object the other side of a contact sees, and which objects hear about it.
+    GameObject* identity() const;
+    GameObject* receiver(int index) const;  // 0 and 1; null when absent
+};
+
+struct ColliderRecord {
+    Collider* component = nullptr;
+    std::uint64_t serial = 0;  // its own actor's, when it has one
+    bool active = false;
+    bool shapeDirty = true;
+    std::unique_ptr<btCollisionShape> shape;  // null: no usable shape
+    std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
+    std::vector<btScalar> meshVertices;
+    std::vector<int> meshIndices;
+    MeshPtr builtMesh;
+    std::uint64_t builtVersion = 0;
+    Vector3 builtScale{1, 1, 1};
+    Vector3 shapeCenter;  // the collider's centre, in its object's frame with scale applied
+    bool isMesh = false;
+    // Where it lives: inside a body's compound, or as its own actor (static, or riding on a body).
+    enum class Placement : std::uint8_t { None, Child, Own, Refused, Dormant };
+    Placement placement = Placement::None;
+    BodyRecord* owner = nullptr;  // Child: the body; Own: the body a trigger rides on
+    int childIndex = -1;
+    btTransform childPose = btTransform::getIdentity();  // in the owner's centre-of-mass frame
+    std::unique_ptr<Actor> actor;
+    std::unique_ptr<btCollisionObject> object;
+    unsigned seenCount = ~0u;
+};
+
+struct BodyRecord {
+    RigidBody* component = nullptr;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    Actor actor;
+    std::vector<ColliderRecord*> children;
+    std::vector<ColliderRecord*> compoundOrder;  // the collider of each child shape
+    Vector3 comLocal;  // centre of mass from the object's origin, in its rotated frame (scale applied)
+    btVector3 pendingAngularAccel{0, 0, 0};
+    bool active = false;
+    bool compoundDirty = true;
+    bool propsDirty = true;
+    unsigned writtenCount = ~0u;
+    btVector3 preVelocity{0, 0, 0};
+    btVector3 ccdCentre{0, 0, 0};  // inside the shape, in the body's frame: where the swept sphere sits
+    bool kinematic = false;
+};
+
+// Engine parts that act on every physics step around the Bullet step (the drive controllers).
+class StepListener {
+public:
+    virtual ~StepListener() = default;
+    virtual void prePhysics(float dt) = 0;   // after the scene is synced, before the Bullet step
+    virtual void postPhysics(float dt) = 0;  // after body poses are written back, before events
+    virtual void bodyRemoved(BodyRecord& /*b*/) {}  // the body is about to be deleted
+};
+
+class PhysicsSystem final : public WorldSystem, public PhysicsWorld {
+public:
+    explicit PhysicsSystem(World& world);
+    ~PhysicsSystem() override;
+
+    static PhysicsSystem* of(const World& world) { return world.service<PhysicsSystem>(); }
+
+    // --- WorldSystem ---
+    void physicsStep(float dt) override;
+
+    // --- PhysicsWorld ---
+    std::optional<RaycastHit> raycast(const Ray& ray, float maxDistance, LayerMask layers,
+                                      QueryTriggers triggers) override;
+    using PhysicsWorld::raycast;
+    Vector3 gravity() const override;
+    void setGravity(const Vector3& g) override;
+    Vector2 gravity2D() const override;
+    void setGravity2D(const Vector2& g) override;
+    bool layersCollide(int a, int b) const override;
+    void setLayersCollide(int a, int b, bool collide) override;
+    void syncTransforms() override { sync(); }
+
+    // --- components ---
+    BodyRecord& bodyRecord(RigidBody& rb);  // made on first use
+    void bodyActivated(RigidBody& rb);
+    void bodyDeactivated(RigidBody& rb);
+    void bodyDestroyed(RigidBody& rb);
+    void bodyPropsChanged(RigidBody& rb);
+    void colliderActivated(Collider& c);
+    void colliderDeactivated(Collider& c);
+    void colliderDestroyed(Collider& c);
+    void colliderShapeChanged(Collider& c);
+    void colliderFlagsChanged(Collider& c);  // trigger flag: may move it to its own actor
+    // A body's Bullet state made current (built and in the world when it is active).
+    btRigidBody* syncedBody(RigidBody& rb);
+
+    // --- engine parts ---
+    btDiscreteDynamicsWorld& dynamics() { return *dynamics_; }
+    World& world() const { return world_; }
+    Physics2D& physics2D() { return *physics2D_; }
+    void sync();
+    void addListener(StepListener* l);
+    void removeListener(StepListener* l);
+    static Actor* actorOf(const btCollisionObject* o) {
+        return o ? static_cast<Actor*>(o->getUserPointer()) : nullptr;
+    }
+    // Whether two actors may touch (layers, trigger rules, bodies).
+    bool actorsMayTouch(const Actor& a, const Actor& b) const;
+    // Whether a wheel ray of the car whose chassis is `chassis` may rest on `hit`.
+    bool wheelRayAccepts(const Actor& chassis, const btCollisionObject* hit) const;
+    // Bullet's ray test, with boxes intersected exactly (its convex cast misses large boxes, such as a ground
+    // slab, from a short ray).
+    void rayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) const;
+    // Resolves a ray hit on a compound to the collider that was hit.
+    Collider* colliderOfHit(const Actor& a, int childIndex) const;
+    std::uint64_t stepCount() const { return stepCount_; }
+
+private:
+    struct PairKey {
+        std::uint64_t a, b;
+        auto operator<=>(const PairKey&) const = default;
+    };
+    struct PendingEvent {
+        Actor* a;
+        Actor* b;
+        bool trigger;
+        Vector3 point, normalOnB, relVelocityAB;  // normal points from b to a
+    };
+
+    void syncCollider(ColliderRecord& r);
+    void syncBody(BodyRecord& b, bool structureChanged);
+    void rebuildShape(ColliderRecord& r, const Vector3& scale);
+    void buildMeshShape(ColliderRecord& r, const Vector3& scale);
+    void placeCollider(ColliderRecord& r, ColliderRecord::Placement where, BodyRecord* owner);
+    void detachCollider(ColliderRecord& r);
+    void rebuildCompound(BodyRecord& b);
+    void applyBodyProps(BodyRecord& b);
+    void addActor(Actor& a);
+    void removeActor(Actor& a);
+    void refreshPairs(Actor& a);
+    btTransform colliderWorldPose(const ColliderRecord& r) const;
+    btTransform bodyWorldPose(const BodyRecord& b) const;
+    BodyRecord* findOwner(const Collider& c) const;
+    void writeBack();
+    void collectEvents();
+    void deliver(const PendingEvent& e);
+    void deliverOne(Actor& self, Actor& other, bool trigger, const Contact& contact);
+    void forgetActor(const Actor& a);
+
+    World& world_;
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btOverlapFilterCallback> filter_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
+    std::unique_ptr<Physics2D> physics2D_;
+
+    std::vector<std::unique_ptr<BodyRecord>> bodies_;
+    std::vector<std::unique_ptr<ColliderRecord>> colliders_;
+    std::vector<StepListener*> listeners_;
+    std::uint32_t layerMasks_[32];
+    std::uint64_t nextSerial_ = 1;
+    std::uint64_t stepCount_ = 0;
+    bool structureDirty_ = true;
+    std::vector<PairKey> touching_;  // sorted; pairs touching after the last step
+    std::vector<PendingEvent> pending_;
+    std::vector<std::unique_ptr<btCollisionShape>> retired_;  // kept until the compounds using them are rebuilt
+    std::vector<std::unique_ptr<btTriangleIndexVertexArray>> retiredMeshes_;
+};
+
+}  // namespace kb::engine
