@@ -1,0 +1,212 @@
+#pragma once
+// The spline object: an ordered list of control nodes (SplineNode, on child objects) joined by cubic Bezier
+// segments, the lofting groups that bend segment meshes along the curve, and the waypoints sampled from it.
+//
+// Positions along the spline are fractions of its parametric length: the sum of the lengths of the segments'
+// control polygons (not the arc length). Changes are batched: anything that needs new meshes sets
+// `_needRebuildMesh`, and the next per-frame step repairs the spline and rebuilds meshes and waypoints together.
+// The component runs while the game plays and while the scene is edited.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/FieldCodec.h"
+#include "platform/Math.h"
+#include "platform/Mesh.h"
+#include "platform/MeshCollider.h"
+#include "platform/MeshFilter.h"
+#include "platform/Object.h"
+#include "spline/SplineFieldCodecs.h"
+#include "spline/SplineNode.h"
+#include "waypoints/WaypointsModule.h"
+
+class SplineFormer : public kb::Component {
+public:
+    enum class EndTangentsModes : std::int32_t { Clamp = 0, Balanced = 1 };
+
+    // An array that may be none.
+    template <class T>
+    using Array = std::shared_ptr<std::vector<T>>;
+
+    // Plain-array mesh buffer: lofting reads source meshes into these once, works on the arrays and writes one
+    // engine mesh at the end. Arrays are shared by reference where lofting says so (a lofted copy shares its
+    // source's triangles and uv).
+    class ManagedMesh {
+    public:
+        int vertexCount = 0;  // of the engine mesh the buffer was read from; 0 otherwise
+        Array<kb::Vector3> vertices;
+        Array<int> triangles;
+        Array<kb::Vector2> uv;
+        Array<kb::Vector3> normals;
+        Array<kb::Vector4> tangents;
+        kb::Bounds bounds{};  // of the engine mesh the buffer was read from; zero otherwise
+
+        ManagedMesh() = default;
+        // A copy of the mesh's data; an empty buffer for none.
+        explicit ManagedMesh(const kb::Mesh* mesh);
+        explicit ManagedMesh(const kb::MeshPtr& mesh) : ManagedMesh(mesh.get()) {}
+
+        // Drops the arrays; the bounds stay.
+        void Clear();
+        // Flat normals per triangle, overwriting: a shared vertex keeps the normal of its last triangle.
+        // The normals array must already hold an entry for every index used (std::out_of_range otherwise).
+        void RecalculateNormals();
+        // Concatenates the channels of the segments; triangle indices are moved past the earlier vertices.
+        static ManagedMesh Combine(const std::vector<std::shared_ptr<ManagedMesh>>& segments);
+
+        static void describeFields(kb::FieldList<ManagedMesh>& f);
+    };
+
+    // One mesh channel lofted along the spline: copies of SegmentMesh over [StartPosition, EndPosition] of the
+    // spline, handed to a mesh filter and/or a mesh collider.
+    class LoftingGroup {
+    public:
+        kb::Handle<kb::MeshCollider> MeshCollider;
+        kb::Handle<kb::MeshFilter> MeshFilter;
+        bool ProcessOriginNormals = true;
+        bool ProcessOriginTangents = true;
+        bool RecalculateNormals = false;
+        kb::MeshPtr ResultMesh;  // not stored with the scene
+        kb::MeshPtr SegmentMesh;
+        kb::MeshPtr StartPiece;
+        kb::MeshPtr EndPiece;
+        bool SmoothNormals = false;
+        bool Weld = true;
+        float WeldingDistance = 0.01f;
+        float StartPosition = 0.0f;
+        float EndPosition = 1.0f;
+        int ActiveSegmentsNumber = 0;  // copies lofted by the last repair
+        std::shared_ptr<ManagedMesh> mSegmentMesh;  // not stored with the scene
+        std::shared_ptr<ManagedMesh> mStartPiece;
+        std::shared_ptr<ManagedMesh> mEndPiece;
+        Array<std::shared_ptr<ManagedMesh>> ResultSegments;  // one buffer per copy; not stored with the scene
+
+        float IntervalLength() const { return EndPosition - StartPosition; }
+        // Clamps the interval into 0..1 as a side effect.
+        bool IsValid();
+        // Reads the source meshes into buffers, bounds the copy count by the 16-bit vertex limit and sizes
+        // ResultSegments, keeping the buffers it already has.
+        void Fix();
+
+        static void describeFields(kb::FieldList<LoftingGroup>& f);
+
+    private:
+        bool CheckInterval();
+    };
+
+    class ExportOptionsContainer {
+    public:
+        std::string DefaultExportFolder = "Generated/Splines";
+        bool ShowSaveAsDialog = true;
+        bool ShowExportResultDialog = true;
+        bool ExtendedNaming = false;
+        bool AddObjectName = true;
+        bool AddLoftingGroupIndex = true;
+        std::string CustomName = "result";
+        bool AddDateTime = false;
+        bool AddAutoIncrementNumber = false;
+        int _uk = 0;  // the auto-increment counter; stored with the scene
+
+        static void describeFields(kb::FieldList<ExportOptionsContainer>& f);
+    };
+
+    class VisualOptionsContainer {
+    public:
+        float NodeSize = 0.5f;  // also the unit of the offsets of node splitting
+        bool ShowTangentNodes = true;
+        bool ShowTangents = false;
+        bool ShowNodeLinks = true;
+        bool ShowSegmentsPath = false;
+
+        static void describeFields(kb::FieldList<VisualOptionsContainer>& f);
+    };
+
+    // --- settings, stored with the scene ---
+    float Coefficient = 0.25f;  // scale of automatic tangent points
+    float LoftAngle = 0.0f;     // degrees of roll about the curve
+    kb::Vector3 LoftDirection{0.0f, 0.0f, 1.0f};  // the axis of the segment meshes laid along the curve
+    kb::Vector3 SegmentScale{1.0f, 1.0f, 1.0f};   // per-axis scale of the cross-section
+    Array<std::shared_ptr<LoftingGroup>> LoftingGroups;
+    bool Loop = false;
+    std::vector<kb::Handle<SplineNode>> Nodes;
+    int SegmentsNumber = 0;  // copies of the segment mesh over the whole spline
+    bool QuadraticSmooth = true;
+    bool RollerCoasterFix = false;
+    EndTangentsModes EndTangentsMode = EndTangentsModes::Clamp;
+    std::shared_ptr<ExportOptionsContainer> ExportOptions;
+    std::shared_ptr<VisualOptionsContainer> VisualOptions;
+    std::shared_ptr<::WaypointsModule> WaypointsModule;
+
+    // --- run-time state ---
+    bool _needAddNode = false;
+    bool _needRebuildMesh = true;
+    float _splineLength = 0.0f;
+    kb::Handle<SplineNode> _endNode;
+    kb::Handle<SplineNode> _startNode;
+    static inline kb::MeshPtr _dummyBox;  // one per program
+    bool _flipNext = false;  // roller-coaster roll state, carried from copy to copy and rebuild to rebuild
+
+    SplineFormer();
+    ~SplineFormer() override;
+
+    // --- evaluation and node list ---
+    float SplineLength() const { return _splineLength; }
+    SplineNode* StartNode() const { return _startNode.get(); }
+    SplineNode* EndNode() const { return _endNode.get(); }
+    // The segment (node index) and local parameter of a fraction of the spline's length.
+    float GetNodeT(float fullT, int& index);
+    // Node values in list order, then the spline's length.
+    void RecalculateValues();
+    // `segmentsNumber` world-space points from the start to the end, evenly spaced in parametric length.
+    std::vector<kb::Vector3> GetSplinePoints(int segmentsNumber);
+    // Appends a node on the next per-frame step.
+    void AddNewNode();
+    // A new node at the spline object's position, appended, or inserted just before `after`.
+    SplineNode* AddNodeImmediately(SplineNode* after);
+    void RemoveNodeImmediately(SplineNode* node);
+    // Moves a node to the end of another spline's list.
+    void Remap(SplineNode* node, SplineFormer* toFormer);
+    void InvalidateMesh() { _needRebuildMesh = true; }
+
+    // --- lofting ---
+    // Entry 0 of LoftingGroups, made when missing.
+    LoftingGroup& FirstGroup();
+    void RebuildAllGroups();
+    // A unit box, made once per program.
+    static kb::MeshPtr DummyBox();
+
+    // --- life cycle ---
+    // Empties and detaches the meshes of every group's filter and collider; the next frame rebuilds.
+    void Clear();
+
+    void onCreated() override;
+    void onEnabled() override;
+    void onFrame() override;
+
+    static void describe(kb::TypeBuilder<SplineFormer>& t);
+
+private:
+    struct LoftScratch;
+
+    float RecalculateSplineLength();
+    void RefreshNodesValues();
+
+    void RebuildMesh(LoftingGroup& group);
+    void WeldAndSmooth(LoftingGroup& group, ManagedMesh& meshA, ManagedMesh& meshB);
+    void CombineSegments(kb::Mesh& mesh, const std::vector<std::shared_ptr<ManagedMesh>>& resultSegments);
+    void chooseResultMesh(LoftingGroup& group);
+
+    void Initialize();
+    void Fix();
+    void TryToRebuildMesh();
+    void FullMeshRebuild();
+
+    std::unique_ptr<LoftScratch> _loftScratch;  // buffers reused from rebuild to rebuild
+};
+
+template <>
+struct kb::EnumNames<SplineFormer::EndTangentsModes> {
+    static constexpr const char* names[] = {"Clamp", "Balanced"};
+};

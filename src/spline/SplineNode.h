@@ -1,0 +1,84 @@
+#pragma once
+// A control node of a spline: a component on a child object of the spline's object. The node's world position is
+// edited by moving its object; its index, neighbours, tangent points and distances are derived and cached here.
+#include <cstdint>
+
+#include "platform/Component.h"
+#include "platform/FieldCodec.h"
+#include "platform/Math.h"
+#include "platform/Object.h"
+
+namespace kb {
+template <class C>
+class TypeBuilder;
+}
+class SplineFormer;
+
+class SplineNode : public kb::Component {
+public:
+    enum class SplineTangentGuidesMode : std::int32_t {
+        Auto = 0,    // tangent points scaled by the spline's Coefficient
+        Manual = 1,  // scaled by LeftPCoefficient / RightPCoefficient
+    };
+
+    // Settings, stored with the scene.
+    kb::Handle<::SplineFormer> SplineFormer;  // the owning spline; set by whoever creates the node
+    float AdditionalLoftAngle = 0.0f;         // degrees of extra roll at this node
+    SplineTangentGuidesMode TangentGuidesMode = SplineTangentGuidesMode::Auto;
+    float LeftPCoefficient = 1.0f;
+    float RightPCoefficient = 1.0f;
+
+    // Run-time caches.
+    float _distanceFromStart = 0.0f;  // parametric length from the start node
+    float _distanceToNext = 0.0f;     // parametric length of the segment to the right neighbour
+    kb::Vector3 _lastPostion;         // _localPosition as of the last refresh
+    kb::Vector3 _leftP;               // tangent points, in the spline's local space
+    kb::Vector3 _localPosition;
+    int _number = 0;
+    kb::Vector3 _rightP;
+    bool _fresh = true;  // the basic values have not been computed yet
+    kb::Handle<SplineNode> _leftNeighbor;
+    kb::Handle<SplineNode> _rightNeighbor;
+
+    float DistanceFromStart() const { return _distanceFromStart; }
+    float DistanceToNext() const { return _distanceToNext; }
+    const kb::Vector3& LeftP() const { return _leftP; }
+    const kb::Vector3& RightP() const { return _rightP; }
+    const kb::Vector3& LocalPosition() const { return _localPosition; }
+    int Number() const { return _number; }
+    // These compute the basic values first when the node is still fresh.
+    SplineNode* LeftNeighbor();
+    SplineNode* RightNeighbor();
+
+    void RecalculateLocalPosition();
+    // The full per-node recalculation; the spline runs it for its nodes in list order.
+    void RecalculateNeighborsValues();
+    void RefreshNode();
+    // Inserts a new node before this one and moves the two apart along their tangents.
+    void Split();
+
+    void onCreated() override;
+    void onFirstFrame() override;
+    // The per-frame step; the spline also runs it on every node after adding one. Refreshes while editing only.
+    void onFrame() override;
+    void onDestroyed() override;
+
+    static void describe(kb::TypeBuilder<SplineNode>& t);
+
+private:
+    void PrepareIfFresh();
+    void RecalculateBasicValues();
+    void RecalculateRightNeigbor();
+    void RecalculateLeftNeigbor();
+    void RecalculateRightP();
+    void RecalculateLeftP();
+    float RecalculateDistanceFromStart();
+    void Clean();
+    // The right (or left) tangent point of an inner node, or of any node of a loop.
+    kb::Vector3 innerTangentPoint(bool right);
+};
+
+template <>
+struct kb::EnumNames<SplineNode::SplineTangentGuidesMode> {
+    static constexpr const char* names[] = {"Auto", "Manual"};
+};
