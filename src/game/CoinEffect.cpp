@@ -104,6 +104,8 @@ void CollectableItem::describe(kb::TypeBuilder<CollectableItem>& t) {
     t.field("_quantity", &CollectableItem::_quantity).method("pickedUp", &CollectableItem::pickedUp);
 }
 
+void CollectableItem::onTriggerEntered2D(const kb::TriggerContact2D&) { pickedUp(); }
+
 void CollectableItem::pickedUp() {
     if (!isActiveAndEnabled() || gameObject().isBeingDestroyed()) return;
     const kb::Vector3 where = transform().position();

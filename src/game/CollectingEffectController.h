@@ -7,6 +7,7 @@
 #include "platform/Audio.h"
 #include "platform/CollectAnimation.h"
 #include "platform/Component.h"
+#include "platform/Physics.h"
 #include "platform/GameObject.h"
 #include "platform/Template.h"
 #include "platform/TypeRegistry.h"
@@ -65,6 +66,7 @@ public:
     std::int32_t _quantity = 1;
 
     void pickedUp();
+    void onTriggerEntered2D(const kb::TriggerContact2D& contact) override;
 
     static void describe(kb::TypeBuilder<CollectableItem>& t);
 };

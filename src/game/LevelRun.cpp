@@ -52,8 +52,16 @@ void Game_over_script::describe(kb::TypeBuilder<Game_over_script>& t) {
     t.field("gameover_panel", &Game_over_script::gameover_panel).field("Finish_cube", &Game_over_script::Finish_cube);
 }
 
-void Game_over_script::touchedBy(const kb::GameObject& other) {
-    if (!isActiveAndEnabled() || !other.compareTag(kVehicleTag)) return;
+void Game_over_script::onContact(const kb::Contact& contact) {
+    touchedBy(contact.other ? std::string_view(contact.other->tag()) : std::string_view(contact.otherTag));
+}
+
+void Game_over_script::onTriggerEntered(const kb::TriggerContact& contact) {
+    touchedBy(contact.other ? std::string_view(contact.other->tag()) : std::string_view(contact.otherTag));
+}
+
+void Game_over_script::touchedBy(std::string_view otherTag) {
+    if (!isActiveAndEnabled() || otherTag != kVehicleTag) return;
     AdsController::banner_hide = 1;
     setShown(gameover_panel, true);
     setShown(Finish_cube, false);
@@ -62,6 +70,8 @@ void Game_over_script::touchedBy(const kb::GameObject& other) {
 void WinCrackerScript::describe(kb::TypeBuilder<WinCrackerScript>& t) {
     t.field("WinCrackerParticle", &WinCrackerScript::WinCrackerParticle);
 }
+
+void WinCrackerScript::onTriggerEntered(const kb::TriggerContact&) { entered(); }
 
 void WinCrackerScript::entered() {
     if (!isActiveAndEnabled()) return;
@@ -116,8 +126,16 @@ void finishScript::onFirstFrame() {
 
 void finishScript::onFrame() { LoadingView::updateBar(async, loadingBar); }
 
-void finishScript::touchedBy(const kb::GameObject& other) {
-    if (!isActiveAndEnabled() || !other.compareTag(kVehicleTag)) return;
+void finishScript::onContact(const kb::Contact& contact) {
+    touchedBy(contact.other ? std::string_view(contact.other->tag()) : std::string_view(contact.otherTag));
+}
+
+void finishScript::onTriggerEntered(const kb::TriggerContact& contact) {
+    touchedBy(contact.other ? std::string_view(contact.other->tag()) : std::string_view(contact.otherTag));
+}
+
+void finishScript::touchedBy(std::string_view otherTag) {
+    if (!isActiveAndEnabled() || otherTag != kVehicleTag) return;
     AdsController::adcounter = 1;
     AdsController::banner_hide = 1;
     invoke("Show_Particles", 1.5f);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/Physics.h"
 #include "platform/GameObject.h"
 #include "platform/TypeRegistry.h"
 
@@ -11,6 +12,7 @@ public:
     std::vector<kb::Handle<kb::GameObject>> WinCrackerParticle;
 
     void entered();
+    void onTriggerEntered(const kb::TriggerContact& contact) override;
 
     static void describe(kb::TypeBuilder<WinCrackerScript>& t);
 };

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "platform/Audio.h"
+#include <string_view>
+
 #include "platform/Component.h"
+#include "platform/Physics.h"
 #include "platform/GameObject.h"
 #include "platform/SceneLoad.h"
 #include "platform/Template.h"
@@ -30,7 +33,10 @@ public:
     std::int32_t j = 0;
 
     // A body touched the finish; only the car (tag "Vehicle") starts the sequence.
-    void touchedBy(const kb::GameObject& other);
+    void touchedBy(std::string_view otherTag);
+    void onContact(const kb::Contact& contact) override;
+    // A finish or obstacle made a trigger (so the car drives through it) reacts the same way.
+    void onTriggerEntered(const kb::TriggerContact& contact) override;
 
     // Timed steps, called by name.
     void Show_Particles();
