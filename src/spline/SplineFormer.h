@@ -109,6 +109,13 @@ public:
         bool AddAutoIncrementNumber = false;
         int _uk = 0;  // the auto-increment counter; stored with the scene
 
+        // The file name of a group's export (ExportOptions.cpp).
+        std::string GetName(const SplineFormer& splineFormer, const LoftingGroup* group);
+
+    private:
+        static std::string CleanFileName(std::string fileName);
+
+    public:
         static void describeFields(kb::FieldList<ExportOptionsContainer>& f);
     };
 
@@ -184,6 +191,7 @@ public:
     void onCreated() override;
     void onEnabled() override;
     void onFrame() override;
+    void onGuidePass() override;  // SplineFormerGuides.cpp
 
     static void describe(kb::TypeBuilder<SplineFormer>& t);
 
@@ -201,6 +209,7 @@ private:
     void Initialize();
     void Fix();
     void TryToRebuildMesh();
+    void DrawSegmentsPath();  // SplineFormerGuides.cpp
     void FullMeshRebuild();
 
     std::unique_ptr<LoftScratch> _loftScratch;  // buffers reused from rebuild to rebuild

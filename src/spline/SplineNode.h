@@ -62,6 +62,7 @@ public:
     // The per-frame step; the spline also runs it on every node after adding one. Refreshes while editing only.
     void onFrame() override;
     void onDestroyed() override;
+    void onGuidePass() override;  // SplineNodeGuides.cpp
 
     static void describe(kb::TypeBuilder<SplineNode>& t);
 

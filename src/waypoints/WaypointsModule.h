@@ -52,4 +52,56 @@ private:
     // Fits the list to the sampled points, keeping the waypoint objects of the indices that remain.
     void UpdateWaypoints(const std::vector<kb::Vector3>& points);
     void dropFrom(size_t index);
+
+    // ------------------------------------------------------------------------------------------------------------
+    // Path queries and path intersection (WaypointsModuleQueries.cpp). The pair and record types are in
+    // waypoints/WaypointPair.h and waypoints/PathIntersectionData.h, which callers include. The queries read only
+    // the list, `_loop` and `_pathLength` as the latest recalculation left them: a looped path wraps indices and
+    // distances, an open one clamps them. None of them allocates.
+public:
+    // The nearest waypoint within the index window [minIndex, maxIndex] (clamped on an open path, wrapped on a
+    // looped one); the first met wins a tie. None for an empty path or an empty window.
+    std::shared_ptr<Waypoint> GetClosestWaypoint(const kb::Vector3& position, int minIndex, int maxIndex) const;
+    std::shared_ptr<Waypoint> GetClosestWaypoint(const kb::Vector3& position) const;
+    template <class TransformT, class = decltype(std::declval<const TransformT&>().position())>
+    std::shared_ptr<Waypoint> GetClosestWaypoint(const TransformT& transform) const {
+        return GetClosestWaypoint(transform.position());
+    }
+    // A valid index: wrapped on a looped path, clamped on an open one.
+    int NormalizeWaypointIndex(int index) const;
+    // The waypoints around a path distance (one equal to a waypoint's distance has that waypoint Behind), and
+    // around a fraction of the path length.
+    class WaypointPair GetWaypointsAtDistance(float distancePosition) const;
+    class WaypointPair GetWaypointsAtPart(float part) const;
+    // The path point at a distance, between the waypoints around it; zero for an empty path.
+    kb::Vector3 GetPointAtDistance(float distancePosition) const;
+
+    // The path point nearest to `position`. With a previous closest waypoint only the three waypoints around it
+    // and the segments they touch are searched (constant time); the previous pair gives the lap increment and the
+    // wrong-way flag. The default record for an empty path.
+    class PathIntersectionData GetPathIntersectionData(const kb::Vector3& position,
+                                                       const std::shared_ptr<Waypoint>& previousClosestWaypoint,
+                                                       const class WaypointPair& previousWaypointPair) const;
+    class PathIntersectionData GetPathIntersectionData(const kb::Vector3& position,
+                                                       const class PathIntersectionData& previousData) const;
+    // data = GetPathIntersectionData(position, data), in place: a tracker's per-frame step, which touches no
+    // reference count while the object stays on the same segment.
+    void UpdatePathIntersectionData(const kb::Vector3& position, class PathIntersectionData& data) const;
+    // The path distance of the nearest path point, from a search of the whole path.
+    float GetDistanceAtPoint(const kb::Vector3& position) const;
+
+private:
+    float NormalizeDistancePosition(float distancePosition) const;
+
+    // ------------------------------------------------------------------------------------------------------------
+    // Editor guides of the path (WaypointsModuleGuides.cpp).
+public:
+    // The path as arrows in the current guide colour, one per waypoint with a Next; only when the module is
+    // enabled and DrawPath is set.
+    void DrawGizmos() const;
+
+private:
+    // A line from `pos` along `direction`, and two head lines back from its tip, splayed by the head angle.
+    static void DrawArrow(const kb::Vector3& pos, const kb::Vector3& direction, float arrowHeadLength,
+                          float arrowHeadAngle);
 };
