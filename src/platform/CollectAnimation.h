@@ -70,6 +70,7 @@ public:
 private:
     void arrive();
     void showImage(bool visible);
+    void placeAt(const Vector3& worldPosition);
 
     Handle<GameObject> destination_;
     Handle<Component> target_;
@@ -82,6 +83,10 @@ private:
     Vector3 origin_, spread_;
     Vector3 startScale_{1, 1, 1};
     int arrivals_ = 0;
+    // The parent's world-to-local matrix, kept while the parent does not move.
+    Matrix4x4 parentInverse_;
+    const Transform* parentSeen_ = nullptr;
+    unsigned parentChanges_ = 0;
 };
 
 }  // namespace kb

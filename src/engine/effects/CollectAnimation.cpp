@@ -35,6 +35,7 @@ void CollectAnimation::setup(GameObject* destination, GameObject* parent, const 
                              const Vector3& localScale, CollectSoundMode soundMode, CollectExpansionMode expansionMode,
                              Component* controller) {
     transform().setParent(parent ? &parent->transform() : nullptr, false);
+    parentSeen_ = nullptr;
     transform().setLocalPosition(localPosition);
     transform().setLocalScale(localScale);
     destination_ = Handle<GameObject>(destination);
@@ -90,19 +91,34 @@ void CollectAnimation::onFrame() {
         return;
     }
     if (elapsed_ < spreadTime) {
-        transform().setPosition(origin_ + spread_ * easeOutCubic(elapsed_ / spreadTime));
+        placeAt(origin_ + spread_ * easeOutCubic(elapsed_ / spreadTime));
         return;
     }
     const float u = (elapsed_ - spreadTime) / travel_;
     const Vector3 target = dest->transform().position();
     if (u >= 1.0f) {
-        transform().setPosition(target);
+        placeAt(target);
         arrive();
         return;
     }
     const Vector3 from = origin_ + spread_;
-    transform().setPosition(from + (target - from) * easeInQuad(u));
+    placeAt(from + (target - from) * easeInQuad(u));
     transform().setLocalScale(startScale_ * (1.0f + (endScale - 1.0f) * u));
+}
+
+// Every flying item moves every frame under the same unmoving parent: invert its matrix once, not per item per frame.
+void CollectAnimation::placeAt(const Vector3& worldPosition) {
+    const Transform* parent = transform().parent();
+    if (!parent) {
+        transform().setPosition(worldPosition);
+        return;
+    }
+    if (parent != parentSeen_ || parent->changeCount() != parentChanges_) {
+        parentInverse_ = parent->worldToLocalMatrix();
+        parentSeen_ = parent;
+        parentChanges_ = parent->changeCount();
+    }
+    transform().setLocalPosition(parentInverse_.multiplyPoint(worldPosition));
 }
 
 void CollectAnimation::arrive() {
