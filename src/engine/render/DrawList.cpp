@@ -1,11 +1,33 @@
 #include "engine/render/DrawList.h"
 
+#include <unordered_map>
+
 #include "platform/GameObject.h"
 #include "platform/MeshFilter.h"
+#include "platform/TypeRegistry.h"
 #include "platform/render/RenderService.h"
 
 namespace kb::render {
 namespace {
+
+enum class Kind { None, Mesh, Line, Text, Camera, Light };
+
+// What each component type is to the renderer, worked out once per type (a dynamic_cast per component and
+// frame costs more than the rest of the walk).
+Kind kindOf(Component& c) {
+    static std::unordered_map<const ComponentType*, Kind> kinds;
+    const ComponentType* t = &c.type();
+    auto it = kinds.find(t);
+    if (it != kinds.end()) return it->second;
+    Kind k = Kind::None;
+    if (dynamic_cast<MeshRenderer*>(&c)) k = Kind::Mesh;
+    else if (dynamic_cast<LineRenderer*>(&c)) k = Kind::Line;
+    else if (dynamic_cast<TextMesh*>(&c)) k = Kind::Text;
+    else if (dynamic_cast<Camera*>(&c)) k = Kind::Camera;
+    else if (dynamic_cast<Light*>(&c)) k = Kind::Light;
+    kinds.emplace(t, k);
+    return k;
+}
 
 struct Collector {
     DrawList& out;
@@ -17,25 +39,42 @@ struct Collector {
         for (const auto& c : g.components()) {
             Component* comp = c.get();
             if (!comp->enabled() || !comp->isAlive()) continue;
-            if (auto* r = dynamic_cast<MeshRenderer*>(comp)) {
-                const MeshFilter* f = g.getComponent<MeshFilter>();
-                if (!f || !f->sharedMesh() || f->sharedMesh()->triangleCount() == 0) continue;
-                MeshItem item;
-                item.renderer = r;
-                item.meshRef = f->sharedMesh();
-                item.mesh = item.meshRef.get();
-                item.model = g.transform().localToWorldMatrix();
-                item.material = r->drawMaterial().get();
-                out.meshes.push_back(std::move(item));
-            } else if (auto* l = dynamic_cast<LineRenderer*>(comp)) {
-                if (l->positionCount() >= 2) out.lines.push_back(l);
-            } else if (auto* t = dynamic_cast<TextMesh*>(comp)) {
-                if (!t->text.empty() && t->characterSize != 0.0f) out.texts.push_back(t);
-            } else if (auto* cam = dynamic_cast<Camera*>(comp)) {
-                if (!firstCamera) firstCamera = cam;
-                if (!taggedCamera && g.compareTag("MainCamera")) taggedCamera = cam;
-            } else if (auto* light = dynamic_cast<Light*>(comp)) {
-                if (!out.light && light->type == LightType::Directional) out.light = light;
+            switch (kindOf(*comp)) {
+                case Kind::Mesh: {
+                    auto* r = static_cast<MeshRenderer*>(comp);
+                    const MeshFilter* f = g.getComponent<MeshFilter>();
+                    if (!f || !f->sharedMesh() || f->sharedMesh()->triangleCount() == 0) break;
+                    MeshItem item;
+                    item.renderer = r;
+                    item.meshRef = f->sharedMesh();
+                    item.mesh = item.meshRef.get();
+                    item.model = g.transform().localToWorldMatrix();
+                    item.material = r->drawMaterial().get();
+                    out.meshes.push_back(std::move(item));
+                    break;
+                }
+                case Kind::Line: {
+                    auto* l = static_cast<LineRenderer*>(comp);
+                    if (l->positionCount() >= 2) out.lines.push_back(l);
+                    break;
+                }
+                case Kind::Text: {
+                    auto* t = static_cast<TextMesh*>(comp);
+                    if (!t->text.empty() && t->characterSize != 0.0f) out.texts.push_back(t);
+                    break;
+                }
+                case Kind::Camera: {
+                    auto* cam = static_cast<Camera*>(comp);
+                    if (!firstCamera) firstCamera = cam;
+                    if (!taggedCamera && g.compareTag("MainCamera")) taggedCamera = cam;
+                    break;
+                }
+                case Kind::Light: {
+                    auto* light = static_cast<Light*>(comp);
+                    if (!out.light && light->type == LightType::Directional) out.light = light;
+                    break;
+                }
+                case Kind::None: break;
             }
         }
         for (const Transform* child : g.transform().children()) visit(child->gameObject());
