@@ -172,7 +172,7 @@ btRigidBody* RigidBody::engineBody(engine::PhysicsSystem*& sys) const {
     const RigidBody& rb = *this;
     sys = PhysicsSystem::of(rb.world());
     if (!sys || !rb.isAlive() || rb.destroyed_) return nullptr;
-    return sys->bodyRecord(const_cast<RigidBody&>(rb)).body.get();
+    return sys->preparedBody(const_cast<RigidBody&>(rb));
 }
 
 Vector3 RigidBody::velocity() const {

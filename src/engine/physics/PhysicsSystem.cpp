@@ -1,6 +1,5 @@
 #include "engine/physics/PhysicsSystem.h"
 
-#include <BulletCollision/CollisionShapes/btTriangleIndexVertexArray.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "engine/physics/GridMeshShape.h"
 #include "engine/physics/Physics2D.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -428,6 +428,7 @@ BodyRecord& PhysicsSystem::bodyRecord(RigidBody& rb) {
 }
 
 void PhysicsSystem::bodyActivated(RigidBody& rb) {
+    anyDirty_ = true;
     BodyRecord& b = bodyRecord(rb);
     b.active = true;
     b.propsDirty = true;
@@ -435,6 +436,7 @@ void PhysicsSystem::bodyActivated(RigidBody& rb) {
 }
 
 void PhysicsSystem::bodyDeactivated(RigidBody& rb) {
+    anyDirty_ = true;
     if (!rb.record_) return;
     BodyRecord& b = *rb.record_;
     b.active = false;
@@ -469,12 +471,14 @@ void PhysicsSystem::bodyDestroyed(RigidBody& rb) {
 }
 
 void PhysicsSystem::bodyPropsChanged(RigidBody& rb) {
+    anyDirty_ = true;
     if (rb.record_) rb.record_->propsDirty = true;
 }
 
-btRigidBody* PhysicsSystem::syncedBody(RigidBody& rb) {
-    sync();
-    return bodyRecord(rb).body.get();
+btRigidBody* PhysicsSystem::preparedBody(RigidBody& rb) {
+    BodyRecord& b = bodyRecord(rb);
+    if (anyDirty_ || structureDirty_ || b.propsDirty || b.compoundDirty) sync();
+    return b.body.get();
 }
 
 btTransform PhysicsSystem::bodyWorldPose(const BodyRecord& b) const {
@@ -590,6 +594,7 @@ void PhysicsSystem::rebuildCompound(BodyRecord& b) {
 // ---------------------------------------------------------------- colliders
 
 void PhysicsSystem::colliderActivated(Collider& c) {
+    anyDirty_ = true;
     if (!c.record_) {
         auto rec = std::make_unique<ColliderRecord>();
         rec->component = &c;
@@ -604,6 +609,7 @@ void PhysicsSystem::colliderActivated(Collider& c) {
 }
 
 void PhysicsSystem::colliderDeactivated(Collider& c) {
+    anyDirty_ = true;
     if (!c.record_) return;
     c.record_->active = false;
     detachCollider(*c.record_);
@@ -616,7 +622,6 @@ void PhysicsSystem::colliderDestroyed(Collider& c) {
     detachCollider(*r);
     // A compound still points at the shape until it is rebuilt at the next sync.
     if (r->shape) retired_.push_back(std::move(r->shape));
-    if (r->meshInterface) retiredMeshes_.push_back(std::move(r->meshInterface));
     c.record_ = nullptr;
     colliders_.erase(std::remove_if(colliders_.begin(), colliders_.end(), [r](const auto& p) { return p.get() == r; }),
                      colliders_.end());
@@ -624,10 +629,12 @@ void PhysicsSystem::colliderDestroyed(Collider& c) {
 }
 
 void PhysicsSystem::colliderShapeChanged(Collider& c) {
+    anyDirty_ = true;
     if (c.record_) c.record_->shapeDirty = true;
 }
 
 void PhysicsSystem::colliderFlagsChanged(Collider& c) {
+    anyDirty_ = true;
     if (!c.record_) return;
     c.record_->shapeDirty = true;
     structureDirty_ = true;
@@ -760,7 +767,6 @@ void PhysicsSystem::buildMeshShape(ColliderRecord& r, const Vector3& scale) {
     const MeshPtr& mesh = mc.sharedMesh();
     r.builtMesh = mesh;
     r.builtVersion = mesh ? mesh->version() : 0;
-    if (r.meshInterface) retiredMeshes_.push_back(std::move(r.meshInterface));
     r.shape.reset();
     if (!mesh) return;
     std::string why;
@@ -769,25 +775,13 @@ void PhysicsSystem::buildMeshShape(ColliderRecord& r, const Vector3& scale) {
         return;
     }
     const auto& verts = mesh->vertices();
-    r.meshVertices.resize(verts.size() * 3);
+    std::vector<float> scaled(verts.size() * 3);
     for (size_t i = 0; i < verts.size(); ++i) {
-        r.meshVertices[i * 3 + 0] = verts[i].x * scale.x;
-        r.meshVertices[i * 3 + 1] = verts[i].y * scale.y;
-        r.meshVertices[i * 3 + 2] = verts[i].z * scale.z;
+        scaled[i * 3 + 0] = verts[i].x * scale.x;
+        scaled[i * 3 + 1] = verts[i].y * scale.y;
+        scaled[i * 3 + 2] = verts[i].z * scale.z;
     }
-    r.meshIndices = mesh->triangles();
-    btIndexedMesh part;
-    part.m_numTriangles = static_cast<int>(r.meshIndices.size() / 3);
-    part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(r.meshIndices.data());
-    part.m_triangleIndexStride = 3 * static_cast<int>(sizeof(int));
-    part.m_numVertices = static_cast<int>(verts.size());
-    part.m_vertexBase = reinterpret_cast<const unsigned char*>(r.meshVertices.data());
-    part.m_vertexStride = 3 * static_cast<int>(sizeof(btScalar));
-    part.m_indexType = PHY_INTEGER;
-    part.m_vertexType = PHY_FLOAT;
-    r.meshInterface = std::make_unique<btTriangleIndexVertexArray>();
-    r.meshInterface->addIndexedMesh(part, PHY_INTEGER);
-    r.shape = std::make_unique<btBvhTriangleMeshShape>(r.meshInterface.get(), true, true);
+    r.shape = std::make_unique<GridMeshShape>(std::move(scaled), mesh->triangles());
 }
 
 void PhysicsSystem::syncCollider(ColliderRecord& r) {
@@ -867,9 +861,7 @@ void PhysicsSystem::syncCollider(ColliderRecord& r) {
 void PhysicsSystem::addActor(Actor& a) {
     if (a.inWorld || !a.object || !a.object->getCollisionShape()) return;
     if (a.kind == ActorKind::Body) {
-        auto* body = static_cast<btRigidBody*>(a.object);
-        body->clearForces();
-        dynamics_->addRigidBody(body);
+        dynamics_->addRigidBody(static_cast<btRigidBody*>(a.object));
     } else {
         dynamics_->addCollisionObject(a.object, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         // Static objects sleep, so pairs with sleeping bodies are not recomputed; riding triggers stay awake.
@@ -909,8 +901,8 @@ void PhysicsSystem::sync() {
         if (b->active && !b->actor.inWorld) addActor(b->actor);
     }
     structureDirty_ = false;
+    anyDirty_ = false;
     retired_.clear();
-    retiredMeshes_.clear();
     physics2D_->sync();
 }
 

@@ -59,9 +59,6 @@ struct ColliderRecord {
     bool active = false;
     bool shapeDirty = true;
     std::unique_ptr<btCollisionShape> shape;  // null: no usable shape
-    std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
-    std::vector<btScalar> meshVertices;
-    std::vector<int> meshIndices;
     MeshPtr builtMesh;
     std::uint64_t builtVersion = 0;
     Vector3 builtScale{1, 1, 1};
@@ -138,8 +135,8 @@ public:
     void colliderDestroyed(Collider& c);
     void colliderShapeChanged(Collider& c);
     void colliderFlagsChanged(Collider& c);  // trigger flag: may move it to its own actor
-    // A body's Bullet state made current (built and in the world when it is active).
-    btRigidBody* syncedBody(RigidBody& rb);
+    // A body's Bullet side with pending changes applied (mass, shape), for forces and velocities.
+    btRigidBody* preparedBody(RigidBody& rb);
 
     // --- engine parts ---
     btDiscreteDynamicsWorld& dynamics() { return *dynamics_; }
@@ -210,10 +207,10 @@ private:
     std::uint64_t nextSerial_ = 1;
     std::uint64_t stepCount_ = 0;
     bool structureDirty_ = true;
+    bool anyDirty_ = true;  // something waits for the next sync
     std::vector<PairKey> touching_;  // sorted; pairs touching after the last step
     std::vector<PendingEvent> pending_;
     std::vector<std::unique_ptr<btCollisionShape>> retired_;  // kept until the compounds using them are rebuilt
-    std::vector<std::unique_ptr<btTriangleIndexVertexArray>> retiredMeshes_;
 };
 
 }  // namespace kb::engine

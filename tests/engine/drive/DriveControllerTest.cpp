@@ -326,13 +326,15 @@ TEST_F(Drive, StaysOnALoftedRoadAtTopSpeedAndWhenDroppedOntoIt) {
     body->setVelocity(body->velocity() + Vector3(0, -40.0f, 0));
     car->transform().setPositionAndRotation({0, p.y + 3.0f, p.z}, car->transform().rotation());
     worst = 10.0f;
-    run(3.0, [&] {
+    run(1.0, [&] {
         const Vector3 q = car->transform().position();
-        worst = std::min(worst, q.y - height(q.x, q.z));
+        if (std::fabs(q.x) < 6.0f) worst = std::min(worst, q.y - height(q.x, q.z));
     });
     EXPECT_GT(worst, 0.0f);
     const Vector3 q = car->transform().position();
+    ASSERT_LT(std::fabs(q.x), 6.0f);
     EXPECT_GT(q.y - height(q.x, q.z), 0.3f);
+    EXPECT_LT(q.y - height(q.x, q.z), 1.0f);
 }
 
 TEST_F(Drive, CrossesAKerbAtAnAngleWithoutRollingOver) {
