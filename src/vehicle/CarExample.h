@@ -1,0 +1,16 @@
+#pragma once
+// A demo car that drives forward on its own at 10 units per second and turns by the on-screen wheel's `axis`.
+#include "platform/Component.h"
+#include "platform/TypeRegistry.h"
+
+class CarExample : public kb::Component {
+public:
+    float rotate = 0.0f;  // accumulated heading, degrees
+
+    static constexpr int kTargetFrameRate = 300;
+    static constexpr float kSpeed = 10.0f;
+
+    void onFirstFrame() override;
+    void onPhysicsStep() override;
+    static void describe(kb::TypeBuilder<CarExample>& t) { t.field("rotate", &CarExample::rotate); }
+};
