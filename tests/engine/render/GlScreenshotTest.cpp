@@ -13,6 +13,7 @@
 #include "engine/render/Image.h"
 #include "engine/window/Window.h"
 #include "platform/GameObject.h"
+#include "platform/MeshFilter.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Guides.h"
 #include "platform/render/ImmediateUi.h"
@@ -35,7 +36,32 @@ public:
         Guides::sphere({0, -1, 8}, 0.5f);
     }
 };
+// A quad facing the camera, built in code; on the third frame its vertices move 14 units to the right, which the
+// renderer only shows if it uploads the changed mesh again.
+class QuadMover : public Component {
+public:
+    void onFirstFrame() override {
+        mesh_ = Mesh::create("quad");
+        place(-7.0f);
+        // Clockwise as seen from the camera (from -z): the front face.
+        mesh_->setTriangles({0, 3, 2, 0, 2, 1});
+        gameObject().getComponent<MeshFilter>()->setSharedMesh(mesh_);
+    }
+    void onFrame() override {
+        if (++frames_ == 3) place(7.0f);
+    }
+
+private:
+    void place(float x) {
+        mesh_->setVertices({{x - 1, -1, 0}, {x + 1, -1, 0}, {x + 1, 1, 0}, {x - 1, 1, 0}});
+        mesh_->recalculateBounds();
+    }
+    MeshPtr mesh_;
+    int frames_ = 0;
+};
+
 void registerScreenshotTestTypes(TypeRegistry& r) {
+    r.add<QuadMover>("RenderTestQuadMover");
     r.add<CornerLabel>("RenderTestCornerLabel");
     r.add<GuideBall>("RenderTestGuideBall");
 }
@@ -59,6 +85,9 @@ const char* kScene = R"({ "objects": [
   { "id": "line", "name": "Line",
     "components": [ { "type": "LineRenderer", "positions": [[-5, 3, 12], [5, 3, 12]], "startWidth": 0.6, "endWidth": 0.6,
                       "material": { "color": [0, 0, 1, 1], "lit": false } } ] },
+  { "id": "quad", "name": "Quad", "position": [0, 1.5, 14],
+    "components": [ { "type": "MeshFilter" }, { "type": "MeshRenderer", "material": { "color": [0, 1, 1, 1], "lit": false } },
+                    { "type": "RenderTestQuadMover" } ] },
   { "id": "text", "name": "Text", "position": [0, -2.5, 10],
     "components": [ { "type": "TextMesh", "text": "Lap: 1", "anchor": "MiddleCenter", "color": [1, 1, 0, 1] } ] }
 ] })";
@@ -166,6 +195,9 @@ TEST(GlScreenshot, DrawsWhereTheCameraProjectsAndBendsByTheShaderParameters) {
     EXPECT_TRUE(near(pixelAt(*flat, redAt), 255, 0, 0)) << pixelAt(*flat, redAt).r << "," << pixelAt(*flat, redAt).g;
     EXPECT_TRUE(near(pixelAt(*flat, greenAt), 0, 255, 0));
     EXPECT_TRUE(near(pixelAt(*flat, lineAt), 0, 0, 255));
+    // The quad was moved on the third frame: drawn where it went, front face towards the camera.
+    EXPECT_TRUE(near(pixelAt(*flat, cam.worldToScreenPoint({7, 1.5f, 14})), 0, 255, 255));
+    EXPECT_FALSE(near(pixelAt(*flat, cam.worldToScreenPoint({-7, 1.5f, 14})), 0, 255, 255));
     EXPECT_TRUE(near(pixelAt(*flat, {5, static_cast<float>(flat->height) - 5, 0}), 51, 51, 51));  // background
     // The interface label sits at the top-left (interface y runs down): some white text in its rect.
     int white = 0;
