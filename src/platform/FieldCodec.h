@@ -109,9 +109,11 @@ struct FieldCodec<N, std::enable_if_t<std::is_arithmetic_v<N> && !std::is_same_v
         r.expect(v, Value::Kind::Number);
         const double d = v.asNumber();
         if constexpr (std::is_integral_v<N>) {
-            if (d != static_cast<double>(static_cast<long long>(d))) r.fail("expected an integer, got " + std::to_string(d));
-            if (d < static_cast<double>(std::numeric_limits<N>::min()) ||
-                d > static_cast<double>(std::numeric_limits<N>::max()))
+            if (d != std::trunc(d)) r.fail("expected an integer, got " + std::to_string(d));
+            // Both bounds are exact doubles (0 or -2^k, and 2^k), so no value outside N gets converted:
+            // that would be undefined.
+            if (!(d >= static_cast<double>(std::numeric_limits<N>::min()) &&
+                  d < std::ldexp(1.0, std::numeric_limits<N>::digits)))
                 r.fail("integer " + std::to_string(d) + " is out of range");
         } else {
             if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<N>::max()))
@@ -138,8 +140,9 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
                 r.fail("unknown value \"" + v.asString() + "\"");
             }
         }
-        r.expect(v, Value::Kind::Number);
-        out = static_cast<E>(static_cast<int>(v.asNumber()));
+        std::underlying_type_t<E> n{};
+        FieldCodec<std::underlying_type_t<E>>::read(v, n, r);
+        out = static_cast<E>(n);
     }
     static Value write(E e, FieldWriter&) {
         if constexpr (HasEnumNames<E>::value) {

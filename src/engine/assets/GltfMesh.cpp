@@ -3,6 +3,7 @@
 #include <tiny_gltf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -116,6 +117,11 @@ class Reader {
                 switch (ct) {
                     case TINYGLTF_COMPONENT_TYPE_FLOAT:
                         std::memcpy(&v, p + 4 * c, 4);
+                        // NaN or infinity would reach bounds, colliders and the writers, which refuse it.
+                        if (!std::isfinite(v)) {
+                            fail(file_, where + " (accessor " + std::to_string(index) + "): element " +
+                                            std::to_string(i) + " is not finite");
+                        }
                         break;
                     case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
                         v = p[c] / (e.normalized ? 255.0f : 1.0f);
@@ -196,25 +202,27 @@ class Reader {
             };
             const int position = attribute("POSITION");
             if (position < 0) fail(file_, where + ": expected a POSITION attribute");
-            const std::vector<float> pos = floats(position, 3, false, where + " POSITION");
-            const std::size_t n = pos.size() / 3, base = vertices.size();
+            // Counts are checked before anything is read: an accessor without a buffer view may claim any.
+            const std::size_t n = elements(position, where + " POSITION").count, base = vertices.size();
             if (base + n > static_cast<std::size_t>(Mesh::MaxVertices)) {
                 fail(file_, where + ": " + std::to_string(base + n) + " vertices in all, more than the " +
                                 std::to_string(Mesh::MaxVertices) + " a mesh can hold with 16-bit indices");
             }
+            const std::vector<float> pos = floats(position, 3, false, where + " POSITION");
             for (std::size_t i = 0; i < n; ++i)
                 vertices.push_back({0.0f - pos[3 * i], pos[3 * i + 1], pos[3 * i + 2]});
 
-            auto sameCount = [&](const std::vector<float>& values, int components, const char* name) {
-                if (values.size() != n * static_cast<std::size_t>(components)) {
-                    fail(file_, where + " " + name + ": " + std::to_string(values.size() / components) +
+            auto sameCount = [&](int accessor, const char* name) {
+                const std::size_t count = elements(accessor, where + " " + name).count;
+                if (count != n) {
+                    fail(file_, where + " " + name + ": " + std::to_string(count) +
                                     " elements, expected one per vertex (" + std::to_string(n) + ")");
                 }
             };
             // A channel missing here but present elsewhere reads as zeros, so channels stay one per vertex.
             if (const int a = attribute("NORMAL"); a >= 0) {
+                sameCount(a, "NORMAL");
                 const auto v = floats(a, 3, false, where + " NORMAL");
-                sameCount(v, 3, "NORMAL");
                 if (!hasNormals) normals.assign(base, Vector3());
                 hasNormals = true;
                 for (std::size_t i = 0; i < n; ++i)
@@ -223,8 +231,8 @@ class Reader {
                 normals.resize(base + n);
             }
             if (const int a = attribute("TANGENT"); a >= 0) {
+                sameCount(a, "TANGENT");
                 const auto v = floats(a, 4, false, where + " TANGENT");
-                sameCount(v, 4, "TANGENT");
                 if (!hasTangents) tangents.assign(base, Vector4());
                 hasTangents = true;
                 for (std::size_t i = 0; i < n; ++i) {
@@ -234,8 +242,8 @@ class Reader {
                 tangents.resize(base + n);
             }
             if (const int a = attribute("TEXCOORD_0"); a >= 0) {
+                sameCount(a, "TEXCOORD_0");
                 const auto v = floats(a, 2, true, where + " TEXCOORD_0");
-                sameCount(v, 2, "TEXCOORD_0");
                 if (!hasUv) uv.assign(base, Vector2());
                 hasUv = true;
                 for (std::size_t i = 0; i < n; ++i) uv.push_back({v[2 * i], 1.0f - v[2 * i + 1]});
@@ -320,6 +328,11 @@ MeshPtr loadGltf(const std::filesystem::path& path) {
     const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
                                            std::istreambuf_iterator<char>());
     if (in.bad()) fail(file, "read error");
+    return parseGltf(bytes, path);
+}
+
+MeshPtr parseGltf(std::span<const std::uint8_t> bytes, const std::filesystem::path& path) {
+    const std::string file = path.string();
     if (bytes.size() > std::numeric_limits<unsigned>::max()) fail(file, "file too large");
 
     tinygltf::TinyGLTF loader;

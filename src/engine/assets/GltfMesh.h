@@ -17,6 +17,7 @@
 // written.
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <vector>
 
 #include "platform/Mesh.h"
@@ -25,6 +26,8 @@ namespace kb {
 
 // Binary or text is told from the content (the "glTF" magic), not from the extension.
 MeshPtr loadGltf(const std::filesystem::path& path);
+// The same from the file's bytes; `path` names the file in errors, and external buffers are read beside it.
+MeshPtr parseGltf(std::span<const std::uint8_t> bytes, const std::filesystem::path& path);
 
 // The whole file's bytes: a .glb when `binary`, else .gltf JSON. Throws std::invalid_argument for a mesh
 // without triangles or with a non-finite value.

@@ -43,6 +43,8 @@ TemplatePtr Assets::loadTemplate(const std::string& relativePath) {
         if (it != templates_.end()) return it->second;
     }
     const std::filesystem::path file = resolve(relativePath);
+    // Said apart from a malformed one, as for other assets.
+    if (!std::filesystem::exists(file)) throw std::runtime_error("missing template file " + file.string());
     auto t = std::make_shared<const Template>(relativePath, parseJsonFile(file));
     std::lock_guard lock(mutex_);
     return templates_.try_emplace(relativePath, t).first->second;

@@ -1,5 +1,8 @@
 #include "engine/core/JsonFile.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -9,37 +12,14 @@
 namespace kb {
 namespace {
 
-Value fromJson(const nlohmann::ordered_json& j) {
-    switch (j.type()) {
-        case nlohmann::ordered_json::value_t::null: return Value();
-        case nlohmann::ordered_json::value_t::boolean: return Value(j.get<bool>());
-        case nlohmann::ordered_json::value_t::number_integer: return Value(static_cast<double>(j.get<long long>()));
-        case nlohmann::ordered_json::value_t::number_unsigned: return Value(static_cast<double>(j.get<unsigned long long>()));
-        case nlohmann::ordered_json::value_t::number_float: return Value(j.get<double>());
-        case nlohmann::ordered_json::value_t::string: return Value(j.get<std::string>());
-        case nlohmann::ordered_json::value_t::array: {
-            Value::Array a;
-            a.reserve(j.size());
-            for (const auto& e : j) a.push_back(fromJson(e));
-            return Value(std::move(a));
-        }
-        case nlohmann::ordered_json::value_t::object: {
-            Value::Members m;
-            m.reserve(j.size());
-            for (auto it = j.begin(); it != j.end(); ++it) m.emplace_back(it.key(), fromJson(it.value()));
-            return Value(std::move(m));
-        }
-        default: return Value();
-    }
-}
-
 nlohmann::ordered_json toJson(const Value& v) {
     switch (v.kind()) {
         case Value::Kind::Null: return nullptr;
         case Value::Kind::Bool: return v.asBool();
         case Value::Kind::Number: {
             const double d = v.asNumber();
-            if (d == static_cast<double>(static_cast<long long>(d)) && std::fabs(d) < 1e15)
+            // Range first: converting a double beyond long long is undefined.
+            if (std::fabs(d) < 1e15 && d == static_cast<double>(static_cast<long long>(d)))
                 return static_cast<long long>(d);
             return d;
         }
@@ -58,26 +38,121 @@ nlohmann::ordered_json toJson(const Value& v) {
     return nullptr;
 }
 
-// nlohmann's ordered parse keeps member order, which sibling order in scene files relies on.
-Value parse(std::string_view text, const std::string& name) {
-    try {
-        return fromJson(nlohmann::ordered_json::parse(text.begin(), text.end()));
-    } catch (const nlohmann::json::parse_error& e) {
-        size_t line = 1, column = 1;
-        for (size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
+// Deeper nesting than any scene needs is refused: the trees are walked and freed recursively.
+constexpr std::size_t kMaxDepth = 256;
+
+// Builds the Value tree straight from the parser's events, keeping member order (sibling order in scene files
+// relies on it). A repeated key replaces the earlier value in its place, as nlohmann's own trees do.
+class TreeBuilder {
+public:
+    explicit TreeBuilder(std::string_view text) : text_(text) {}
+
+    bool null() { return add(Value()); }
+    bool boolean(bool b) { return add(Value(b)); }
+    bool number_integer(std::int64_t n) { return add(Value(static_cast<double>(n))); }
+    bool number_unsigned(std::uint64_t n) { return add(Value(static_cast<double>(n))); }
+    bool number_float(double n, const std::string&) { return add(Value(n)); }
+    bool string(std::string& s) { return add(Value(std::move(s))); }
+    bool binary(std::vector<std::uint8_t>&) { return add(Value()); }
+    bool start_object(std::size_t) { return open(true); }
+    bool start_array(std::size_t) { return open(false); }
+    bool key(std::string& k) {
+        open_.back().key = std::move(k);
+        return true;
+    }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t position, const std::string& token, const nlohmann::json::exception& e) {
+        errorAt_ = position;
+        std::string what = e.what();
+        if (const auto pos = what.find("] "); pos != std::string::npos) what = what.substr(pos + 2);
+        // Numbers beyond double range are valid JSON text; say what is wrong with them.
+        error_ = e.id == 406 ? "number " + token + " is out of range" : "malformed JSON: " + what;
+        return false;
+    }
+
+    Value take() { return std::move(root_); }
+    // Where the parse stopped and why; a nesting too deep is found by the scan below.
+    std::pair<std::size_t, std::string> error() const {
+        if (!tooDeep_) return {errorAt_, error_};
+        return {deepestOpening(), "JSON nested deeper than " + std::to_string(kMaxDepth) + " levels"};
+    }
+
+private:
+    struct Open {
+        bool object;
+        Value::Array items;
+        Value::Members members;
+        std::string key;
+    };
+    bool open(bool object) {
+        if (open_.size() >= kMaxDepth) {
+            tooDeep_ = true;
+            return false;
+        }
+        open_.push_back({object, {}, {}, {}});
+        return true;
+    }
+    bool close() {
+        Open done = std::move(open_.back());
+        open_.pop_back();
+        return add(done.object ? Value(std::move(done.members)) : Value(std::move(done.items)));
+    }
+    bool add(Value v) {
+        if (open_.empty()) {
+            root_ = std::move(v);
+        } else if (Open& top = open_.back(); !top.object) {
+            top.items.push_back(std::move(v));
+        } else {
+            auto same = std::find_if(top.members.begin(), top.members.end(),
+                                     [&](const auto& m) { return m.first == top.key; });
+            if (same != top.members.end()) same->second = std::move(v);
+            else top.members.emplace_back(std::move(top.key), std::move(v));
+        }
+        return true;
+    }
+    // The byte (1-based) of the bracket that goes one level too deep; strings are skipped.
+    std::size_t deepestOpening() const {
+        std::size_t depth = 0;
+        bool inString = false;
+        for (std::size_t i = 0; i < text_.size(); ++i) {
+            const char c = text_[i];
+            if (inString) {
+                if (c == '\\') ++i;
+                else if (c == '"') inString = false;
+            } else if (c == '"') {
+                inString = true;
+            } else if (c == '[' || c == '{') {
+                if (++depth > kMaxDepth) return i + 1;
+            } else if (c == ']' || c == '}') {
+                if (depth > 0) --depth;
             }
         }
-        std::string what = e.what();
-        const auto pos = what.find("parse error");
-        if (pos != std::string::npos) what = what.substr(pos);
-        throw SceneFileError(name, "line " + std::to_string(line) + ", column " + std::to_string(column),
-                             "malformed JSON: " + what);
+        return text_.size();
     }
+
+    std::string_view text_;
+    std::vector<Open> open_;
+    Value root_;
+    bool tooDeep_ = false;
+    std::size_t errorAt_ = 0;
+    std::string error_ = "malformed JSON";
+};
+
+Value parse(std::string_view text, const std::string& name) {
+    TreeBuilder builder(text);
+    if (nlohmann::ordered_json::sax_parse(text.begin(), text.end(), &builder)) return builder.take();
+    const auto [at, what] = builder.error();
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i + 1 < at && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    throw SceneFileError(name, "line " + std::to_string(line) + ", column " + std::to_string(column), what);
 }
 
 }  // namespace

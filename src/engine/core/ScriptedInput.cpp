@@ -1,11 +1,17 @@
 #include "engine/core/ScriptedInput.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "engine/core/JsonFile.h"
 #include "platform/FieldCodec.h"
 
 namespace kb::engine {
+namespace {
+// Every whole number up to here is exact in a JSON number (a double).
+constexpr double kMaxFrame = 9007199254740992.0;
+}  // namespace
 
 ScriptedInput ScriptedInput::fromFile(const std::filesystem::path& file) {
     return parse(parseJsonFile(file), file.string());
@@ -28,6 +34,21 @@ ScriptedInput ScriptedInput::parse(const Value& root, const std::string& name) {
             if (!n || !n->isNumber()) fail(std::string("expected a number \"") + key + "\"");
             return n->asNumber();
         };
+        // Frame numbers and ids are whole numbers of a range the run can use; anything else is a typo, and
+        // converting it would be undefined.
+        auto whole = [&](const char* key, double lowest, double highest) {
+            const double d = number(key);
+            if (!(d >= lowest && d <= highest) || d != std::floor(d))
+                fail(std::string("\"") + key + "\" must be a whole number from " + std::to_string(static_cast<long long>(lowest)) +
+                     " to " + std::to_string(static_cast<long long>(highest)));
+            return static_cast<long long>(d);
+        };
+        // Positions and axis values become floats: a value beyond their range would be infinite.
+        auto single = [&](double d, const std::string& what) {
+            if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+                fail(what + " is not finite in single precision");
+            return static_cast<float>(d);
+        };
         auto flag = [&](const char* key) {
             const Value* b = v.find(key);
             if (!b || !b->isBool()) fail(std::string("expected true or false for \"") + key + "\"");
@@ -35,8 +56,8 @@ ScriptedInput ScriptedInput::parse(const Value& root, const std::string& name) {
         };
         if (!v.isObject()) fail("expected an event object");
         Event e{};
-        e.frame = static_cast<long long>(number("frame"));
-        if (e.frame < 1) fail("frames count from 1");
+        if (number("frame") < 1) fail("frames count from 1");
+        e.frame = whole("frame", 1, kMaxFrame);
         if (const Value* k = v.find("key")) {
             if (!k->isString()) fail("\"key\" must be a key name");
             auto key = keyFromName(k->asString());
@@ -46,26 +67,30 @@ ScriptedInput ScriptedInput::parse(const Value& root, const std::string& name) {
             e.down = flag("down");
         } else if (v.has("mouse")) {
             e.kind = Event::Kind::Mouse;
-            e.id = static_cast<int>(number("mouse"));
+            e.id = static_cast<int>(whole("mouse", std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
             e.down = flag("down");
         } else if (const Value* p = v.find("pointer")) {
             if (!p->isArray() || p->size() != 2 || !p->asArray()[0].isNumber() || !p->asArray()[1].isNumber())
                 fail("\"pointer\" must be [x, y]");
+            const double x = p->asArray()[0].asNumber(), y = p->asArray()[1].asNumber();
+            if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > std::numeric_limits<float>::max() ||
+                std::fabs(y) > std::numeric_limits<float>::max())
+                fail("\"pointer\" must be [x, y] with finite single-precision numbers");
             e.kind = Event::Kind::Pointer;
-            e.position = {static_cast<float>(p->asArray()[0].asNumber()), static_cast<float>(p->asArray()[1].asNumber())};
+            e.position = {static_cast<float>(x), static_cast<float>(y)};
         } else if (v.has("touch")) {
             e.kind = Event::Kind::Touch;
-            e.id = static_cast<int>(number("touch"));
+            e.id = static_cast<int>(whole("touch", std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
             const Value* ph = v.find("phase");
             if (!ph || !ph->isString() || (ph->asString() != "began" && ph->asString() != "moved" && ph->asString() != "ended"))
                 fail("\"phase\" must be \"began\", \"moved\" or \"ended\"");
             e.phase = ph->asString();
-            e.position = {static_cast<float>(number("x")), static_cast<float>(number("y"))};
+            e.position = {single(number("x"), "\"x\""), single(number("y"), "\"y\"")};
         } else if (const Value* a = v.find("axis")) {
             if (!a->isString()) fail("\"axis\" must be an axis name");
             e.kind = Event::Kind::Axis;
             e.axis = a->asString();
-            e.value = static_cast<float>(number("value"));
+            e.value = single(number("value"), "\"value\"");
         } else {
             fail("expected one of \"key\", \"mouse\", \"pointer\", \"touch\", \"axis\"");
         }

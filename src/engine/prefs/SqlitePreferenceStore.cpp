@@ -109,6 +109,9 @@ struct SqlitePreferenceStore::Connection {
     sqlite3_stmt* commit = nullptr;
     sqlite3_stmt* rollback = nullptr;
     std::filesystem::path file;
+    // While the file's content is checked, a plain SQL error comes from the content (an unknown file or
+    // schema format, say): our own statements are fixed.
+    bool checkingContent = false;
 
     explicit Connection(std::filesystem::path path) : file(std::move(path)) {}
     Connection(const Connection&) = delete;
@@ -123,7 +126,7 @@ struct SqlitePreferenceStore::Connection {
     // Sorts a failure at open: damage means an invalid store, anything else (locked, unreadable) must leave
     // the file alone.
     [[noreturn]] void fail(int rc, std::string_view doing) const {
-        if (meansInvalid(rc)) throw InvalidStore(message());
+        if (meansInvalid(rc) || (checkingContent && (rc & 0xff) == SQLITE_ERROR)) throw InvalidStore(message());
         throw std::runtime_error("cannot open the preference store " + file.string() + " (" +
                                  std::string(doing) + "): " + message());
     }
@@ -206,6 +209,7 @@ std::unique_ptr<SqlitePreferenceStore::Connection> SqlitePreferenceStore::connec
                                  ": the file is read-only");
     sqlite3_busy_timeout(c->db, kBusyTimeoutMs);
 
+    c->checkingContent = true;
     const std::vector<std::string> problems = c->rows("PRAGMA integrity_check", "checking integrity");
     if (problems.empty() || problems.front() != "ok")
         throw InvalidStore("integrity check failed: " +
@@ -216,6 +220,10 @@ std::unique_ptr<SqlitePreferenceStore::Connection> SqlitePreferenceStore::connec
     const int objects = std::atoi(c->one("SELECT count(*) FROM sqlite_schema", "reading the schema").c_str());
     const int applicationId = std::atoi(c->one("PRAGMA application_id", "reading the schema").c_str());
     const int version = std::atoi(c->one("PRAGMA user_version", "reading the schema").c_str());
+    c->checkingContent = false;
+    // The file was writable at open: a header naming a format SQLite only reads makes it read-only now,
+    // and every later write would fail.
+    if (sqlite3_db_readonly(c->db, "main") == 1) throw InvalidStore("the file's format cannot be written");
     // An empty file (a first start, or one killed before its schema was committed) holds nothing to keep.
     const bool empty = objects == 0 && applicationId == 0 && version == 0;
     if (!empty) {

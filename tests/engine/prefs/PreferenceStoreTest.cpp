@@ -350,6 +350,23 @@ INSTANTIATE_TEST_SUITE_P(
                    for (char& c : bytes) c = static_cast<char>(random());
                    writeBytes(f, bytes);
                }},
+        // Found by fuzz/prefs: a header byte naming a schema format SQLite does not know made open() throw,
+        // so the game could not start.
+        Damage{"UnknownSchemaFormat",
+               [](const fs::path& f) {
+                   fillStore(f);
+                   std::string bytes = readBytes(f);
+                   bytes[47] = 5;  // schema format number, 1..4
+                   writeBytes(f, bytes);
+               }},
+        // A write version SQLite only reads made every later write fail.
+        Damage{"FormatThatCannotBeWritten",
+               [](const fs::path& f) {
+                   fillStore(f);
+                   std::string bytes = readBytes(f);
+                   bytes[18] = 3;  // file format write version, 1 or 2
+                   writeBytes(f, bytes);
+               }},
         Damage{"TextFile", [](const fs::path& f) { writeBytes(f, "Total_Coin=100000\n"); }},
         Damage{
             "ForeignDatabase",

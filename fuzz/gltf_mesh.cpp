@@ -1,0 +1,56 @@
+// glTF bytes (text or binary): any bytes either give a sound mesh or a std::runtime_error naming the file; a
+// mesh read is written in both forms and read back unchanged (v within rounding).
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "engine/assets/GltfMesh.h"
+#include "fuzz/MeshChecks.h"
+
+namespace {
+// External buffers are looked up beside the file: an empty folder of our own.
+const kb::fuzz::ScratchFolder& folder() {
+    static const kb::fuzz::ScratchFolder* f = new kb::fuzz::ScratchFolder;
+    return *f;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    kb::fuzz::quietLog();
+    (void)folder();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::filesystem::path file = folder().path() / "fuzz.gltf";
+    kb::MeshPtr mesh;
+    try {
+        mesh = kb::parseGltf(std::span<const std::uint8_t>(data, size), file);
+    } catch (const std::runtime_error& e) {
+        kb::fuzz::check(std::string_view(e.what()).starts_with(file.string() + ": "),
+                        std::string("the error does not name the file: ") + e.what());
+        return 0;
+    }
+    kb::fuzz::check(mesh != nullptr, "no mesh and no error");
+    kb::fuzz::checkMesh(*mesh);
+    if (mesh->triangleCount() == 0) return 0;  // nothing a glTF file can hold
+
+    for (bool binary : {false, true}) {
+        const std::vector<std::uint8_t> bytes = kb::encodeGltf(*mesh, binary);
+        kb::MeshPtr again;
+        try {
+            again = kb::parseGltf(bytes, folder().path() / (binary ? "again.glb" : "again.gltf"));
+        } catch (const std::runtime_error& e) {
+            kb::fuzz::broken(std::string("a written mesh does not read back: ") + e.what());
+        }
+        kb::fuzz::check(again->triangles() == mesh->triangles(), "triangles changed in the round trip");
+        kb::fuzz::checkSameChannel(mesh->vertices(), again->vertices(), 0.0f, "vertex");
+        kb::fuzz::checkSameChannel(mesh->normals(), again->normals(), 0.0f, "normal");
+        kb::fuzz::checkSameChannel(mesh->tangents(), again->tangents(), 0.0f, "tangent");
+        kb::fuzz::checkSameChannel(mesh->uv(), again->uv(), 1e-6f, "uv");
+    }
+    return 0;
+}

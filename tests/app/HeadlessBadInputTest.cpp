@@ -1,0 +1,243 @@
+// The kerbstone program run headless with bad files: a clear message naming the file, a failing exit status
+// (or a fresh store for a damaged one), no crash, and the stored progress as it was.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/prefs/SqlitePreferenceStore.h"
+#include "platform/Log.h"
+#include "tests/support/TestWorld.h"
+
+namespace fs = std::filesystem;
+using kb::engine::SqlitePreferenceStore;
+
+namespace {
+
+struct ProgramRun {
+    bool exited = false;
+    int status = -1;  // exit status, or the signal that ended it
+    std::string output;  // stdout and stderr together
+};
+
+// Runs the program with `args`; `asNobody` drops root first, so that file permissions apply.
+ProgramRun runKerbstone(const std::vector<std::string>& args, bool asNobody = false) {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    const pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        dup2(fds[1], 1);
+        dup2(fds[1], 2);
+        close(fds[0]);
+        close(fds[1]);
+        if (asNobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(120);
+        std::vector<char*> argv;
+        std::string exe = KB_KERBSTONE_EXE;
+        argv.push_back(exe.data());
+        std::vector<std::string> copy = args;
+        for (std::string& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(exe.c_str(), argv.data());
+        _exit(121);
+    }
+    close(fds[1]);
+    ProgramRun run;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.exited = WIFEXITED(status);
+    run.status = run.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+    return run;
+}
+
+std::string readBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A player's progress, written before the run and read after it.
+void writeProgress(const fs::path& dataDir) {
+    auto store = SqlitePreferenceStore::open(dataDir / "progress.sqlite");
+    store->setInt("Total_Coin", 1250);
+    store->setInt("PrchasedVehicle3", 1);
+    store->setString("AdsEnabled", "No");
+}
+
+void expectProgress(const fs::path& dataDir) {
+    kb::log::Capture quiet;
+    auto store = SqlitePreferenceStore::open(dataDir / "progress.sqlite");
+    EXPECT_EQ(store->getInt("Total_Coin"), 1250);
+    EXPECT_EQ(store->getInt("PrchasedVehicle3"), 1);
+    EXPECT_EQ(store->getString("AdsEnabled"), "No");
+    EXPECT_TRUE(quiet.lines().empty()) << quiet.texts().front();
+}
+
+std::vector<std::string> headless(const fs::path& dataDir, std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"--headless", "--scene", "0", "--frames", "3", "--data-dir", dataDir.string()};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+struct InputCase {
+    const char* name;
+    const char* file;  // contents of the --input file; null: the file is missing
+    std::string message;  // after "kerbstone: <file>: at "
+};
+
+TEST(HeadlessBadInput, ABadInputFileStopsTheRunWithItsPlaceAndKeepsProgress) {
+    const std::vector<InputCase> cases = {
+        // The details of each event are ScriptedInputTest's; here, that the program reports them and stops.
+        {"missing", nullptr, "$: cannot open the file"},
+        {"malformed JSON", R"({"events": [{"frame": 1,}]})", "line 1, column 25: malformed JSON: parse error"},
+        {"not an events file", R"({"frames": []})", "events: expected \"events\": [...]"},
+        {"unknown key name", R"({"events": [{"frame": 1, "key": "Nope", "down": true}]})",
+         "events[0]: unknown key \"Nope\""},
+        {"number beyond double range", "{\"events\": [\n{\"frame\": 1e999, \"key\": \"W\", \"down\": true}]}",
+         "line 2, column 15: number 1e999 is out of range"},
+        {"pointer beyond float", R"({"events": [{"frame": 1, "pointer": [1e39, 0]}]})",
+         "events[0]: \"pointer\" must be [x, y] with finite single-precision numbers"},
+    };
+    for (const InputCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        kb::test::TempDir dir;
+        writeProgress(dir / "data");
+        const fs::path input = dir / "events.json";
+        if (c.file) dir.write("events.json", c.file);
+        const ProgramRun run = runKerbstone(headless(dir / "data", {"--input", input.string()}));
+        ASSERT_TRUE(run.exited) << "ended by signal " << run.status << "\n" << run.output;
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find("kerbstone: " + input.string() + ": at " + c.message), std::string::npos)
+            << run.output;
+        expectProgress(dir / "data");
+    }
+}
+
+TEST(HeadlessBadInput, ADataFolderThatCannotBeUsedIsNamed) {
+    kb::test::TempDir dir;
+    dir.write("file", "a file where the folder should be");
+    fs::create_directories(dir / "store-is-a-folder" / "progress.sqlite");
+    struct Case {
+        const char* name;
+        fs::path dataDir;
+        std::string message;
+        bool asNobody = false;
+    };
+    const std::vector<Case> cases = {
+        {"a file in the way", dir / "file",
+         "kerbstone: cannot create the preference folder " + (dir / "file").string() + ": "},
+        {"below a file", dir / "file" / "sub",
+         "kerbstone: cannot create the preference folder " + (dir / "file" / "sub").string() + ": Not a directory"},
+        {"the store is a folder", dir / "store-is-a-folder",
+         "kerbstone: cannot open the preference store " + (dir / "store-is-a-folder" / "progress.sqlite").string() +
+             ": it is a folder"},
+        {"not writable", dir / "locked",
+         "kerbstone: cannot open the preference store " + (dir / "locked" / "progress.sqlite").string() +
+             " (opening): unable to open database file",
+         true},
+    };
+    fs::create_directories(dir / "locked");
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(dir / "locked", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = runKerbstone(headless(c.dataDir), c.asNobody);
+        ASSERT_TRUE(run.exited) << "ended by signal " << run.status << "\n" << run.output;
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
+    EXPECT_FALSE(fs::exists(dir / "locked" / "progress.sqlite"));
+    EXPECT_EQ(readBytes(dir / "file"), "a file where the folder should be");
+}
+
+// A damaged or foreign progress file does not stop the game: it is kept aside, byte for byte, and the run
+// starts with a fresh store.
+TEST(HeadlessBadInput, ADamagedProgressFileIsMovedAsideAndTheRunGoesOn) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+    };
+    const std::vector<Case> cases = {
+        {"truncated", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }},
+        {"zeroed",
+         [](const fs::path& f) {
+             const std::string zeros(fs::file_size(f), '\0');
+             std::ofstream(f, std::ios::binary | std::ios::trunc) << zeros;
+         }},
+        {"foreign", [](const fs::path& f) { std::ofstream(f, std::ios::binary | std::ios::trunc) << "Total_Coin=99999\n"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kb::test::TempDir dir;
+        const fs::path store = dir / "data" / "progress.sqlite";
+        {
+            auto s = SqlitePreferenceStore::open(store);
+            for (int i = 0; i < 30; ++i) s->setString("key" + std::to_string(i), std::string(500, 'p'));
+        }
+        c.damage(store);
+        const std::string bad = readBytes(store);
+        const ProgramRun run = runKerbstone(headless(dir / "data"));
+        ASSERT_TRUE(run.exited) << "ended by signal " << run.status << "\n" << run.output;
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("preference store " + store.string() + " is not a valid store ("), std::string::npos)
+            << run.output;
+        std::vector<fs::path> aside;
+        for (const auto& e : fs::directory_iterator(dir / "data")) {
+            const std::string name = e.path().filename().string();
+            if (name.starts_with("progress.sqlite.corrupt-") && !name.ends_with("-wal") && !name.ends_with("-shm"))
+                aside.push_back(e.path());
+        }
+        ASSERT_EQ(aside.size(), 1u) << run.output;
+        EXPECT_EQ(readBytes(aside[0]), bad);
+    }
+}
+
+TEST(HeadlessBadInput, BadAssetsStopTheRunAndKeepProgress) {
+    kb::test::TempDir dir;
+    dir.write("bad-scene/build.json", R"({"scenes": ["scenes/a.json"]})");
+    dir.write("bad-scene/scenes/a.json", R"({"objects": [{"id": "a", "components": [{"type": "Nope"}]}]})");
+    dir.write("bad-build/build.json", R"({"scenes": "scenes/a.json"})");
+    dir.write("missing-mesh/build.json", R"({"scenes": ["scenes/a.json"]})");
+    dir.write("missing-mesh/scenes/a.json",
+              R"({"objects": [{"id": "a", "components": [{"type": "MeshFilter", "Mesh": {"asset": "meshes/road.obj"}}]}]})");
+    struct Case {
+        const char* name;
+        fs::path assets;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"no asset folder", dir / "none", "kerbstone: " + (dir / "none" / "build.json").string() + ": at $: cannot open the file"},
+        {"build file of the wrong shape", dir / "bad-build",
+         "kerbstone: " + (dir / "bad-build" / "build.json").string() + ": at scenes: expected an array of scene paths"},
+        {"unknown component type", dir / "bad-scene",
+         "kerbstone: " + (dir / "bad-scene" / "scenes" / "a.json").string() +
+             ": at objects[0].components[0].type: unknown component type \"Nope\""},
+        {"missing mesh", dir / "missing-mesh",
+         "kerbstone: " + (dir / "missing-mesh" / "scenes" / "a.json").string() +
+             ": at objects[0].components[0].Mesh: cannot load asset \"meshes/road.obj\": missing asset file " +
+             (dir / "missing-mesh" / "meshes" / "road.obj").string()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kb::test::TempDir data;
+        writeProgress(data.path());
+        const ProgramRun run = runKerbstone(headless(data.path(), {"--assets", c.assets.string()}));
+        ASSERT_TRUE(run.exited) << "ended by signal " << run.status << "\n" << run.output;
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        expectProgress(data.path());
+    }
+}
+
+}  // namespace

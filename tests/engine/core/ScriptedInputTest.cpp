@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/ScriptedInput.h"
+#include "platform/FieldCodec.h"
+#include "platform/Input.h"
+
+using kb::engine::ScriptedInput;
+
+TEST(ScriptedInput, EventsArriveAtTheirFramesEvenAtTheEdgesOfTheirRanges) {
+    const ScriptedInput script = ScriptedInput::fromText(R"({"events": [
+        {"frame": 3, "pointer": [3.4e38, -3.4e38]},
+        {"frame": 1, "key": "W", "down": true},
+        {"frame": 2, "touch": -2147483648, "phase": "began", "x": 640, "y": 80},
+        {"frame": 2, "axis": "Horizontal", "value": 0.5},
+        {"frame": 9007199254740992, "mouse": 0, "down": true}]})",
+                                                         "input.json");
+    EXPECT_EQ(script.size(), 5u);
+    EXPECT_EQ(script.lastFrame(), 9007199254740992LL);
+    kb::Input in;
+    script.feed(in, 1);
+    in.beginFrame(1.0f / 60.0f);
+    EXPECT_TRUE(in.keyDown(kb::Key::W));
+    script.feed(in, 2);
+    in.beginFrame(1.0f / 60.0f);
+    ASSERT_EQ(in.touchCount(), 1);
+    EXPECT_EQ(in.touch(0).fingerId, -2147483648);
+    EXPECT_EQ(in.touch(0).position, kb::Vector2(640, 80));
+    script.feed(in, 3);
+    in.beginFrame(1.0f / 60.0f);
+    EXPECT_EQ(in.pointerPosition(), kb::Vector2(3.4e38f, -3.4e38f));
+    script.feed(in, 9007199254740992LL);
+    in.beginFrame(1.0f / 60.0f);
+    EXPECT_TRUE(in.mouseButtonDown(0));
+}
+
+// Found by fuzz/scripted_input: numbers beyond the range of what they become (frame, id, float) were
+// converted anyway (undefined behaviour, or an infinite pointer); a number beyond double range escaped as a
+// JSON library exception without the file's name.
+TEST(ScriptedInput, BadFilesNameTheFileTheEventAndWhatWasExpected) {
+    struct Case {
+        const char* json;
+        const char* path;
+        const char* what;
+    };
+    const Case cases[] = {
+        {R"({"frames": []})", "events", "expected \"events\": [...]"},
+        {R"({"events": [7]})", "events[0]", "expected an event object"},
+        {R"({"events": [{"key": "W", "down": true}]})", "events[0]", "expected a number \"frame\""},
+        {R"({"events": [{"frame": 0, "key": "W", "down": true}]})", "events[0]", "frames count from 1"},
+        {R"({"events": [{"frame": -1e300, "key": "W", "down": true}]})", "events[0]", "frames count from 1"},
+        {R"({"events": [{"frame": 2.5, "key": "W", "down": true}]})", "events[0]",
+         "\"frame\" must be a whole number from 1 to 9007199254740992"},
+        {R"({"events": [{"frame": 1e300, "key": "W", "down": true}]})", "events[0]",
+         "\"frame\" must be a whole number from 1 to 9007199254740992"},
+        {R"({"events": [{"frame": 1, "key": "Nope", "down": true}]})", "events[0]", "unknown key \"Nope\""},
+        {R"({"events": [{"frame": 1, "key": "W", "down": 1}]})", "events[0]", "expected true or false for \"down\""},
+        {R"({"events": [{"frame": 1, "mouse": 1e12, "down": true}]})", "events[0]",
+         "\"mouse\" must be a whole number from -2147483648 to 2147483647"},
+        {R"({"events": [{"frame": 1, "mouse": 0.5, "down": true}]})", "events[0]",
+         "\"mouse\" must be a whole number from -2147483648 to 2147483647"},
+        {R"({"events": [{"frame": 1, "touch": -3e9, "phase": "began", "x": 0, "y": 0}]})", "events[0]",
+         "\"touch\" must be a whole number from -2147483648 to 2147483647"},
+        {R"({"events": [{"frame": 1, "touch": 0, "phase": "lifted", "x": 0, "y": 0}]})", "events[0]",
+         "\"phase\" must be \"began\", \"moved\" or \"ended\""},
+        {R"({"events": [{"frame": 1, "touch": 0, "phase": "began", "x": 0, "y": -1e39}]})", "events[0]",
+         "\"y\" is not finite in single precision"},
+        {R"({"events": [{"frame": 1, "pointer": [1]}]})", "events[0]", "\"pointer\" must be [x, y]"},
+        {R"({"events": [{"frame": 1, "pointer": [1e60, -1e30]}]})", "events[0]",
+         "\"pointer\" must be [x, y] with finite single-precision numbers"},
+        {R"({"events": [{"frame": 1, "axis": "Horizontal", "value": 1e39}]})", "events[0]",
+         "\"value\" is not finite in single precision"},
+        {R"({"events": [{"frame": 1, "wheel": 3}]})", "events[0]",
+         "expected one of \"key\", \"mouse\", \"pointer\", \"touch\", \"axis\""},
+        {"{\"events\": [\n  {\"frame\": 1e999, \"key\": \"W\", \"down\": true}]}", "line 2, column 17",
+         "number 1e999 is out of range"},
+        {R"({"events": [{"frame": 1,}]})", "line 1, column 25", "malformed JSON: parse error"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ScriptedInput::fromText(c.json, "input.json");
+            ADD_FAILURE() << "no error for " << c.json;
+        } catch (const kb::SceneFileError& e) {
+            EXPECT_EQ(e.file(), "input.json");
+            EXPECT_EQ(e.path(), c.path) << c.json;
+            EXPECT_EQ(e.detail().rfind(c.what, 0), 0u) << e.what();
+        }
+    }
+}
+
+// The inputs fuzz/scripted_input found, as it found them.
+TEST(ScriptedInput, FoundInputsAreRefusedCleanly) {
+    const std::filesystem::path found = std::filesystem::path(KB_TEST_DATA_DIR) / "fuzz" / "scripted_input";
+    struct Case {
+        const char* file;
+        const char* error;
+    };
+    for (const Case& c : {Case{"number-beyond-double.json", ": at line 1, column 5: number 1e999 is out of range"},
+                          Case{"pointer-beyond-float.json",
+                               ": at events[0]: \"pointer\" must be [x, y] with finite single-precision numbers"}}) {
+        const std::filesystem::path file = found / c.file;
+        try {
+            ScriptedInput::fromFile(file);
+            ADD_FAILURE() << "no error for " << c.file;
+        } catch (const kb::SceneFileError& e) {
+            EXPECT_EQ(e.what(), file.string() + c.error);
+        }
+    }
+}
