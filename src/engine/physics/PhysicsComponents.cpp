@@ -477,14 +477,15 @@ void CircleCollider2D::setRadius(float r) {
 
 namespace {
 void registerPhysicsTypes(TypeRegistry& r) {
-    r.add<RigidBody>("RigidBody");
-    r.add<BoxCollider>("BoxCollider");
-    r.add<SphereCollider>("SphereCollider");
-    r.add<CapsuleCollider>("CapsuleCollider");
-    r.add<MeshCollider>("MeshCollider");
-    r.add<RigidBody2D>("RigidBody2D");
-    r.add<BoxCollider2D>("BoxCollider2D");
-    r.add<CircleCollider2D>("CircleCollider2D");
+    // Known to the physics while a scene is edited too, so that editor queries see them (nothing is stepped then).
+    r.add<RigidBody>("RigidBody").runsWhileEditing();
+    r.add<BoxCollider>("BoxCollider").runsWhileEditing();
+    r.add<SphereCollider>("SphereCollider").runsWhileEditing();
+    r.add<CapsuleCollider>("CapsuleCollider").runsWhileEditing();
+    r.add<MeshCollider>("MeshCollider").runsWhileEditing();
+    r.add<RigidBody2D>("RigidBody2D").runsWhileEditing();
+    r.add<BoxCollider2D>("BoxCollider2D").runsWhileEditing();
+    r.add<CircleCollider2D>("CircleCollider2D").runsWhileEditing();
 }
 }  // namespace
 KB_REGISTER_TYPES(registerPhysicsTypes)

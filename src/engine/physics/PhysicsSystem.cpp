@@ -407,6 +407,7 @@ BodyRecord& PhysicsSystem::bodyRecord(RigidBody& rb) {
     auto rec = std::make_unique<BodyRecord>();
     BodyRecord& b = *rec;
     b.component = &rb;
+    b.handle = Handle<RigidBody>(&rb);
     b.compound = std::make_unique<btCompoundShape>(false, 0);
     btRigidBody::btRigidBodyConstructionInfo info(rb.mass(), nullptr, b.compound.get(), btVector3(0, 0, 0));
     info.m_linearDamping = 0;
@@ -446,8 +447,11 @@ void PhysicsSystem::bodyDeactivated(RigidBody& rb) {
 }
 
 void PhysicsSystem::bodyDestroyed(RigidBody& rb) {
-    if (!rb.record_) return;
-    BodyRecord* b = rb.record_;
+    if (rb.record_) dropBody(*rb.record_);
+}
+
+void PhysicsSystem::dropBody(BodyRecord& rec) {
+    BodyRecord* b = &rec;
     for (StepListener* l : std::vector<StepListener*>(listeners_)) l->bodyRemoved(*b);
     removeActor(b->actor);
     forgetActor(b->actor);
@@ -464,10 +468,11 @@ void PhysicsSystem::bodyDestroyed(RigidBody& rb) {
             c->childIndex = -1;
             c->placement = ColliderRecord::Placement::None;
         }
-    rb.record_ = nullptr;
+    if (RigidBody* rb = b->handle.get()) rb->record_ = nullptr;
     bodies_.erase(std::remove_if(bodies_.begin(), bodies_.end(), [b](const auto& p) { return p.get() == b; }),
                   bodies_.end());
     structureDirty_ = true;
+    anyDirty_ = true;
 }
 
 void PhysicsSystem::bodyPropsChanged(RigidBody& rb) {
@@ -838,8 +843,10 @@ void PhysicsSystem::syncCollider(ColliderRecord& r) {
     if (r.shapeDirty) rebuildShape(r, scale);
     if (r.placement == P::Own && r.actor) {
         if (moved) {
+            staticChanged(*r.actor);
             r.object->setWorldTransform(colliderWorldPose(r));
             if (r.actor->inWorld) dynamics_->updateSingleAabb(r.object.get());
+            staticChanged(*r.actor);
         }
         const int layer = c.gameObject().layer();
         if (layer != r.actor->layer) {
@@ -868,10 +875,12 @@ void PhysicsSystem::addActor(Actor& a) {
         a.object->forceActivationState(a.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     }
     a.inWorld = true;
+    staticChanged(a);
 }
 
 void PhysicsSystem::removeActor(Actor& a) {
     if (!a.inWorld) return;
+    staticChanged(a);
     if (a.kind == ActorKind::Body) dynamics_->removeRigidBody(static_cast<btRigidBody*>(a.object));
     else dynamics_->removeCollisionObject(a.object);
     a.inWorld = false;
@@ -893,17 +902,50 @@ void PhysicsSystem::forgetActor(const Actor& a) {
 // ---------------------------------------------------------------- sync and step
 
 void PhysicsSystem::sync() {
+    for (size_t i = 0; i < bodies_.size();) {
+        if (!bodies_[i]->handle) {  // never enabled, and gone without telling
+            dropBody(*bodies_[i]);
+            continue;
+        }
+        ++i;
+    }
     for (auto& b : bodies_) syncBody(*b, structureDirty_);
     for (size_t i = 0; i < colliders_.size(); ++i) syncCollider(*colliders_[i]);
     for (auto& b : bodies_) {
+        if (!b->active) continue;
         if (b->compoundDirty) rebuildCompound(*b);
-        else if (b->propsDirty && b->active) applyBodyProps(*b);
-        if (b->active && !b->actor.inWorld) addActor(b->actor);
+        else if (b->propsDirty) applyBodyProps(*b);
+        if (!b->actor.inWorld) addActor(b->actor);
     }
     structureDirty_ = false;
     anyDirty_ = false;
     retired_.clear();
+    wakeTouched();
     physics2D_->sync();
+}
+
+void PhysicsSystem::staticChanged(const Actor& a) {
+    if (!a.inWorld || a.movesWithBody() || !a.object->getCollisionShape()) return;
+    btVector3 lo, hi;
+    a.object->getCollisionShape()->getAabb(a.object->getWorldTransform(), lo, hi);
+    wakeBoxes_.emplace_back(lo, hi);
+}
+
+void PhysicsSystem::wakeTouched() {
+    if (wakeBoxes_.empty()) return;
+    // Generous: a car rests on wheel rays that reach well below its chassis.
+    const btVector3 slack(1.5f, 1.5f, 1.5f);
+    for (auto& b : bodies_) {
+        if (!b->actor.inWorld || b->body->isActive()) continue;
+        btVector3 lo, hi;
+        b->body->getAabb(lo, hi);
+        for (const auto& [wlo, whi] : wakeBoxes_)
+            if (TestAabbAgainstAabb2(lo - slack, hi + slack, wlo, whi)) {
+                b->body->activate(true);
+                break;
+            }
+    }
+    wakeBoxes_.clear();
 }
 
 void PhysicsSystem::physicsStep(float dt) {

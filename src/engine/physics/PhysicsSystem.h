@@ -77,6 +77,7 @@ struct ColliderRecord {
 
 struct BodyRecord {
     RigidBody* component = nullptr;
+    Handle<RigidBody> handle;  // a record made for a body that was never enabled goes when the body does
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     Actor actor;
@@ -190,6 +191,9 @@ private:
     void deliver(const PendingEvent& e);
     void deliverOne(Actor& self, Actor& other, bool trigger, const Contact& contact);
     void forgetActor(const Actor& a);
+    void dropBody(BodyRecord& b);
+    void staticChanged(const Actor& a);  // wakes bodies resting where a static collider was or is
+    void wakeTouched();
 
     World& world_;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
@@ -211,6 +215,7 @@ private:
     std::vector<PairKey> touching_;  // sorted; pairs touching after the last step
     std::vector<PendingEvent> pending_;
     std::vector<std::unique_ptr<btCollisionShape>> retired_;  // kept until the compounds using them are rebuilt
+    std::vector<std::pair<btVector3, btVector3>> wakeBoxes_;  // where static colliders changed since the last sync
 };
 
 }  // namespace kb::engine

@@ -10,6 +10,7 @@
 #include "platform/DriveController.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/MeshCollider.h"
 #include "platform/Physics.h"
 #include "platform/RigidBody.h"
 #include "tests/support/TestCar.h"
@@ -128,6 +129,18 @@ TEST_F(Drive, AHeldCarDrivesOffAgainAndCanBePushed) {
     body->addForce({0, 0, 8.0f}, ForceMode::VelocityChange);
     run(0.5);
     EXPECT_GT((car->transform().position() - before).magnitude(), 0.5f);
+}
+
+TEST_F(Drive, AParkedCarWakesWhenTheRoadUnderItChanges) {
+    auto strip = [](float h) { return test::makeStripMesh(60, 20, 6, 2, [h](float, float) { return h; }); };
+    GameObject& road = test::addStaticMesh(w.world(), "Road", strip(0.0f), {0, 0, -30});
+    spawn();
+    run(3.0);
+    ASSERT_TRUE(body->isSleeping());
+    road.getComponent<MeshCollider>()->setSharedMesh(strip(-1.0f));  // rebuilt a metre lower
+    run(2.0);
+    EXPECT_NEAR(car->transform().position().y, 0.57f - 1.0f, 0.03f);
+    EXPECT_EQ(drive->groundedWheels(), 4);
 }
 
 TEST_F(Drive, ReverseGearBrakingAndTheThrottlePriority) {
@@ -393,6 +406,30 @@ TEST_F(Drive, BadInputsAreIgnoredAndNothingBreaks) {
     rb.setCenterOfMass({0, -0.2f, 0});
     run(2.0);
     EXPECT_GT(drive->roadSpeed(), 10.0f);
+}
+
+TEST_F(Drive, TuningComesFromTheTemplate) {
+    flatGround();
+    test::TestCarOptions o;
+    o.extraDriveFields = R"("gearRatios": [3.0, 3.4, 1.9], "maxSteerAngle": 20, "boostDrainRate": 50)";
+    spawn({0, 0.6f, 0}, Quaternion::identity(), o);
+    EXPECT_EQ(drive->gearRatios, (std::vector<float>{3.0f, 3.4f, 1.9f}));
+    run(1.0);
+    drive->throttleForward = 1.0f;
+    drive->boostHeld = true;
+    drive->steerInput = 1.0f;
+    int topGear = 0;
+    float widest = 0.0f;
+    run(1.0, [&] {
+        topGear = std::max(topGear, drive->gearIndex());
+        widest = std::max(widest, drive->steerAngle());
+    });
+    EXPECT_NEAR(drive->boostCharge(), 50.0f, 3.0f);
+    EXPECT_LE(widest, 20.0f);
+    EXPECT_GT(widest, 15.0f);
+    drive->steerInput = 0.0f;
+    run(10.0, [&] { topGear = std::max(topGear, drive->gearIndex()); });
+    EXPECT_EQ(topGear, 2);  // two forward gears
 }
 
 TEST_F(Drive, ViewPointsComeFromTheTemplate) {

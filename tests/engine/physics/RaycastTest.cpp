@@ -100,6 +100,16 @@ TEST_F(Raycast, SeesObjectsWhereCodePutThemWithoutAStep) {
     EXPECT_FALSE(physics().raycast({0, 0, 0}, {0, 0, 1}, 50.0f).has_value());
 }
 
+TEST_F(Raycast, CollidersAnswerWhileASceneIsEdited) {
+    w->setPlaying(false);
+    w.load(R"({"objects": [{"id": "w", "name": "Wall", "position": [0, 0, 6],
+                            "components": [{"type": "BoxCollider", "Size": [4, 4, 2]}]}]})");
+    w.step();
+    const auto hit = physics().raycast({0, 0, 0}, {0, 0, 1}, 50.0f);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_NEAR(hit->distance, 5.0f, 1e-3f);
+}
+
 TEST_F(Raycast, LargeGroundBoxesAreHitExactly) {
     test::addStaticBox(w.world(), "Ground", {0, -0.5f, 0}, {400, 1, 4000});
     for (float x : {-150.0f, 0.0f, 170.0f})

@@ -194,6 +194,18 @@ TEST_F(Bodies, DisabledBodiesLeaveTheSimulationWithTheirColliders) {
     EXPECT_TRUE(PhysicsWorld::of(w.world()).raycast({0, 10, 0}, {0, -1, 0}, 20.0f).has_value());
 }
 
+TEST_F(Bodies, BodiesOnInactiveObjectsCanBeAskedAndDestroyed) {
+    GameObject& parked = w->createObject("Parked");
+    parked.setActive(false);
+    auto& rb = parked.addComponent<RigidBody>();
+    parked.addComponent<BoxCollider>();
+    rb.setVelocity({1, 2, 3});  // never enabled, yet answers
+    EXPECT_NEAR(rb.velocity().y, 2.0f, 1e-6f);
+    w->destroyImmediate(parked);
+    w.step(3);
+    EXPECT_FALSE(PhysicsWorld::of(w.world()).raycast({0, 10, 0}, {0, -1, 0}, 20.0f).has_value());
+}
+
 TEST_F(Bodies, LayerMasksReadFromFilesAsListsOrBits) {
     w.load(R"({"objects": [
         {"id": "a", "name": "A", "components": [{"type": "PhysicsTestSight", "mask": [8, 9, 31]}]},
