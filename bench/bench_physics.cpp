@@ -96,6 +96,12 @@ void BM_PhysicsStepRaceScene(benchmark::State& state) {
         if (++n % 64 == 0) scene.wrap();
     }
     state.counters["car_kmh"] = scene.car->getComponent<DriveController>()->roadSpeed();
+    int moving = 0;
+    for (GameObject* k : scene.karts) {
+        const Vector3 p = k->transform().position();
+        if (std::fabs(p.y - roadHeight(p.x, p.z)) < 1.0f && !k->getComponent<RigidBody>()->isSleeping()) ++moving;
+    }
+    state.counters["karts_on_road"] = moving;
 }
 BENCHMARK(BM_PhysicsStepRaceScene)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
