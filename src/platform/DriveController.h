@@ -1,15 +1,15 @@
 #pragma once
-// The wheeled-vehicle controller on the root of a car template: engine, gearbox, brakes, hand brake, steering at a
-// bounded rate, boost and the readouts of the dashboard. It drives the RigidBody on its own object (the chassis)
-// on raycast wheels; without such a body it does nothing and its readouts keep their values (test doubles derive
-// from this class and set the protected readouts).
+// The wheeled-vehicle controller on the root of a car template: engine, gearbox, brakes, hand brake, steering
+// at a bounded rate, boost and the readouts of the dashboard. It drives the RigidBody on its own object (the
+// chassis) on raycast wheels; without such a body it does nothing and its readouts keep their values (test
+// doubles derive from this class and set the protected readouts).
 //
 // Input comes from the written values below (touch-control mode, which the game's car templates use) or, in
 // keyboard mode, from the input axes "Vertical" (throttle / reverse) and "Horizontal" (steering), Space (hand
 // brake), LeftShift (boost), and E / Q (gear up / down with a manual gearbox).
 //
-// With no throttle the car holds still once it is nearly stopped, also on a slope, as long as its tyres can hold
-// it; it then stops being simulated until something moves it.
+// With no throttle the car holds still once it is nearly stopped, also on a slope, as long as its tyres can
+// hold it; it then stops being simulated until something moves it.
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -25,13 +25,15 @@ namespace engine {
 class DriveSim;
 }
 
-// One wheel. `position` is the wheel's centre with the suspension at its rest length, in the car's local frame.
+// One wheel. `position` is the wheel's centre with the suspension at its rest length, in the car's local
+// frame.
 struct DriveWheel {
     Vector3 position;
     float radius = 0.34f;
-    bool steered = false;    // turned by the steering (the front wheels)
-    bool driven = false;     // receives engine torque
-    bool handBrake = false;  // held by the hand brake (the rear wheels); it also loses grip so the rear slides
+    bool steered = false;  // turned by the steering (the front wheels)
+    bool driven = false;   // receives engine torque
+    bool handBrake =
+        false;  // held by the hand brake (the rear wheels); it also loses grip so the rear slides
     Handle<GameObject> model;  // optional visual object, placed at the wheel's pose every physics step
 
     static void describeFields(FieldList<DriveWheel>& f) {
@@ -51,7 +53,7 @@ struct EnumNames<DriveControlMode> {
 };
 
 class DriveController : public Component {
-public:
+  public:
     DriveController();
     ~DriveController() override;
 
@@ -86,18 +88,20 @@ public:
     // --- tuning (template fields) ---
     DriveControlMode controlMode = DriveControlMode::Touch;
     std::vector<DriveWheel> wheels;
-    // Suspension: spring rate and dampers per kg of car (N/m/kg, N·s/m/kg), travel and the force cap per wheel.
+    // Suspension: spring rate and dampers per kg of car (N/m/kg, N·s/m/kg), travel and the force cap per
+    // wheel.
     float suspensionRestLength = 0.3f;
     float suspensionTravel = 0.2f;
     float suspensionStiffness = 35.0f;
     float suspensionCompression = 3.0f;
     float suspensionRelaxation = 4.5f;
     float maxSuspensionForce = 25000.0f;
-    // Tyres: friction coefficient, and how much of the sideways grip acts at the contact (1) rather than at the
-    // height of the centre of mass (0): low values keep the car from rolling over.
+    // Tyres: friction coefficient, and how much of the sideways grip acts at the contact (1) rather than at
+    // the height of the centre of mass (0): low values keep the car from rolling over.
     float tireGrip = 1.6f;
     float rollInfluence = 0.08f;
-    // Anti-roll bars: extra load moved to the more compressed wheel of an axle, per kg and metre of difference.
+    // Anti-roll bars: extra load moved to the more compressed wheel of an axle, per kg and metre of
+    // difference.
     float antiRoll = 25.0f;
     // Engine: torque curve as (rpm, N·m) points in rising rpm, idle and limiter speeds.
     std::vector<Vector2> torqueCurve{{1000, 210}, {3000, 280}, {4500, 300}, {6000, 275}, {7000, 220}};
@@ -176,7 +180,7 @@ public:
             .method("ShiftDown", &DriveController::shiftDown);
     }
 
-protected:
+  protected:
     // Readouts; the engine writes them every physics step while the car is simulated.
     int gearIndex_ = 1;
     bool inNeutral_ = false;
@@ -190,7 +194,7 @@ protected:
     bool holding_ = false;
     std::vector<Handle<GameObject>> viewPoints_;
 
-private:
+  private:
     friend class engine::DriveSim;
     bool gearboxReady_ = false;
     std::unique_ptr<engine::DriveSim> sim_;

@@ -1,7 +1,7 @@
 #pragma once
-// A static collision mesh (a lofted road, a barrier). The physics engine rebuilds its shape when the shared mesh
-// is replaced or its data change (a new Mesh::version()), before the next physics step or query. A mesh that
-// cannot collide (no triangles, non-finite vertices) is refused with one log line and leaves no shape.
+// A static collision mesh (a lofted road, a barrier). The physics engine rebuilds its shape when the shared
+// mesh is replaced or its data change (a new Mesh::version()), before the next physics step or query. A mesh
+// that cannot collide (no triangles, non-finite vertices) is refused with one log line and leaves no shape.
 // It never moves with a RigidBody: under a dynamic body it is refused in the same way.
 #include "platform/Collider.h"
 #include "platform/MeshFilter.h"
@@ -9,7 +9,7 @@
 namespace kb {
 
 class MeshCollider : public Collider {
-public:
+  public:
     const MeshPtr& sharedMesh() const { return mesh_; }
     void setSharedMesh(MeshPtr mesh) {
         mesh_ = std::move(mesh);
@@ -22,7 +22,7 @@ public:
         describeCommon<MeshCollider>(t);
     }
 
-private:
+  private:
     MeshPtr mesh_;
 };
 

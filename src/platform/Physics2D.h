@@ -1,8 +1,8 @@
 #pragma once
-// 2D bodies and trigger areas on the x-y plane of the world (the screen plane of the user interface): x and y of
-// an object's world position, its turn about z. Objects moved by code follow their transforms. A collider
-// belongs to the nearest RigidBody2D on its object or an ancestor, or is static. `onTriggerEntered2D` runs when a
-// body's collider starts overlapping a trigger collider, once per new pair, on both objects.
+// 2D bodies and trigger areas on the x-y plane of the world (the screen plane of the user interface): x and y
+// of an object's world position, its turn about z. Objects moved by code follow their transforms. A collider
+// belongs to the nearest RigidBody2D on its object or an ancestor, or is static. `onTriggerEntered2D` runs
+// when a body's collider starts overlapping a trigger collider, once per new pair, on both objects.
 #include "platform/Component.h"
 #include "platform/FieldCodec.h"
 #include "platform/Math.h"
@@ -15,8 +15,8 @@ struct Body2DRecord;
 struct Collider2DRecord;
 }  // namespace engine
 
-// Dynamic bodies fall and collide; kinematic ones move only by their velocity or transform, pass through solid
-// colliders and still enter triggers; static ones never move.
+// Dynamic bodies fall and collide; kinematic ones move only by their velocity or transform, pass through
+// solid colliders and still enter triggers; static ones never move.
 enum class BodyType2D { Dynamic, Kinematic, Static };
 template <>
 struct EnumNames<BodyType2D> {
@@ -24,7 +24,7 @@ struct EnumNames<BodyType2D> {
 };
 
 class RigidBody2D : public Component {
-public:
+  public:
     RigidBody2D();
     ~RigidBody2D() override;
 
@@ -51,7 +51,7 @@ public:
             .field("FreezeRotation", &RigidBody2D::freezeRotation_);
     }
 
-private:
+  private:
     friend class engine::Physics2D;
     BodyType2D bodyType_ = BodyType2D::Dynamic;
     float gravityScale_ = 1.0f;
@@ -61,7 +61,7 @@ private:
 };
 
 class Collider2D : public Component {
-public:
+  public:
     ~Collider2D() override;
 
     bool isTrigger() const { return isTrigger_; }
@@ -75,7 +75,7 @@ public:
     void onDestroyed() override;
     void onFieldEdited(std::string_view field) override;
 
-protected:
+  protected:
     Collider2D() = default;
     void shapeChanged();
 
@@ -88,13 +88,13 @@ protected:
     bool isTrigger_ = false;
     Vector2 offset_;
 
-private:
+  private:
     friend class engine::Physics2D;
     engine::Collider2DRecord* record_ = nullptr;
 };
 
 class BoxCollider2D : public Collider2D {
-public:
+  public:
     Vector2 size() const { return size_; }
     void setSize(const Vector2& s);
 
@@ -104,12 +104,12 @@ public:
         describeCommon<BoxCollider2D>(t);
     }
 
-private:
+  private:
     Vector2 size_{1, 1};
 };
 
 class CircleCollider2D : public Collider2D {
-public:
+  public:
     float radius() const { return radius_; }
     void setRadius(float r);
 
@@ -119,7 +119,7 @@ public:
         describeCommon<CircleCollider2D>(t);
     }
 
-private:
+  private:
     float radius_ = 0.5f;
 };
 

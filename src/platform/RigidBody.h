@@ -1,8 +1,8 @@
 #pragma once
 // A body moved by the physics engine. Its shape is the union of the solid colliders on its object and on
-// descendants that have no body of their own; its pose is the object's world pose. Moving the object's transform
-// from code teleports the body (velocity kept). A disabled body, or one on an inactive object, leaves the
-// simulation together with its colliders.
+// descendants that have no body of their own; its pose is the object's world pose. Moving the object's
+// transform from code teleports the body (velocity kept). A disabled body, or one on an inactive object,
+// leaves the simulation together with its colliders.
 #include "platform/Component.h"
 #include "platform/FieldCodec.h"
 #include "platform/Math.h"
@@ -29,7 +29,7 @@ struct EnumNames<ForceMode> {
 };
 
 class RigidBody : public Component {
-public:
+  public:
     RigidBody();
     ~RigidBody() override;
 
@@ -72,7 +72,8 @@ public:
     // Forces and torques (see ForceMode). Non-finite vectors are ignored with a log line.
     void addForce(const Vector3& force, ForceMode mode = ForceMode::Force);
     void addRelativeForce(const Vector3& localForce, ForceMode mode = ForceMode::Force);
-    void addForceAtPosition(const Vector3& force, const Vector3& worldPoint, ForceMode mode = ForceMode::Force);
+    void addForceAtPosition(const Vector3& force, const Vector3& worldPoint,
+                            ForceMode mode = ForceMode::Force);
     void addTorque(const Vector3& torque, ForceMode mode = ForceMode::Force);
     void addRelativeTorque(const Vector3& localTorque, ForceMode mode = ForceMode::Force);
 
@@ -97,7 +98,7 @@ public:
             .field("CenterOfMass", &RigidBody::centerOfMass_);
     }
 
-private:
+  private:
     friend class engine::PhysicsSystem;
     bool checkFinite(const Vector3& v, const char* what) const;
     ::btRigidBody* engineBody(engine::PhysicsSystem*& sys) const;

@@ -1,16 +1,17 @@
 // The drive controller over Bullet's raycast vehicle.
 //
-// Per physics step, before the Bullet step: inputs, steering at a bounded rate, gearbox, engine torque from the
-// curve, brakes and hand brake, boost, air drag and downforce. Inside the step, right after the vehicle's own
-// suspension and tyre impulses: anti-roll bars and the hold on a stop. After the step: readouts and wheel models.
+// Per physics step, before the Bullet step: inputs, steering at a bounded rate, gearbox, engine torque from
+// the curve, brakes and hand brake, boost, air drag and downforce. Inside the step, right after the vehicle's
+// own suspension and tyre impulses: anti-roll bars and the hold on a stop. After the step: readouts and wheel
+// models.
 //
 // The weak spots of raycast vehicles are handled here:
 // - creeping and shaking at rest: tyre friction is velocity based, so gravity along a slope moves the car a
 //   little every step before friction stops it; a held car instead gets the tangential velocity that gravity
 //   will cancel in the next step (within the grip of its tyres), and once it has settled it is put to sleep;
 // - kerbs: a wheel ray that meets a near-vertical face takes the ray's own direction as the contact normal
-//   (Bullet would push the car sideways with ten times the spring force), sideways grip acts near the height of
-//   the centre of mass (rollInfluence) and anti-roll bars share load across each axle;
+//   (Bullet would push the car sideways with ten times the spring force), sideways grip acts near the height
+//   of the centre of mass (rollInfluence) and anti-roll bars share load across each axle;
 // - tunnelling: wheel rays ignore triggers and sweep from the suspension top, and the chassis has continuous
 //   collision against thin meshes (see PhysicsSystem).
 #include "platform/DriveController.h"
@@ -31,10 +32,11 @@
 namespace kb::engine {
 
 namespace {
-constexpr float kGearSwitchSpeed = 1.0f;  // m/s: below this an automatic box changes between reverse and drive
-constexpr float kHoldSpeed = 0.5f;        // m/s: below this, with no throttle, the car is held
-constexpr float kParkDelay = 0.5f;        // s settled before the car sleeps
-constexpr float kSteepCos = 0.2f;         // wheel contacts steeper than this take the ray's direction as normal
+constexpr float kGearSwitchSpeed =
+    1.0f;                           // m/s: below this an automatic box changes between reverse and drive
+constexpr float kHoldSpeed = 0.5f;  // m/s: below this, with no throttle, the car is held
+constexpr float kParkDelay = 0.5f;  // s settled before the car sleeps
+constexpr float kSteepCos = 0.2f;   // wheel contacts steeper than this take the ray's direction as normal
 constexpr float kLaunchRpm = 2500.0f;
 
 float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
@@ -43,7 +45,7 @@ float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback
 class DriveSim;
 
 class WheelRaycaster final : public btVehicleRaycaster {
-public:
+  public:
     WheelRaycaster(PhysicsSystem& s, const Actor& chassis) : system_(s), chassis_(chassis) {}
 
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
@@ -53,7 +55,8 @@ public:
                 m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
             }
             bool needsCollision(btBroadphaseProxy* proxy) const override {
-                return system.wheelRayAccepts(chassis, static_cast<const btCollisionObject*>(proxy->m_clientObject));
+                return system.wheelRayAccepts(chassis,
+                                              static_cast<const btCollisionObject*>(proxy->m_clientObject));
             }
             const PhysicsSystem& system;
             const Actor& chassis;
@@ -70,23 +73,23 @@ public:
         return const_cast<btCollisionObject*>(cb.m_collisionObject);
     }
 
-private:
+  private:
     PhysicsSystem& system_;
     const Actor& chassis_;
 };
 
 class Vehicle final : public btRaycastVehicle {
-public:
+  public:
     Vehicle(const btVehicleTuning& t, btRigidBody* chassis, btVehicleRaycaster* r, DriveSim& sim)
         : btRaycastVehicle(t, chassis, r), sim_(sim) {}
     void updateAction(btCollisionWorld*, btScalar step) override;
 
-private:
+  private:
     DriveSim& sim_;
 };
 
 class DriveSim final : public StepListener {
-public:
+  public:
     DriveSim(DriveController& c, PhysicsSystem& s) : c_(c), sys_(s) {}
     ~DriveSim() override {
         unbind();
@@ -108,7 +111,7 @@ public:
     void afterVehicle(float dt);
     void frame();
 
-private:
+  private:
     std::vector<float> geometry() const;
     bool bind();
     void unbind();
@@ -127,9 +130,9 @@ private:
     std::unique_ptr<WheelRaycaster> raycaster_;
     std::unique_ptr<Vehicle> vehicle_;
     std::vector<float> built_;
-    std::vector<int> partner_;                // the other wheel of each wheel's axle, or -1
-    std::vector<Quaternion> modelRest_;       // model rotation relative to the chassis
-    std::vector<char> contact_;               // per wheel, from the last vehicle update
+    std::vector<int> partner_;           // the other wheel of each wheel's axle, or -1
+    std::vector<Quaternion> modelRest_;  // model rotation relative to the chassis
+    std::vector<char> contact_;          // per wheel, from the last vehicle update
     std::vector<btVector3> contactNormal_;
     float steer_ = 0.0f;
     float shiftTimer_ = 0.0f;
@@ -156,7 +159,8 @@ std::vector<float> DriveSim::geometry() const {
     const Vector3 s = t.lossyScale();
     g.insert(g.end(), {s.x, s.y, s.z, c_.suspensionRestLength});
     if (body_) g.insert(g.end(), {body_->comLocal.x, body_->comLocal.y, body_->comLocal.z});
-    for (const DriveWheel& w : c_.wheels) g.insert(g.end(), {w.position.x, w.position.y, w.position.z, w.radius, w.steered ? 1.0f : 0.0f});
+    for (const DriveWheel& w : c_.wheels)
+        g.insert(g.end(), {w.position.x, w.position.y, w.position.z, w.radius, w.steered ? 1.0f : 0.0f});
     return g;
 }
 
@@ -181,8 +185,8 @@ bool DriveSim::bind() {
     const float rest = std::max(0.01f, c_.suspensionRestLength);
     for (const DriveWheel& w : c_.wheels) {
         const Vector3 hard = Vector3::scale(w.position, scale) + Vector3(0, rest, 0) - rec.comLocal;
-        vehicle_->addWheel(toBt(hard), btVector3(0, -1, 0), btVector3(-1, 0, 0), rest, std::max(0.01f, w.radius),
-                           tuning, w.steered);
+        vehicle_->addWheel(toBt(hard), btVector3(0, -1, 0), btVector3(-1, 0, 0), rest,
+                           std::max(0.01f, w.radius), tuning, w.steered);
     }
     // Axles: wheels mirrored across the car's centre line.
     partner_.assign(c_.wheels.size(), -1);
@@ -325,8 +329,9 @@ void DriveSim::prePhysics(float dt) {
 
     // Steering: the wheel follows the input at a bounded rate; the lock narrows with speed.
     steer_ = math::moveTowards(steer_, steerIn, std::max(0.0f, c_.steerSpeed) * dt);
-    const float lock = math::lerp(c_.maxSteerAngle, c_.highSpeedSteerAngle,
-                                  c_.highSpeedSteerKmh > 0 ? std::fabs(vf) * 3.6f / c_.highSpeedSteerKmh : 0.0f);
+    const float lock =
+        math::lerp(c_.maxSteerAngle, c_.highSpeedSteerAngle,
+                   c_.highSpeedSteerKmh > 0 ? std::fabs(vf) * 3.6f / c_.highSpeedSteerKmh : 0.0f);
     c_.steerAngle_ = steer_ * lock;
 
     // Gearbox.
@@ -335,13 +340,15 @@ void DriveSim::prePhysics(float dt) {
     if (c_.automaticGearbox_) {
         c_.inNeutral_ = false;
         if (fwdIn > 0.0f) {
-            if (gear == 0 && vf < -kGearSwitchSpeed) brake = fwdIn;
+            if (gear == 0 && vf < -kGearSwitchSpeed)
+                brake = fwdIn;
             else {
                 if (gear == 0) gear = 1;
                 drive = fwdIn;
             }
         } else if (revIn > 0.0f) {
-            if (gear != 0 && vf > kGearSwitchSpeed) brake = revIn;
+            if (gear != 0 && vf > kGearSwitchSpeed)
+                brake = revIn;
             else {
                 gear = 0;
                 drive = revIn;
@@ -352,7 +359,8 @@ void DriveSim::prePhysics(float dt) {
             if (rpmHere > c_.upshiftRpm && gear < topGear()) {
                 ++gear;
                 shiftTimer_ = c_.shiftTime;
-            } else if (gear > 1 && rpmHere < c_.downshiftRpm && rpmAtSpeed(gear - 1, vf) < c_.upshiftRpm * 0.9f) {
+            } else if (gear > 1 && rpmHere < c_.downshiftRpm &&
+                       rpmAtSpeed(gear - 1, vf) < c_.upshiftRpm * 0.9f) {
                 --gear;
                 shiftTimer_ = c_.shiftTime * 0.5f;
             }
@@ -372,8 +380,10 @@ void DriveSim::prePhysics(float dt) {
     const float wheelRpm = rpmAtSpeed(gear, vf);
     const float idle = std::max(0.0f, c_.idleRpm), top = std::max(idle + 1.0f, c_.maxRpm);
     float targetRpm;
-    if (c_.inNeutral_ || shiftTimer_ > 0.0f) targetRpm = idle + (top - idle) * fwdIn;
-    else targetRpm = std::max(wheelRpm, idle + drive * (std::min(kLaunchRpm, top) - idle));
+    if (c_.inNeutral_ || shiftTimer_ > 0.0f)
+        targetRpm = idle + (top - idle) * fwdIn;
+    else
+        targetRpm = std::max(wheelRpm, idle + drive * (std::min(kLaunchRpm, top) - idle));
     rpm_ = math::clamp(math::moveTowards(rpm_, targetRpm, 12000.0f * dt), idle, top);
     float torque = drive * torqueAt(rpm_);
     if (rpm_ >= top - 1.0f && wheelRpm >= top - 1.0f) torque = 0.0f;  // limiter
@@ -402,11 +412,14 @@ void DriveSim::prePhysics(float dt) {
     c_.holding_ = holding_;
 
     for (int i = 0; i < nWheels; ++i)
-        vehicle_->setSteeringValue(c_.wheels[static_cast<size_t>(i)].steered ? c_.steerAngle_ * math::Deg2Rad : 0.0f, i);
+        vehicle_->setSteeringValue(
+            c_.wheels[static_cast<size_t>(i)].steered ? c_.steerAngle_ * math::Deg2Rad : 0.0f, i);
     // Wake a parked car when it is asked to move (or something else woke it).
     if (!body.isActive() || body.getActivationState() != DISABLE_DEACTIVATION) {
-        if (drive > 0.0f || brake > 0.0f || body.isActive()) wake();
-        else return;
+        if (drive > 0.0f || brake > 0.0f || body.isActive())
+            wake();
+        else
+            return;
     }
 
     const float g = static_cast<float>(sys_.dynamics().getGravity().length());
@@ -428,7 +441,8 @@ void DriveSim::prePhysics(float dt) {
             for (const DriveWheel& x : c_.wheels) held += x.handBrake ? 1 : 0;
             brakeImpulse += c_.handBrakeForce / static_cast<float>(std::max(1, held)) * dt;
         }
-        if (holding_) brakeImpulse = std::max(brakeImpulse, c_.tireGrip * mass * g / static_cast<float>(nWheels) * dt);
+        if (holding_)
+            brakeImpulse = std::max(brakeImpulse, c_.tireGrip * mass * g / static_cast<float>(nWheels) * dt);
         if (brakeImpulse <= 0.0f && engine == 0.0f)
             brakeImpulse = c_.rollingResistance * mass * g / static_cast<float>(nWheels) * dt;
         if (brakeImpulse > 0.0f && (brake > 0.0f || handBrake || holding_)) engine = 0.0f;
@@ -457,12 +471,18 @@ void DriveSim::afterVehicle(float dt) {
             if (j < i) continue;
             const btWheelInfo& a = vehicle_->getWheelInfo(i);
             const btWheelInfo& b = vehicle_->getWheelInfo(j);
-            const float ca = a.m_raycastInfo.m_isInContact ? a.getSuspensionRestLength() - a.m_raycastInfo.m_suspensionLength : 0.0f;
-            const float cb = b.m_raycastInfo.m_isInContact ? b.getSuspensionRestLength() - b.m_raycastInfo.m_suspensionLength : 0.0f;
+            const float ca = a.m_raycastInfo.m_isInContact
+                                 ? a.getSuspensionRestLength() - a.m_raycastInfo.m_suspensionLength
+                                 : 0.0f;
+            const float cb = b.m_raycastInfo.m_isInContact
+                                 ? b.getSuspensionRestLength() - b.m_raycastInfo.m_suspensionLength
+                                 : 0.0f;
             const float f = c_.antiRoll * mass * (ca - cb);
             const btVector3 com = body.getCenterOfMassPosition();
-            if (a.m_raycastInfo.m_isInContact) body.applyImpulse(up * (f * dt), a.m_raycastInfo.m_hardPointWS - com);
-            if (b.m_raycastInfo.m_isInContact) body.applyImpulse(up * (-f * dt), b.m_raycastInfo.m_hardPointWS - com);
+            if (a.m_raycastInfo.m_isInContact)
+                body.applyImpulse(up * (f * dt), a.m_raycastInfo.m_hardPointWS - com);
+            if (b.m_raycastInfo.m_isInContact)
+                body.applyImpulse(up * (-f * dt), b.m_raycastInfo.m_hardPointWS - com);
         }
     }
 
@@ -517,8 +537,9 @@ void DriveSim::postPhysics(float) {
         if (!model) continue;
         vehicle_->updateWheelTransform(i, true);
         const btTransform& wt = vehicle_->getWheelTransformWS(i);
-        model->transform().setPositionAndRotation(fromBt(wt.getOrigin()),
-                                                  fromBt(wt.getRotation()).normalized() * modelRest_[static_cast<size_t>(i)]);
+        model->transform().setPositionAndRotation(
+            fromBt(wt.getOrigin()),
+            fromBt(wt.getRotation()).normalized() * modelRest_[static_cast<size_t>(i)]);
     }
 }
 

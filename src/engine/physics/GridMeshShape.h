@@ -1,8 +1,8 @@
 #pragma once
-// A static triangle mesh for Bullet indexed by a uniform grid instead of a BVH. Lofted roads are rebuilt whenever a
-// spline node moves; Bullet's BVH costs about 40 ms for a 60,000-triangle road, this grid about a millisecond,
-// and it answers the small queries of a race (wheel rays, karts, the camera's line of sight) as fast.
-// Internal to the engine (pulls in Bullet).
+// A static triangle mesh for Bullet indexed by a uniform grid instead of a BVH. Lofted roads are rebuilt
+// whenever a spline node moves; Bullet's BVH costs about 40 ms for a 60,000-triangle road, this grid about a
+// millisecond, and it answers the small queries of a race (wheel rays, karts, the camera's line of sight) as
+// fast. Internal to the engine (pulls in Bullet).
 #include <BulletCollision/CollisionShapes/btConcaveShape.h>
 
 #include <cstdint>
@@ -11,29 +11,29 @@
 namespace kb::engine {
 
 ATTRIBUTE_ALIGNED16(class) GridMeshShape final : public btConcaveShape {
-public:
+  public:
     BT_DECLARE_ALIGNED_ALLOCATOR();
 
     // `vertices` holds x, y, z per vertex (already scaled); `indices` three per triangle, all in range.
     GridMeshShape(std::vector<float> vertices, std::vector<int> indices);
 
-    void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
+    void processAllTriangles(btTriangleCallback * callback, const btVector3& aabbMin,
                              const btVector3& aabbMax) const override;
     void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override;
     void setLocalScaling(const btVector3& scaling) override { scaling_ = scaling; }
     const btVector3& getLocalScaling() const override { return scaling_; }
-    void calculateLocalInertia(btScalar, btVector3& inertia) const override { inertia.setZero(); }
+    void calculateLocalInertia(btScalar, btVector3 & inertia) const override { inertia.setZero(); }
     const char* getName() const override { return "GridMesh"; }
 
     int triangleCount() const { return static_cast<int>(indices_.size() / 3); }
     float cellSize() const { return cell_; }
 
-private:
+  private:
     void triangle(int t, btVector3 out[3]) const;
 
     std::vector<float> vertices_;
     std::vector<int> indices_;
-    std::vector<float> triBounds_;     // min x, y, z, max x, y, z per triangle
+    std::vector<float> triBounds_;      // min x, y, z, max x, y, z per triangle
     std::vector<std::uint32_t> start_;  // per cell: first entry in entries_, plus one at the end
     std::vector<std::uint32_t> entries_;
     std::vector<std::uint32_t> large_;  // triangles spanning too many cells, tested by every query

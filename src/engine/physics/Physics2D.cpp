@@ -80,8 +80,10 @@ struct Physics2D::Impl final : b2ContactFilter {
         const Collider2DRecord* a = recordOf(fa);
         const Collider2DRecord* b = recordOf(fb);
         if (!a || !b) return false;
-        if (!system.layersCollide(a->component->gameObject().layer(), b->component->gameObject().layer())) return false;
-        if (!fa->IsSensor() && !fb->IsSensor() && (emulatedKinematic(a) || emulatedKinematic(b))) return false;
+        if (!system.layersCollide(a->component->gameObject().layer(), b->component->gameObject().layer()))
+            return false;
+        if (!fa->IsSensor() && !fb->IsSensor() && (emulatedKinematic(a) || emulatedKinematic(b)))
+            return false;
         return b2ContactFilter::ShouldCollide(fa, fb);
     }
 
@@ -105,8 +107,10 @@ struct Physics2D::Impl final : b2ContactFilter {
 
     void destroyFixture(Collider2DRecord& r) {
         if (r.fixture) {
-            if (r.owner && r.owner->body) r.owner->body->DestroyFixture(r.fixture);
-            else if (r.ownBody) r.ownBody->DestroyFixture(r.fixture);
+            if (r.owner && r.owner->body)
+                r.owner->body->DestroyFixture(r.fixture);
+            else if (r.ownBody)
+                r.ownBody->DestroyFixture(r.fixture);
             r.fixture = nullptr;
         }
         if (r.ownBody) {
@@ -204,7 +208,8 @@ struct Physics2D::Impl final : b2ContactFilter {
         relativePose(r, r.relPosition, r.relAngle);
         const b2Vec2 offset(c.offset().x * sx, c.offset().y * sy);
         const float ca = std::cos(r.relAngle), sa = std::sin(r.relAngle);
-        const b2Vec2 centre(r.relPosition.x + ca * offset.x - sa * offset.y, r.relPosition.y + sa * offset.x + ca * offset.y);
+        const b2Vec2 centre(r.relPosition.x + ca * offset.x - sa * offset.y,
+                            r.relPosition.y + sa * offset.x + ca * offset.y);
         b2FixtureDef fd;
         fd.isSensor = c.isTrigger();
         fd.density = 1.0f;
@@ -213,7 +218,8 @@ struct Physics2D::Impl final : b2ContactFilter {
         b2PolygonShape box;
         b2CircleShape circle;
         if (auto* bc = dynamic_cast<BoxCollider2D*>(&c)) {
-            const float hx = std::max(1e-3f, bc->size().x * sx * 0.5f), hy = std::max(1e-3f, bc->size().y * sy * 0.5f);
+            const float hx = std::max(1e-3f, bc->size().x * sx * 0.5f),
+                        hy = std::max(1e-3f, bc->size().y * sy * 0.5f);
             box.SetAsBox(hx, hy, centre, r.relAngle);
             fd.shape = &box;
         } else if (auto* cc = dynamic_cast<CircleCollider2D*>(&c)) {
@@ -251,7 +257,8 @@ struct Physics2D::Impl final : b2ContactFilter {
                 relativePose(r, p, a);
                 relChanged = (p - r.relPosition).LengthSquared() > 1e-8f || std::fabs(a - r.relAngle) > 1e-4f;
             }
-            if (placementChanged || relChanged || r.dirty) buildFixture(r, owner);
+            if (placementChanged || relChanged || r.dirty)
+                buildFixture(r, owner);
             else if (!r.owner && r.ownBody && moved) {
                 const Vector3 p = t.position();
                 r.ownBody->SetTransform(b2Vec2(p.x, p.y), turnAboutZ(t));
@@ -276,7 +283,8 @@ struct Physics2D::Impl final : b2ContactFilter {
             const Vector3 old = t.position();
             const float delta = angle - b->writtenAngle;
             Quaternion rot = t.rotation();
-            if (std::fabs(delta) > 1e-7f) rot = Quaternion::angleAxis(delta * math::Rad2Deg, Vector3::forward()) * rot;
+            if (std::fabs(delta) > 1e-7f)
+                rot = Quaternion::angleAxis(delta * math::Rad2Deg, Vector3::forward()) * rot;
             t.setPositionAndRotation(Vector3(p.x, p.y, old.z), rot);
             b->writtenAngle = angle;
             b->writtenCount = t.changeCount();
@@ -287,7 +295,9 @@ struct Physics2D::Impl final : b2ContactFilter {
     static GameObject* identityOf(const Collider2DRecord& r) {
         return r.owner ? &r.owner->component->gameObject() : &r.component->gameObject();
     }
-    static std::uint64_t sideSerial(const Collider2DRecord& r) { return r.owner ? r.owner->serial : r.serial; }
+    static std::uint64_t sideSerial(const Collider2DRecord& r) {
+        return r.owner ? r.owner->serial : r.serial;
+    }
 
     void collect() {
         std::vector<PairKey> now;
@@ -329,7 +339,8 @@ struct Physics2D::Impl final : b2ContactFilter {
                 for (auto& h : e.receivers[s]) {
                     GameObject* g = h.get();
                     GameObject* other = e.identity[1 - s].get();
-                    if (!g || !other || g->isBeingDestroyed() || other->isBeingDestroyed() || !g->activeInHierarchy())
+                    if (!g || !other || g->isBeingDestroyed() || other->isBeingDestroyed() ||
+                        !g->activeInHierarchy())
                         continue;
                     std::vector<Handle<Component>> comps;
                     for (const auto& c : g->components()) comps.emplace_back(c.get());

@@ -1,6 +1,6 @@
 #pragma once
-// The Box2D world of the 2D bodies and trigger areas. Internal to the engine; stepped by the PhysicsSystem right
-// after the Bullet step. Box2D headers stay in Physics2D.cpp.
+// The Box2D world of the 2D bodies and trigger areas. Internal to the engine; stepped by the PhysicsSystem
+// right after the Bullet step. Box2D headers stay in Physics2D.cpp.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -13,7 +13,7 @@ namespace kb::engine {
 class PhysicsSystem;
 
 class Physics2D {
-public:
+  public:
     explicit Physics2D(PhysicsSystem& system);
     ~Physics2D();
 
@@ -39,7 +39,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

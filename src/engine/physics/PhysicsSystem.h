@@ -1,11 +1,11 @@
 #pragma once
-// The Bullet world behind kb::PhysicsWorld, one per World. Internal to the engine: it pulls in Bullet, so only
-// engine sources include it.
+// The Bullet world behind kb::PhysicsWorld, one per World. Internal to the engine: it pulls in Bullet, so
+// only engine sources include it.
 //
 // Components register themselves when enabled and are built lazily: before every physics step and every query
-// the system brings Bullet up to date with the scene (new, changed and moved colliders, teleported bodies, mesh
-// versions, layers). After the step it writes body poses back and derives contact and trigger begin events from
-// the set of touching pairs, comparing it with the previous step's set.
+// the system brings Bullet up to date with the scene (new, changed and moved colliders, teleported bodies,
+// mesh versions, layers). After the step it writes body poses back and derives contact and trigger begin
+// events from the set of touching pairs, comparing it with the previous step's set.
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -96,15 +96,15 @@ struct BodyRecord {
 
 // Engine parts that act on every physics step around the Bullet step (the drive controllers).
 class StepListener {
-public:
+  public:
     virtual ~StepListener() = default;
-    virtual void prePhysics(float dt) = 0;   // after the scene is synced, before the Bullet step
-    virtual void postPhysics(float dt) = 0;  // after body poses are written back, before events
+    virtual void prePhysics(float dt) = 0;          // after the scene is synced, before the Bullet step
+    virtual void postPhysics(float dt) = 0;         // after body poses are written back, before events
     virtual void bodyRemoved(BodyRecord& /*b*/) {}  // the body is about to be deleted
 };
 
 class PhysicsSystem final : public WorldSystem, public PhysicsWorld {
-public:
+  public:
     explicit PhysicsSystem(World& world);
     ~PhysicsSystem() override;
 
@@ -160,7 +160,7 @@ public:
     Collider* colliderOfHit(const Actor& a, int childIndex) const;
     std::uint64_t stepCount() const { return stepCount_; }
 
-private:
+  private:
     struct PairKey {
         std::uint64_t a, b;
         auto operator<=>(const PairKey&) const = default;
@@ -211,11 +211,13 @@ private:
     std::uint64_t nextSerial_ = 1;
     std::uint64_t stepCount_ = 0;
     bool structureDirty_ = true;
-    bool anyDirty_ = true;  // something waits for the next sync
+    bool anyDirty_ = true;           // something waits for the next sync
     std::vector<PairKey> touching_;  // sorted; pairs touching after the last step
     std::vector<PendingEvent> pending_;
-    std::vector<std::unique_ptr<btCollisionShape>> retired_;  // kept until the compounds using them are rebuilt
-    std::vector<std::pair<btVector3, btVector3>> wakeBoxes_;  // where static colliders changed since the last sync
+    std::vector<std::unique_ptr<btCollisionShape>>
+        retired_;  // kept until the compounds using them are rebuilt
+    std::vector<std::pair<btVector3, btVector3>>
+        wakeBoxes_;  // where static colliders changed since the last sync
 };
 
 }  // namespace kb::engine

@@ -1,6 +1,6 @@
-// The raycast-vehicle drive controller on the procedural test car: driving, holding still, gears, steering, hand
-// brake, boost, and the weak spots of raycast vehicles (creep, shaking, triggers under the wheels, tunnelling,
-// kerbs).
+// The raycast-vehicle drive controller on the procedural test car: driving, holding still, gears, steering,
+// hand brake, boost, and the weak spots of raycast vehicles (creep, shaking, triggers under the wheels,
+// tunnelling, kerbs).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,11 +21,12 @@ using namespace kb;
 namespace {
 
 class Drive : public ::testing::Test {
-protected:
+  protected:
     GameObject& flatGround(float size = 3000.0f) {
         return test::addStaticBox(w.world(), "Ground", {0, -0.5f, 0}, {size, 1, size});
     }
-    GameObject& spawn(Vector3 pos = {0, 0.6f, 0}, Quaternion rot = Quaternion::identity(), test::TestCarOptions o = {}) {
+    GameObject& spawn(Vector3 pos = {0, 0.6f, 0}, Quaternion rot = Quaternion::identity(),
+                      test::TestCarOptions o = {}) {
         car = &test::spawnTestCar(w.world(), pos, rot, o);
         drive = car->getComponent<DriveController>();
         body = car->getComponent<RigidBody>();
@@ -84,12 +85,14 @@ TEST_F(Drive, HoldsStillOnATenDegreeSlopeWithoutCreepingOrShaking) {
         const char* name;
         float yaw;
     };
-    for (const Case& c : {Case{"facing uphill", 0.0f}, Case{"facing downhill", 180.0f}, Case{"across", 90.0f}}) {
+    for (const Case& c :
+         {Case{"facing uphill", 0.0f}, Case{"facing downhill", 180.0f}, Case{"across", 90.0f}}) {
         SCOPED_TRACE(c.name);
         test::TestWorld tw;
         const Quaternion slope = Quaternion::euler(-10, 0, 0);
         test::addStaticBox(tw.world(), "Slope", {0, -0.5f, 0}, {200, 1, 200}, slope);
-        GameObject& car = test::spawnTestCar(tw.world(), slope * Vector3(0, 0.58f, 0), slope * Quaternion::euler(0, c.yaw, 0));
+        GameObject& car = test::spawnTestCar(tw.world(), slope * Vector3(0, 0.58f, 0),
+                                             slope * Quaternion::euler(0, c.yaw, 0));
         auto* d = car.getComponent<DriveController>();
         tw.advance(2.0);
         const Vector3 settled = car.transform().position();
@@ -332,8 +335,8 @@ TEST_F(Drive, StaysOnALoftedRoadAtTopSpeedAndWhenDroppedOntoIt) {
     EXPECT_GT(topSpeed, 180.0f);
     EXPECT_GT(worst, 0.2f);
     EXPECT_GT(upness(), 0.9f);
-    // Thrown down onto the road at 40 m/s while still going fast: it lands on it (the chassis may dip into the
-    // surface for a step, it never passes through).
+    // Thrown down onto the road at 40 m/s while still going fast: it lands on it (the chassis may dip into
+    // the surface for a step, it never passes through).
     const Vector3 p = car->transform().position();
     ASSERT_LT(p.z, 3800.0f);
     body->setVelocity(body->velocity() + Vector3(0, -40.0f, 0));
@@ -362,9 +365,11 @@ TEST_F(Drive, CrossesAKerbAtAnAngleWithoutRollingOver) {
         test::TestWorld tw;
         test::addStaticBox(tw.world(), "Ground", {0, -0.5f, 0}, {2000, 1, 2000});
         if (c.ridge)
-            test::addStaticBox(tw.world(), "Kerb", {0, 0.0f, 30}, {60, 0.25f, 0.25f}, Quaternion::euler(45, c.angle, 0));
+            test::addStaticBox(tw.world(), "Kerb", {0, 0.0f, 30}, {60, 0.25f, 0.25f},
+                               Quaternion::euler(45, c.angle, 0));
         else
-            test::addStaticBox(tw.world(), "Kerb", {0, 0.075f, 30}, {60, 0.15f, 0.3f}, Quaternion::euler(0, c.angle, 0));
+            test::addStaticBox(tw.world(), "Kerb", {0, 0.075f, 30}, {60, 0.15f, 0.3f},
+                               Quaternion::euler(0, c.angle, 0));
         GameObject& car = test::spawnTestCar(tw.world(), {0, 0.6f, 0});
         auto* rb = car.getComponent<RigidBody>();
         auto* d = car.getComponent<DriveController>();

@@ -14,7 +14,7 @@ using namespace kb;
 namespace {
 
 class Raycast : public ::testing::Test {
-protected:
+  protected:
     GameObject& wall(const std::string& name, float z, int layer, bool trigger = false) {
         GameObject& g = test::addStaticBox(w.world(), name, {0, 0, z}, {4, 4, 1});
         g.setLayer(layer);
@@ -64,7 +64,9 @@ TEST_F(Raycast, TriggersAreSkippedUnlessAskedFor) {
     wall("Finish", 5, 0, true);
     wall("Wall", 10, 0);
     EXPECT_EQ(physics().raycast({0, 0, 0}, {0, 0, 1}, 50.0f)->gameObject->name(), "Wall");
-    EXPECT_EQ(physics().raycast({0, 0, 0}, {0, 0, 1}, 50.0f, LayerMask::all(), QueryTriggers::Collide)->gameObject->name(),
+    EXPECT_EQ(physics()
+                  .raycast({0, 0, 0}, {0, 0, 1}, 50.0f, LayerMask::all(), QueryTriggers::Collide)
+                  ->gameObject->name(),
               "Finish");
 }
 
@@ -146,8 +148,9 @@ TEST_F(Raycast, SpheresCapsulesAndScaledBoxes) {
     slab.transform().setLocalScale({1, 1, 4});
     slab.addComponent<BoxCollider>();
     EXPECT_NEAR(physics().raycast({0, 0, 0}, {0, 0, 1}, 50.0f)->distance, 9.0f, 1e-3f);
-    EXPECT_NEAR(physics().raycast({5, 1.7f, 0}, {0, 0, 1}, 50.0f)->distance, 9.5f, 0.05f);  // the capsule's cylinder
-    EXPECT_FALSE(physics().raycast({5, 2.2f, 0}, {0, 0, 1}, 50.0f).has_value());           // above its end
+    EXPECT_NEAR(physics().raycast({5, 1.7f, 0}, {0, 0, 1}, 50.0f)->distance, 9.5f,
+                0.05f);                                                           // the capsule's cylinder
+    EXPECT_FALSE(physics().raycast({5, 2.2f, 0}, {0, 0, 1}, 50.0f).has_value());  // above its end
     EXPECT_NEAR(physics().raycast({-5, 0, 0}, {0, 0, 1}, 50.0f)->distance, 8.0f, 1e-3f);
 }
 

@@ -1,4 +1,5 @@
-// Rigid bodies: force modes, frames, frozen rotation, teleports, drag, kinematic bodies, sleeping and bad input.
+// Rigid bodies: force modes, frames, frozen rotation, teleports, drag, kinematic bodies, sleeping and bad
+// input.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,7 +18,7 @@ namespace {
 
 // A component with a set of layers, as a camera's line of sight has.
 class Sight : public Component {
-public:
+  public:
     LayerMask mask;
     static void describe(TypeBuilder<Sight>& t) { t.field("mask", &Sight::mask); }
 };
@@ -25,7 +26,7 @@ void registerSight(TypeRegistry& r) { r.add<Sight>("PhysicsTestSight"); }
 KB_REGISTER_TYPES(registerSight)
 
 class Bodies : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { w->setFixedFrameTime(0.02f); }  // one physics step per frame
     RigidBody& floating(const std::string& name, float mass = 2.0f, Vector3 pos = {}) {
         GameObject& g = w->createObject(name);
@@ -45,8 +46,8 @@ TEST_F(Bodies, ForceModesChangeTheVelocityAsDocumented) {
         ForceMode mode;
         float expected;  // velocity after one step of 0.02 s, for 10 along x on 2 kg
     };
-    for (const Case& c : {Case{ForceMode::Force, 0.1f}, Case{ForceMode::Acceleration, 0.2f}, Case{ForceMode::Impulse, 5.0f},
-                          Case{ForceMode::VelocityChange, 10.0f}}) {
+    for (const Case& c : {Case{ForceMode::Force, 0.1f}, Case{ForceMode::Acceleration, 0.2f},
+                          Case{ForceMode::Impulse, 5.0f}, Case{ForceMode::VelocityChange, 10.0f}}) {
         SCOPED_TRACE(EnumNames<ForceMode>::names[static_cast<int>(c.mode)]);
         test::TestWorld tw;
         tw->setFixedFrameTime(0.02f);
@@ -86,7 +87,8 @@ TEST_F(Bodies, AForceAwayFromTheCentreSpinsTheBody) {
     w.step();
     EXPECT_NEAR(rb.velocity().z, 1.0f, 1e-4f);
     EXPECT_LT(rb.angularVelocity().y, -0.1f);  // pushed forward on its right side, it turns left
-    EXPECT_GT(Vector3::dot(rb.pointVelocity(rb.worldCenterOfMass() + Vector3(1, 0, 0)), {0, 0, 1}), rb.velocity().z);
+    EXPECT_GT(Vector3::dot(rb.pointVelocity(rb.worldCenterOfMass() + Vector3(1, 0, 0)), {0, 0, 1}),
+              rb.velocity().z);
 }
 
 TEST_F(Bodies, NonFiniteInputIsIgnoredWithALogLine) {
@@ -101,7 +103,8 @@ TEST_F(Bodies, NonFiniteInputIsIgnoredWithALogLine) {
     EXPECT_NEAR(rb.velocity().x, 1.0f, 1e-5f);
     EXPECT_TRUE(rb.angularVelocity().isFinite());
     EXPECT_FLOAT_EQ(rb.mass(), 2.0f);
-    EXPECT_TRUE(capture.contains("\"Crate\": RigidBody ignored a non-finite force (nan, 0.000000, 0.000000)"));
+    EXPECT_TRUE(
+        capture.contains("\"Crate\": RigidBody ignored a non-finite force (nan, 0.000000, 0.000000)"));
     EXPECT_EQ(capture.count("\"Crate\": RigidBody ignored a non-finite force (nan, 0.000000, 0.000000)"), 1);
     EXPECT_EQ(capture.lines().size(), 4u);
 }
@@ -166,7 +169,7 @@ TEST_F(Bodies, KinematicBodiesFollowTheirTransformAndPushOthers) {
     }
     EXPECT_NEAR(pusher.transform().position().x, 1.95f, 1e-4f);
     EXPECT_NEAR(pusher.transform().position().y, 1.0f, 1e-5f);  // no gravity for it
-    EXPECT_GT(crate.transform().position().x, 2.0f);           // pushed ahead of it
+    EXPECT_GT(crate.transform().position().x, 2.0f);            // pushed ahead of it
 }
 
 TEST_F(Bodies, BodiesSleepAtRestAndWakeWhenPushed) {
@@ -216,8 +219,10 @@ TEST_F(Bodies, LayerMasksReadFromFilesAsListsOrBits) {
         SCOPED_TRACE(bad);
         test::TestWorld tw;
         try {
-            tw.load(std::string(R"({"objects": [{"id": "a", "name": "A", "components": [{"type": "PhysicsTestSight", "mask": )") +
-                    bad + "}]}]}");
+            tw.load(
+                std::string(
+                    R"({"objects": [{"id": "a", "name": "A", "components": [{"type": "PhysicsTestSight", "mask": )") +
+                bad + "}]}]}");
             ADD_FAILURE() << "accepted";
         } catch (const SceneFileError& e) {
             EXPECT_NE(std::string(e.what()).find("mask"), std::string::npos) << e.what();
