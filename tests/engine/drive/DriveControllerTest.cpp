@@ -318,6 +318,24 @@ TEST_F(Drive, WheelRaysPassThroughTriggersWhichStillSenseTheCar) {
     EXPECT_NEAR(highest, restHeight, 0.05f);
 }
 
+TEST_F(Drive, AnObstacleHearsTheCarOnceByItsRootAndTag) {
+    struct Obstacle : Component {
+        std::vector<std::pair<GameObject*, std::string>> contacts;
+        void onContact(const Contact& c) override { contacts.emplace_back(c.other, c.otherTag); }
+    };
+    flatGround();
+    GameObject& wall = test::addStaticBox(w.world(), "Wall", {0, 1, 15}, {6, 2, 1});
+    auto& obstacle = wall.addComponent<Obstacle>();
+    spawn();
+    run(1.0);
+    drive->throttleForward = 0.6f;
+    run(5.0);  // into the wall and pushing against it
+    ASSERT_EQ(obstacle.contacts.size(), 1u);
+    EXPECT_EQ(obstacle.contacts[0].first, car);
+    EXPECT_EQ(obstacle.contacts[0].second, "Vehicle");
+    EXPECT_LT(car->transform().position().z, 13.0f);
+}
+
 TEST_F(Drive, StaysOnALoftedRoadAtTopSpeedAndWhenDroppedOntoIt) {
     // A long, thin, hilly road mesh: the car must never pass below its surface.
     auto height = [](float, float z) { return 4.0f * std::sin(z / 90.0f); };
