@@ -136,7 +136,7 @@ TEST(HeadlessBadInput, ADataFolderThatCannotBeUsedIsNamed) {
     };
     const std::vector<Case> cases = {
         {"a file in the way", dir / "file",
-         "kerbstone: cannot create the preference folder " + (dir / "file").string() + ": "},
+         "kerbstone: cannot create the preference folder " + (dir / "file").string() + ": Not a directory"},
         {"below a file", dir / "file" / "sub",
          "kerbstone: cannot create the preference folder " + (dir / "file" / "sub").string() + ": Not a directory"},
         {"the store is a folder", dir / "store-is-a-folder",
@@ -146,10 +146,25 @@ TEST(HeadlessBadInput, ADataFolderThatCannotBeUsedIsNamed) {
          "kerbstone: cannot open the preference store " + (dir / "locked" / "progress.sqlite").string() +
              " (opening): unable to open database file",
          true},
+        {"not readable", dir / "sealed",
+         "kerbstone: cannot open the preference store " + (dir / "sealed" / "progress.sqlite").string() +
+             " (opening): unable to open database file",
+         true},
+        {"a read-only store", dir / "read-only",
+         "kerbstone: cannot open the preference store " + (dir / "read-only" / "progress.sqlite").string() +
+             ": the file is read-only",
+         true},
     };
+    const auto readable = fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec;
     fs::create_directories(dir / "locked");
-    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(dir / "locked", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::create_directories(dir / "sealed");
+    writeProgress(dir / "read-only");
+    fs::permissions(dir.path(), readable);
+    fs::permissions(dir / "locked", readable);
+    fs::permissions(dir / "sealed", fs::perms::owner_all);
+    fs::permissions(dir / "read-only", fs::perms::all);  // the folder is writable, the file is not
+    fs::permissions(dir / "read-only" / "progress.sqlite", fs::perms::owner_read | fs::perms::owner_write |
+                                                            fs::perms::others_read);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ProgramRun run = runKerbstone(headless(c.dataDir), c.asNobody);
@@ -159,6 +174,7 @@ TEST(HeadlessBadInput, ADataFolderThatCannotBeUsedIsNamed) {
     }
     EXPECT_FALSE(fs::exists(dir / "locked" / "progress.sqlite"));
     EXPECT_EQ(readBytes(dir / "file"), "a file where the folder should be");
+    expectProgress(dir / "read-only");
 }
 
 // A damaged or foreign progress file does not stop the game: it is kept aside, byte for byte, and the run

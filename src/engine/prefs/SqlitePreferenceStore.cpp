@@ -169,13 +169,18 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::open(const std::fi
     namespace fs = std::filesystem;
     const fs::path folder = file.parent_path();
     if (!folder.empty()) {
-        std::error_code ec;
+        std::error_code ec, statError;
         fs::create_directories(folder, ec);
-        if (ec || !fs::is_directory(folder))
+        // The error_code forms: a folder that cannot be searched is reported like any other, not as a
+        // filesystem exception.
+        if (ec || !fs::is_directory(folder, statError))
             throw std::runtime_error("cannot create the preference folder " + folder.string() + ": " +
-                                     (ec ? ec.message() : "a file of that name is in the way"));
+                                     (ec           ? ec.message()
+                                      : statError ? statError.message()
+                                                  : "a file of that name is in the way"));
     }
-    if (fs::is_directory(file))
+    // When the file cannot even be looked at, opening it says why.
+    if (std::error_code ec; fs::is_directory(file, ec))
         throw std::runtime_error("cannot open the preference store " + file.string() + ": it is a folder");
 
     std::unique_ptr<Connection> connection;

@@ -28,10 +28,11 @@ public:
     unsigned Unsigned = 0;
     Lane Side = Lane::Left;
     TemplatePtr Car;
+    Handle<GameObject> Target;
     static void describe(TypeBuilder<BadInputProbe>& t) {
         t.field("Count", &BadInputProbe::Count).field("Big", &BadInputProbe::Big)
             .field("Unsigned", &BadInputProbe::Unsigned).field("Side", &BadInputProbe::Side)
-            .field("Car", &BadInputProbe::Car);
+            .field("Car", &BadInputProbe::Car).field("Target", &BadInputProbe::Target);
     }
 };
 void registerBadInputProbe(TypeRegistry& r) { r.add<BadInputProbe>("BadInputProbe"); }
@@ -80,6 +81,14 @@ TEST(BadSceneInput, RefusedWithFilePlaceAndReasonAndTheSceneKept) {
         {"nesting deeper than any scene", std::string(100000, '['), "line 1, column 257",
          "JSON nested deeper than 256 levels"},
         {"not a scene", "[1, 2]", "", "expected an object, got an array"},
+        {"unknown key of an object", R"({"objects": [{"id": "a", "colour": "red"}]})", "objects[0].colour",
+         "unknown key \"colour\" of a scene object"},
+        {"component without a type", R"({"objects": [{"id": "a", "components": [{"Count": 1}]}]})",
+         "objects[0].components[0]", "a component needs \"type\": NAME"},
+        {"reference of the wrong shape", probe(R"("Target": {"id": "a"})"), "objects[0].components[0].Target",
+         "expected {\"ref\": ID} or null"},
+        {"parents that make a cycle", R"({"objects": [{"id": "a", "parent": "b"}, {"id": "b", "parent": "a"}]})",
+         "objects[1].parent", "parent \"a\" makes a cycle"},
         // Found by fuzz/scene: numbers beyond long long were converted before the range check (undefined).
         {"integer beyond long long", probe(R"("Big": 4.294967296e21)"), "objects[0].components[0].Big",
          "integer 4294967296000000000000.000000 is out of range"},
