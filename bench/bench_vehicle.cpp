@@ -1,6 +1,6 @@
-// Per-frame cost of the follow camera, stepped headless at 60 frames per second: with a car that has no physics
-// (the camera, its dashboard and, with a mask, the line-of-sight ray), and with the physics test car driving on
-// flat ground behind the relays.
+// Per-frame cost of the follow camera, stepped headless at 60 frames per second: with a car that has no
+// physics (the camera, its dashboard and, with a mask, the line-of-sight ray), and with the physics test car
+// driving on flat ground behind the relays.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -16,7 +16,8 @@ std::string level(const std::string& mask) {
     return R"({"objects": [
   {"id": "cam", "name": "Camera", "tag": "MainCamera", "components": [{"type": "Camera"},
     {"type": "VehicleCamera", "Race_info_Panel": {"ref": "panel"}, "StartPoint": {"ref": "start"},
-     "Car_prefab": [{"template": "templates/car.json"}], "lineOfSightMask": )" + mask + R"(,
+     "Car_prefab": [{"template": "templates/car.json"}], "lineOfSightMask": )" +
+           mask + R"(,
      "CarUI": {"tachometerNeedle": {"ref": "needle", "component": "Image"},
                "barShiftGUI": {"ref": "bar", "component": "Image"},
                "speedText": {"ref": "speed", "component": "Text"},

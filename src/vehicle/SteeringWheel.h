@@ -1,10 +1,10 @@
 #pragma once
-// The on-screen steering wheel. It turns the wheel image with the pointer, limits its travel to +-maxAngle and
-// publishes the process-wide steering value `axis`; on release its companion spins it back to the centre.
+// The on-screen steering wheel. It turns the wheel image with the pointer, limits its travel to +-maxAngle
+// and publishes the process-wide steering value `axis`; on release its companion spins it back to the centre.
 //
-// The wheel lives on a screen-space canvas: its world position is in screen pixels and it turns about the screen
-// normal (world z). Put the component on the wheel's object (or an ancestor of it) and the UI hands it the
-// press, drag and drag-end of the pointer that grabbed the wheel.
+// The wheel lives on a screen-space canvas: its world position is in screen pixels and it turns about the
+// screen normal (world z). Put the component on the wheel's object (or an ancestor of it) and the UI hands it
+// the press, drag and drag-end of the pointer that grabbed the wheel.
 #include "platform/Component.h"
 #include "platform/GameObject.h"
 #include "platform/TypeRegistry.h"
@@ -13,10 +13,10 @@
 class SteeringWheelRotateBack;
 
 class SteeringWheel : public kb::Component, public kb::PointerDownHandler, public kb::DragHandler {
-public:
+  public:
     kb::Handle<kb::GameObject> steeringWheel;  // the image that turns
     kb::Handle<SteeringWheelRotateBack> backToZeroDegreeRotation;
-    float maxAngle = 360.0f;    // travel each way, degrees
+    float maxAngle = 360.0f;     // travel each way, degrees
     float returnValue = 180.0f;  // `axis` at full travel
     bool spinBackToCenter = true;
     int spinBackToCenterPositionSpeed = 500;  // degrees per second
@@ -43,7 +43,7 @@ public:
 
     static void describe(kb::TypeBuilder<SteeringWheel>& t);
 
-private:
+  private:
     float pointerAngle(const kb::PointerEvent& e) const;
     float wheelAngle() const;
     void setWheelAngle(float degrees);
@@ -51,7 +51,7 @@ private:
 
 // Spins the wheel back to the centre at a fixed angular speed while enabled, then disables itself.
 class SteeringWheelRotateBack : public kb::Component {
-public:
+  public:
     kb::Handle<SteeringWheel> steeringWheel;
 
     void onFrame() override;

@@ -85,9 +85,9 @@ void VehicleCamera::spawnCar() {
     }
     int index = ProgressKeys::store(world()).getInt(ProgressKeys::Current_Car);
     if (index < 0 || index >= count) {
-        log::warning("VehicleCamera \"" + gameObject().name() + "\": stored \"Current_Car\" = " +
-                     std::to_string(index) + " is outside Car_prefab (" + std::to_string(count) +
-                     " templates); spawning car 0");
+        log::warning("VehicleCamera \"" + gameObject().name() +
+                     "\": stored \"Current_Car\" = " + std::to_string(index) + " is outside Car_prefab (" +
+                     std::to_string(count) + " templates); spawning car 0");
         index = 0;
     }
     const TemplatePtr& prefab = Car_prefab[static_cast<size_t>(index)];
@@ -102,7 +102,8 @@ void VehicleCamera::spawnCar() {
         position = start->transform().position();
         rotation = start->transform().rotation();
     } else {
-        log::warning("VehicleCamera \"" + gameObject().name() + "\": no StartPoint; the car starts at the origin");
+        log::warning("VehicleCamera \"" + gameObject().name() +
+                     "\": no StartPoint; the car starts at the origin");
     }
     GameObject* car = nullptr;
     try {
@@ -135,7 +136,8 @@ void VehicleCamera::onFrame() {
     ShowCarUI();
     if (DriveController* drive = liveController())
         if (Camera* camera = gameObject().getComponent<Camera>())
-            camera->fieldOfView = math::clamp(drive->roadSpeed() / 10.0f + 60.0f, kMinFieldOfView, kMaxFieldOfView);
+            camera->fieldOfView =
+                math::clamp(drive->roadSpeed() / 10.0f + 60.0f, kMinFieldOfView, kMaxFieldOfView);
 
     if (input.keyDown(Key::C)) CameraSwitch();
 

@@ -1,7 +1,7 @@
 #pragma once
-// The level's follow camera. At level start it records the level, spawns the chosen car at the start point and
-// opens the race-information panel a second later. Each frame it follows the car (a smoothed chase view or one
-// of the car's view points), widens the field of view with speed, keeps out of the scenery on the
+// The level's follow camera. At level start it records the level, spawns the chosen car at the start point
+// and opens the race-information panel a second later. Each frame it follows the car (a smoothed chase view
+// or one of the car's view points), widens the field of view with speed, keeps out of the scenery on the
 // line-of-sight layers and refreshes the dashboard. On-screen controls reach the car only through its relays.
 #include <memory>
 #include <vector>
@@ -34,16 +34,16 @@ struct CarUIClass {
 };
 
 class VehicleCamera : public kb::Component {
-public:
+  public:
     // --- scene settings ---
     kb::Handle<kb::GameObject> Race_info_Panel;
     kb::Handle<kb::GameObject> StartPoint;
     // One template per car, in car index order.
     std::vector<kb::TemplatePtr> Car_prefab;
-    float smooth = 0.3f;    // seconds of the chase rotation's smoothing
-    float distance = 5.0f;  // preferred distance behind the pivot
-    float height = 1.0f;    // pivot above the car's origin, along world up
-    float Angle = 20.0f;    // degrees the chase view looks down on the car
+    float smooth = 0.3f;            // seconds of the chase rotation's smoothing
+    float distance = 5.0f;          // preferred distance behind the pivot
+    float height = 1.0f;            // pivot above the car's origin, along world up
+    float Angle = 20.0f;            // degrees the chase view looks down on the car
     kb::LayerMask lineOfSightMask;  // colliders on these layers block the view
     CarUIClass CarUI;
 
@@ -81,7 +81,7 @@ public:
     void onFrame() override;
     static void describe(kb::TypeBuilder<VehicleCamera>& t);
 
-private:
+  private:
     void spawnCar();
     void followViewPoint(kb::GameObject& point, float dt);
     void followChase(kb::GameObject& car, float dt);

@@ -1,5 +1,5 @@
-// The on-screen steering wheel: turning with the pointer, the published axis, the travel limit, and the return to
-// centre frame by frame.
+// The on-screen steering wheel: turning with the pointer, the published axis, the travel limit, and the
+// return to centre frame by frame.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -35,7 +35,7 @@ float drawnAngleOffset(const GameObject& g, float expected) {
 }
 
 class Wheel : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SteeringWheel::axis = 0.0f;
         image = &w->createObject("Wheel");
@@ -56,7 +56,8 @@ protected:
     void dragTo(float from, float to) {
         const int steps = static_cast<int>(std::ceil(std::fabs(to - from) / 10.0f));
         for (int i = 1; i <= steps; ++i) {
-            const PointerEvent e = eventAt(from + (to - from) * static_cast<float>(i) / static_cast<float>(steps));
+            const PointerEvent e =
+                eventAt(from + (to - from) * static_cast<float>(i) / static_cast<float>(steps));
             wheel->RotateWheel(&e);
         }
     }
@@ -70,8 +71,8 @@ protected:
 TEST_F(Wheel, TurningPublishesTheAxisInProportionToTheTravel) {
     struct Case {
         float from, to, rotation, axis;
-    } cases[] = {{0, 90, 90, 45}, {0, -90, -90, -45}, {45, 135, 90, 45}, {0, 360, 360, 180},
-                 {180, 150, -30, -15}, {-170, 170, 340, 170}};
+    } cases[] = {{0, 90, 90, 45},    {0, -90, -90, -45},   {45, 135, 90, 45},
+                 {0, 360, 360, 180}, {180, 150, -30, -15}, {-170, 170, 340, 170}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
         wheel->rotation = 0.0f;
@@ -79,8 +80,8 @@ TEST_F(Wheel, TurningPublishesTheAxisInProportionToTheTravel) {
         turn(c.from, c.to);
         EXPECT_NEAR(wheel->rotation, c.rotation, 1e-2f);
         EXPECT_NEAR(SteeringWheel::axis, c.axis, 1e-2f);
-        // Clockwise on screen. (A turn that lands exactly on the limit leaves the wheel drawn where the previous
-        // event put it: at the limit the wheel is not turned.)
+        // Clockwise on screen. (A turn that lands exactly on the limit leaves the wheel drawn where the
+        // previous event put it: at the limit the wheel is not turned.)
         if (std::fabs(c.rotation) < wheel->maxAngle) {
             EXPECT_LT(drawnAngleOffset(*image, -c.rotation), 1e-2f);
         }

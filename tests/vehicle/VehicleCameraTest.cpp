@@ -44,7 +44,8 @@ TEST_F(Level, StoredCarIndexPicksTheTemplateAndAnIndexOutsideTheListFallsBackToC
         int stored;
         const char* spawned;
         int logLines;
-    } cases[] = {{0, "Car0", 0}, {1, "Car1", 0}, {2, "Car2", 0}, {3, "Car0", 1}, {-1, "Car0", 1}, {99, "Car0", 1}};
+    } cases[] = {{0, "Car0", 0}, {1, "Car1", 0},  {2, "Car2", 0},
+                 {3, "Car0", 1}, {-1, "Car0", 1}, {99, "Car0", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         store->setInt("Current_Car", c.stored);
@@ -176,15 +177,16 @@ TEST_F(Level, GearReadoutForBothGearboxes) {
         const char* text;
         Color colour;
     } cases[] = {
-        {true, false, 3, 0.5f, "N", Color::white()}, {true, false, 3, 20.0f, "3", Color::green()},
-        {true, false, 0, 5.0f, "R", Color::red()},   {true, false, 3, 1.0f, "N", Color::white()},
-        {true, false, 0, 1.0f, "N", Color::white()}, {true, true, 2, 30.0f, "2", Color::green()},
-        {false, true, 3, 40.0f, "N", Color::white()}, {false, true, 0, 0.0f, "N", Color::white()},
-        {false, false, 0, 0.0f, "R", Color::red()},   {false, false, 2, 0.0f, "2", Color::green()},
+        {true, false, 3, 0.5f, "N", Color::white()},    {true, false, 3, 20.0f, "3", Color::green()},
+        {true, false, 0, 5.0f, "R", Color::red()},      {true, false, 3, 1.0f, "N", Color::white()},
+        {true, false, 0, 1.0f, "N", Color::white()},    {true, true, 2, 30.0f, "2", Color::green()},
+        {false, true, 3, 40.0f, "N", Color::white()},   {false, true, 0, 0.0f, "N", Color::white()},
+        {false, false, 0, 0.0f, "R", Color::red()},     {false, false, 2, 0.0f, "2", Color::green()},
         {false, false, 5, 120.0f, "5", Color::green()},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.automatic << " " << c.neutral << " " << c.gear << " " << c.speed);
+        SCOPED_TRACE(testing::Message()
+                     << c.automatic << " " << c.neutral << " " << c.gear << " " << c.speed);
         drive().setAutomatic(c.automatic);
         drive().setNeutral(c.neutral);
         drive().setGear(c.gear);
@@ -221,7 +223,8 @@ TEST_F(Level, TachometerNeedleAndBoostBar) {
         EXPECT_NEAR(cam().thisAngle, c.thisAngle, 1e-3f) << c.rpm;
         const Transform& needle = tw().object("needle").transform();
         EXPECT_LT(angleBetween(needle.eulerAngles().z, c.needle), 1e-2f) << c.rpm;
-        EXPECT_LT(angleBetween(needle.eulerAngles().x, 0.0f) + angleBetween(needle.eulerAngles().y, 0.0f), 1e-3f);
+        EXPECT_LT(angleBetween(needle.eulerAngles().x, 0.0f) + angleBetween(needle.eulerAngles().y, 0.0f),
+                  1e-3f);
     }
     for (float boost : {100.0f, 50.0f, 0.0f}) {
         drive().setBoost(boost);
@@ -255,8 +258,10 @@ TEST_F(Level, ViewSwitchCyclesThroughTheCarsViewPoints) {
             }
             seen.push_back(cam().Switch);
         }
-        if (c.points == 2) EXPECT_EQ(seen, (std::vector<int>{1, 2, 0, 1, 2, 0}));
-        else EXPECT_EQ(seen, (std::vector<int>{0, 0, 0, 0, 0, 0}));
+        if (c.points == 2)
+            EXPECT_EQ(seen, (std::vector<int>{1, 2, 0, 1, 2, 0}));
+        else
+            EXPECT_EQ(seen, (std::vector<int>{0, 0, 0, 0, 0, 0}));
     }
 }
 
