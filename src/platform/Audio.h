@@ -1,6 +1,7 @@
 #pragma once
 // Sound: clips (decoded sample data), audio sources that play them, and the output device behind the sources.
 // Headless worlds get a null output, so sources keep their state (playing, pitch, plays) with no sound card.
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +37,21 @@ public:
     virtual ~AudioOutput() = default;
     virtual void play(AudioSource& source) = 0;  // from the start of its clip
     virtual void stop(AudioSource& source) = 0;
-    virtual void settingsChanged(AudioSource& /*source*/) {}  // pitch or volume
+    virtual void settingsChanged(AudioSource& /*source*/) {}  // pitch, volume or loop
+
+    // The player's sound volume, 0..1, scaling every source. A value that is not finite keeps the old one.
+    void setMasterVolume(float volume) {
+        if (!std::isfinite(volume)) return;
+        masterVolume_ = volume < 0.0f ? 0.0f : volume > 1.0f ? 1.0f : volume;
+        masterVolumeChanged();
+    }
+    float masterVolume() const { return masterVolume_; }
+
+protected:
+    virtual void masterVolumeChanged() {}
+
+private:
+    float masterVolume_ = 1.0f;
 };
 
 class AudioSource : public Component {
@@ -49,6 +64,7 @@ public:
     float pitch() const { return pitch_; }
     void setPitch(float pitch);
     void setVolume(float v);
+    void setLoop(bool loop);
 
     // Plays the clip from its start (again from the start when it is already playing).
     void play();

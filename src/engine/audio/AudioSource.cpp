@@ -36,6 +36,12 @@ void AudioSource::setVolume(float v) {
     if (AudioOutput* out = outputOf(*this)) out->settingsChanged(*this);
 }
 
+void AudioSource::setLoop(bool l) {
+    if (l == loop) return;
+    loop = l;
+    if (AudioOutput* out = outputOf(*this)) out->settingsChanged(*this);
+}
+
 void AudioSource::play() {
     const double now = world().time().time();
     playing_ = true;
