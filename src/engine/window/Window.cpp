@@ -14,6 +14,7 @@
 #include "engine/render/NullRenderer.h"
 #include "engine/window/FrameReport.h"
 #include "engine/window/SdlInput.h"
+#include "platform/Display.h"
 #include "platform/Log.h"
 
 namespace kb::engine {
@@ -38,6 +39,7 @@ struct WindowSession {
 
     explicit WindowSession(World& w) : world(w) {}
     ~WindowSession() {
+        world.setService<DisplayService>(nullptr);
         if (renderer) {
             render::installNullRenderer(world);  // the world keeps its requests and can go on headless
             renderer.reset();
@@ -46,6 +48,17 @@ struct WindowSession {
         if (window) SDL_DestroyWindow(window);
         if (subsystems) SDL_QuitSubSystem(subsystems);
     }
+};
+
+// Fullscreen from the game's settings; the size change reaches the loop as a window event.
+class SdlDisplay final : public DisplayService {
+public:
+    explicit SdlDisplay(SDL_Window* window) : window_(window) {}
+    bool fullscreen() const override { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+    void setFullscreen(bool on) override { SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0); }
+
+private:
+    SDL_Window* window_;
 };
 
 std::string fixed(double v, int decimals) {
@@ -130,6 +143,7 @@ int runWindowed(World& world, const WindowOptions& o) {
     s.renderer->setSynchronous(o.report);
     if (RenderService* old = world.service<RenderService>()) s.renderer->takeRequestsFrom(*old);
     world.setService<RenderService>(s.renderer);
+    world.setService<DisplayService>(std::make_shared<SdlDisplay>(s.window));
 
     SdlInput input(world.input());
     input.openControllers();

@@ -1,0 +1,351 @@
+#include "game/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+#include "game/Game_over_script.h"
+#include "game/finishScript.h"
+#include "platform/DriveController.h"
+#include "platform/GameObject.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/TypeRegistry.h"
+#include "platform/World.h"
+#include "spline/SplineFormer.h"
+#include "vehicle/VehicleCamera.h"
+#include "waypoints/WaypointsModule.h"
+
+namespace {
+constexpr float kRadToDeg = 57.2957795f;
+
+float horizontalAngle(kb::Vector3 a, kb::Vector3 b) {
+    a.y = 0;
+    b.y = 0;
+    const float la = a.magnitude(), lb = b.magnitude();
+    if (la < 1e-4f || lb < 1e-4f) return 0.0f;
+    const float c = std::clamp(kb::Vector3::dot(a, b) / (la * lb), -1.0f, 1.0f);
+    return std::acos(c);
+}
+
+std::string fixed1(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", v);
+    return buf;
+}
+}  // namespace
+
+Autopilot& Autopilot::install(kb::World& world) {
+    for (kb::GameObject* root : world.roots())
+        if (Autopilot* a = root->getComponent<Autopilot>()) return *a;
+    kb::GameObject& g = world.createObject("Autopilot");
+    world.keepAlive(g);
+    return g.addComponent<Autopilot>();
+}
+
+void Autopilot::beginLevel(VehicleCamera& camera) {
+    camera_ = kb::Handle<VehicleCamera>(&camera);
+    car_ = {};
+    route_.clear();
+    obstacles_.clear();
+    crashPanels_.clear();
+    finishHud_.clear();
+    run_ = Run{};
+    run_.buildIndex = world().activeSceneBuildIndex();
+    progress_ = 0.0f;
+    segment_ = 0;
+    stuckFor_ = upsideDownFor_ = reverseFor_ = 0.0f;
+    offset_ = 0.0f;
+    ended_ = false;
+    for (Game_over_script* g : world().findAll<Game_over_script>()) {
+        obstacles_.push_back({kb::Handle<kb::GameObject>(&g->gameObject()), 0.0f, 0.0f});
+        if (g->gameover_panel) crashPanels_.push_back(g->gameover_panel);
+    }
+    for (finishScript* f : world().findAll<finishScript>())
+        if (f->Hide_Ui) finishHud_.push_back(f->Hide_Ui);
+}
+
+bool Autopilot::buildRoute(const kb::Vector3& from) {
+    struct Road {
+        SplineFormer* spline;
+        const std::vector<std::shared_ptr<Waypoint>>* points;
+    };
+    std::vector<Road> roads;
+    for (SplineFormer* s : world().findAll<SplineFormer>()) {
+        if (!s->WaypointsModule || !s->WaypointsModule->Enabled) continue;
+        const auto& w = s->WaypointsModule->Waypoints();
+        if (w.size() >= 2) roads.push_back({s, &w});
+    }
+    if (roads.empty()) return false;
+    // the road the car starts on, then each road that begins where the last one ended
+    size_t current = 0;
+    float best = std::numeric_limits<float>::max();
+    for (size_t i = 0; i < roads.size(); ++i)
+        for (const auto& w : *roads[i].points) {
+            const float d = (w->Position - from).sqrMagnitude();
+            if (d < best) best = d, current = i;
+        }
+    std::vector<bool> used(roads.size(), false);
+    route_.clear();
+    while (true) {
+        used[current] = true;
+        const Road& r = roads[current];
+        for (const auto& w : *r.points) {
+            if (!route_.empty() && (route_.back().position - w->Position).magnitude() < 0.5f) continue;
+            route_.push_back({w->Position, 0.0f, r.spline->RollerCoasterFix});
+        }
+        if (r.spline->Loop) route_.push_back({r.points->front()->Position, 0.0f, r.spline->RollerCoasterFix});
+        const kb::Vector3 end = r.points->back()->Position;
+        size_t next = roads.size();
+        float nearest = 40.0f * 40.0f;
+        for (size_t i = 0; i < roads.size(); ++i) {
+            if (used[i]) continue;
+            const float d = (roads[i].points->front()->Position - end).sqrMagnitude();
+            if (d < nearest) nearest = d, next = i;
+        }
+        if (next == roads.size()) break;
+        current = next;
+    }
+    float d = 0.0f;
+    for (size_t i = 0; i < route_.size(); ++i) {
+        if (i > 0) d += (route_[i].position - route_[i - 1].position).magnitude();
+        route_[i].distance = d;
+    }
+    // keep the speed up on the run-up to a loop
+    for (size_t i = 0; i < route_.size(); ++i)
+        if (route_[i].fullThrottle)
+            for (size_t j = i; j-- > 0 && route_[i].distance - route_[j].distance < 90.0f;) route_[j].fullThrottle = true;
+    // where each obstacle stands along the route, and on which side
+    for (Obstacle& o : obstacles_) {
+        if (!o.object) continue;
+        const kb::Vector3 p = o.object->transform().position();
+        float bestD = std::numeric_limits<float>::max();
+        for (size_t i = 0; i + 1 < route_.size(); ++i) {
+            const kb::Vector3 a = route_[i].position, b = route_[i + 1].position;
+            const kb::Vector3 ab = b - a;
+            const float len2 = ab.sqrMagnitude();
+            const float t = len2 > 0 ? std::clamp(kb::Vector3::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+            const kb::Vector3 q = a + ab * t;
+            const float dist = (p - q).sqrMagnitude();
+            if (dist < bestD) {
+                bestD = dist;
+                o.distance = route_[i].distance + std::sqrt(len2) * t;
+                const kb::Vector3 right = kb::Vector3::cross(kb::Vector3::up(), ab).normalized();
+                o.side = kb::Vector3::dot(p - q, right);
+            }
+        }
+    }
+    kb::log::info("Autopilot: driving " + std::to_string(static_cast<int>(routeLength())) + " m of road in scene " +
+                  std::to_string(run_.buildIndex));
+    return true;
+}
+
+kb::Vector3 Autopilot::pointAt(float distance, kb::Vector3* direction) const {
+    if (route_.empty()) return {};
+    distance = std::clamp(distance, 0.0f, route_.back().distance);
+    auto it = std::upper_bound(route_.begin(), route_.end(), distance,
+                               [](float d, const Point& p) { return d < p.distance; });
+    size_t i = it == route_.begin() ? 0 : static_cast<size_t>(it - route_.begin()) - 1;
+    if (i + 1 >= route_.size()) i = route_.size() - 2;
+    const Point& a = route_[i];
+    const Point& b = route_[i + 1];
+    const float span = b.distance - a.distance;
+    const float t = span > 0 ? std::clamp((distance - a.distance) / span, 0.0f, 1.0f) : 0.0f;
+    if (direction) *direction = (b.position - a.position).normalized();
+    return a.position + (b.position - a.position) * t;
+}
+
+float Autopilot::targetSpeed(float speed) const {
+    constexpr float kBrake = 6.5f;   // m/s^2 planned when slowing for a bend
+    constexpr float kSpan = 12.0f;   // metres over which a bend's heading change is measured
+    float allowed = 90.0f;
+    const float reach = speed * speed / (2 * kBrake) + 40.0f;
+    for (float ahead = 0.0f; ahead < reach; ahead += 4.0f) {
+        const float d = progress_ + ahead;
+        if (d + kSpan > routeLength()) break;
+        auto it = std::upper_bound(route_.begin(), route_.end(), d, [](float v, const Point& p) { return v < p.distance; });
+        if (it != route_.end() && it->fullThrottle) continue;
+        kb::Vector3 d0, d1;
+        pointAt(d, &d0);
+        pointAt(d + kSpan, &d1);
+        if (std::fabs(d0.y) > 0.35f || std::fabs(d1.y) > 0.35f) continue;  // crests and jumps are not bends
+        const float turn = horizontalAngle(d0, d1);
+        if (turn < 0.02f) continue;
+        const float radius = kSpan / turn;
+        const float v = std::sqrt(cornerGrip * radius);
+        allowed = std::min(allowed, std::sqrt(v * v + 2 * kBrake * ahead));
+    }
+    return allowed;
+}
+
+float Autopilot::avoidance(float at) const {
+    // the nearest obstacle ahead (or just passed) decides the lane
+    float desired = 0.0f, nearest = std::numeric_limits<float>::max();
+    for (const Obstacle& o : obstacles_) {
+        if (!o.object || !o.object->activeInHierarchy()) continue;
+        const float rel = o.distance - at;
+        if (rel < -8.0f || rel > 55.0f) continue;
+        if (std::fabs(rel) < nearest) {
+            nearest = std::fabs(rel);
+            desired = o.side >= 0 ? -laneOffset : laneOffset;
+        }
+    }
+    return desired;
+}
+
+void Autopilot::drive(VehicleCamera& camera, float dt) {
+    kb::GameObject* car = car_.get();
+    kb::DriveController* drive = car ? car->getComponent<kb::DriveController>() : nullptr;
+    if (!car || !drive) return;
+    const kb::Vector3 pos = car->transform().position();
+    // progress: the nearest route segment in a window ahead of the last one
+    float bestD = std::numeric_limits<float>::max();
+    size_t bestI = segment_;
+    const size_t last = std::min(route_.size() - 1, segment_ + 40);
+    for (size_t i = segment_ > 3 ? segment_ - 3 : 0; i < last; ++i) {
+        const kb::Vector3 a = route_[i].position, ab = route_[i + 1].position - a;
+        const float len2 = ab.sqrMagnitude();
+        const float t = len2 > 0 ? std::clamp(kb::Vector3::dot(pos - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+        const float dist = (pos - (a + ab * t)).sqrMagnitude();
+        if (dist < bestD) {
+            bestD = dist;
+            bestI = i;
+            progress_ = route_[i].distance + std::sqrt(len2) * t;
+        }
+    }
+    segment_ = bestI;
+
+    const float speed = drive->forwardSpeed();
+    run_.topSpeedKmh = std::max(run_.topSpeedKmh, drive->roadSpeed());
+    const float desiredOffset = avoidance(progress_ + 10.0f);
+    offset_ += (desiredOffset - offset_) * std::min(1.0f, dt * 2.0f);
+
+    kb::Vector3 dir;
+    const float ahead = lookAhead + 0.35f * std::max(0.0f, speed);
+    const kb::Vector3 centre = pointAt(progress_ + ahead, &dir);
+    const kb::Vector3 right = kb::Vector3::cross(kb::Vector3::up(), dir).normalized();
+    const kb::Vector3 target = centre + right * offset_;
+    const kb::Vector3 local = kb::Quaternion::inverse(car->transform().rotation()) * (target - pos);
+    const float angle = std::atan2(local.x, std::max(0.1f, local.z)) * kRadToDeg;
+    const float steer = std::clamp(angle / 22.0f, -1.0f, 1.0f);
+
+    const bool atEnd = ended_ || progress_ > routeLength() - 2.0f;
+    float forward = 0.0f, back = 0.0f;
+    bool boost = false;
+    if (atEnd) {
+        back = speed > 1.0f ? 1.0f : 0.0f;
+    } else {
+        const float target = targetSpeed(std::max(0.0f, speed));
+        if (speed < target - 1.5f) {
+            forward = 1.0f;
+            boost = target - speed > 6.0f && std::fabs(steer) < 0.35f && drive->boostCharge() > 5.0f;
+        } else if (speed > target + 2.5f) {
+            back = 1.0f;
+        } else {
+            forward = 0.4f;
+        }
+    }
+
+    // stuck against something, or lying on its roof: put the car back on its wheels
+    const float up = car->transform().up().y;
+    const bool onLoop = [&] {
+        auto it = std::upper_bound(route_.begin(), route_.end(), progress_, [](float v, const Point& p) { return v < p.distance; });
+        return it != route_.end() && it->fullThrottle && it->position.y - pos.y < 2.0f &&
+               std::fabs(it->position.y - route_.front().position.y) > 3.0f;
+    }();
+    if (!atEnd && world().time().timeSinceLevelLoad() > 3.0f) {
+        stuckFor_ = forward > 0.0f && std::fabs(speed) < 0.8f ? stuckFor_ + dt : 0.0f;
+        upsideDownFor_ = up < 0.3f && !onLoop ? upsideDownFor_ + dt : 0.0f;
+        if (stuckFor_ > 2.5f || upsideDownFor_ > 1.5f) {
+            camera.RestCar();
+            ++run_.resets;
+            stuckFor_ = upsideDownFor_ = 0.0f;
+        }
+    }
+
+    camera.CarAccelForward(forward);
+    camera.CarAccelBack(forward > 0.0f ? 0.0f : back);
+    camera.CarSteer(steer);
+    camera.CarHandBrake(false);
+    camera.CarShift(boost);
+}
+
+void Autopilot::watchEnd() {
+    if (ended_) return;
+    for (const auto& p : crashPanels_)
+        if (p && p->activeInHierarchy()) {
+            ended_ = true;
+            run_.crashed = true;
+            run_.seconds = world().time().timeSinceLevelLoad();
+            kb::log::info("Autopilot: crashed into an obstacle at " + std::to_string(static_cast<int>(progress_)) +
+                          " m after " + fixed1(run_.seconds) + " s in scene " + std::to_string(run_.buildIndex));
+            return;
+        }
+    for (const auto& h : finishHud_)
+        if (h && !h->activeSelf()) {
+            ended_ = true;
+            run_.finished = true;
+            run_.seconds = world().time().timeSinceLevelLoad();
+            kb::log::info("Autopilot: reached the finish of scene " + std::to_string(run_.buildIndex) + " in " +
+                          fixed1(run_.seconds) + " s (top speed " +
+                          std::to_string(static_cast<int>(run_.topSpeedKmh)) + " km/h, " +
+                          std::to_string(run_.resets) + " resets)");
+            return;
+        }
+}
+
+void Autopilot::onFrame() {
+    VehicleCamera* camera = camera_.get();
+    if (!camera) {
+        camera = world().findFirst<VehicleCamera>();
+        if (!camera) return;
+        beginLevel(*camera);
+    }
+    if (!car_) {
+        if (!camera->target) return;
+        car_ = camera->target;
+    }
+    if (route_.empty() && !buildRoute(car_->transform().position())) return;
+    if (closeRaceInfo && camera->Race_info_Panel && camera->Race_info_Panel->activeSelf())
+        camera->Hide_Race_Info_Panel_okbtn();
+    watchEnd();
+    if (!ended_) run_.seconds = world().time().timeSinceLevelLoad();
+    drive(*camera, world().time().deltaTime());
+}
+
+void Autopilot::describe(kb::TypeBuilder<Autopilot>& t) {
+    t.field("lookAhead", &Autopilot::lookAhead)
+        .field("cornerGrip", &Autopilot::cornerGrip)
+        .field("laneOffset", &Autopilot::laneOffset)
+        .field("closeRaceInfo", &Autopilot::closeRaceInfo);
+}
+
+// ---------------------------------------------------------------- KeyboardDriving
+
+void KeyboardDriving::onFrame() {
+    if (!camera_) camera_ = kb::Handle<VehicleCamera>(world().findFirst<VehicleCamera>());
+    VehicleCamera* camera = camera_.get();
+    if (!camera || !camera->target) return;
+    const kb::Input& in = world().input();
+    const float v = in.axis("Vertical"), h = in.axis("Horizontal");
+    const float forward = std::max(0.0f, v), back = std::max(0.0f, -v);
+    const bool brake = in.key(kb::Key::Space);
+    const bool boost = in.key(kb::Key::LeftShift) || in.key(kb::Key::RightShift);
+    if (std::fabs(forward - forward_) > 0.01f) camera->CarAccelForward(forward_ = forward);
+    if (std::fabs(back - back_) > 0.01f) camera->CarAccelBack(back_ = back);
+    if (std::fabs(h - steer_) > 0.01f) camera->CarSteer(steer_ = h);
+    if (brake != brake_) camera->CarHandBrake(brake_ = brake);
+    if (boost != boost_) camera->CarShift(boost_ = boost);
+}
+
+void KeyboardDriving::describe(kb::TypeBuilder<KeyboardDriving>&) {}
+
+namespace {
+void registerDriverTypes(kb::TypeRegistry& r) {
+    r.add<Autopilot>("Autopilot");
+    r.add<KeyboardDriving>("KeyboardDriving");
+}
+}  // namespace
+KB_REGISTER_TYPES(registerDriverTypes)

@@ -1,0 +1,92 @@
+#pragma once
+// Drivers that reach the car only through the follow camera's relays, like the on-screen controls do:
+// - Autopilot (tests and attract mode): on a kept-alive object, it takes over the car of every level scene that
+//   starts, closes the race-information panel when it opens, and drives along the waypoints of the level's roads
+//   in driving order, slowing for bends, boosting on straights, steering round crash obstacles and resetting the
+//   car when it is stuck or on its roof. It logs when a run ends at the finish or at an obstacle.
+// - KeyboardDriving: arrows / WASD, Space (hand brake) and Shift (boost) for players at a keyboard; it sends a
+//   relay only when the keys change, so the on-screen controls keep working.
+#include <memory>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Object.h"
+
+namespace kb {
+template <class C>
+class TypeBuilder;
+class World;
+}  // namespace kb
+class VehicleCamera;
+
+class Autopilot : public kb::Component {
+public:
+    float lookAhead = 7.0f;     // metres, plus 0.35 s of travel
+    float cornerGrip = 7.0f;    // lateral acceleration planned for in bends, m/s^2
+    float laneOffset = 2.4f;    // how far from the centre line obstacles are passed
+    bool closeRaceInfo = true;  // presses the race-information panel's OK when it opens
+
+    // One run: the level scene it drove in.
+    struct Run {
+        int buildIndex = -1;
+        bool finished = false;
+        bool crashed = false;
+        float seconds = 0.0f;  // from the level start to the end of the run (or until now)
+        float topSpeedKmh = 0.0f;
+        int resets = 0;
+    };
+    const Run& run() const { return run_; }
+    float routeLength() const { return route_.empty() ? 0.0f : route_.back().distance; }
+    float progress() const { return progress_; }  // metres along the route
+
+    // Puts an autopilot on a kept-alive object of its own (once per world) and returns it.
+    static Autopilot& install(kb::World& world);
+
+    void onFrame() override;
+    static void describe(kb::TypeBuilder<Autopilot>& t);
+
+private:
+    struct Point {
+        kb::Vector3 position;
+        float distance = 0.0f;
+        bool fullThrottle = false;  // loops: keep the speed up whatever the curvature says
+    };
+    struct Obstacle {
+        kb::Handle<kb::GameObject> object;
+        float distance = 0.0f;  // along the route
+        float side = 0.0f;      // offset from the centre line, + right
+    };
+    void beginLevel(VehicleCamera& camera);
+    bool buildRoute(const kb::Vector3& from);
+    void drive(VehicleCamera& camera, float dt);
+    void watchEnd();
+    kb::Vector3 pointAt(float distance, kb::Vector3* direction = nullptr) const;
+    float targetSpeed(float speed) const;
+    float avoidance(float at) const;
+
+    kb::Handle<VehicleCamera> camera_;
+    kb::Handle<kb::GameObject> car_;
+    std::vector<Point> route_;
+    std::vector<Obstacle> obstacles_;
+    std::vector<kb::Handle<kb::GameObject>> crashPanels_;
+    std::vector<kb::Handle<kb::GameObject>> finishHud_;
+    Run run_;
+    float progress_ = 0.0f;
+    size_t segment_ = 0;
+    float stuckFor_ = 0.0f, upsideDownFor_ = 0.0f, reverseFor_ = 0.0f;
+    float offset_ = 0.0f;
+    bool ended_ = false;
+    int sceneSerial_ = -1;
+};
+
+class KeyboardDriving : public kb::Component {
+public:
+    void onFrame() override;
+    static void describe(kb::TypeBuilder<KeyboardDriving>& t);
+
+private:
+    kb::Handle<VehicleCamera> camera_;
+    float forward_ = 0.0f, back_ = 0.0f, steer_ = 0.0f;
+    bool brake_ = false, boost_ = false;
+};

@@ -1,0 +1,239 @@
+#include "game/ContentComponents.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "game/ProgressKeys.h"
+#include "platform/Audio.h"
+#include "platform/Display.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/MeshFilter.h"
+#include "platform/PreferenceStore.h"
+#include "platform/Random.h"
+#include "platform/TypeRegistry.h"
+#include "platform/World.h"
+#include "platform/render/MeshRenderer.h"
+
+// ---------------------------------------------------------------- GameSettings
+
+float GameSettings::storedVolume(kb::World& world) {
+    const std::string text = ProgressKeys::store(world).getString(kVolumeKey);
+    if (text.empty()) return 1.0f;
+    try {
+        return std::clamp(std::stof(text) / 100.0f, 0.0f, 1.0f);
+    } catch (const std::exception&) {
+        return 1.0f;  // a damaged value: full volume rather than silence
+    }
+}
+
+void GameSettings::onFirstFrame() {
+    const float v = storedVolume(world());
+    apply(v);
+    if (kb::Slider* s = volumeSlider.get()) {
+        // set without storing again: the binding calls SetVolume with the same value
+        s->setValue(v);
+    }
+    refreshLabel();
+}
+
+void GameSettings::apply(float volume) {
+    for (kb::AudioSource* a : world().findAll<kb::AudioSource>()) {
+        auto it = std::find_if(sources_.begin(), sources_.end(), [&](const Source& s) { return s.source.get() == a; });
+        if (it == sources_.end()) {
+            sources_.push_back({kb::Handle<kb::AudioSource>(a), a->volume});
+            it = sources_.end() - 1;
+        }
+        a->setVolume(it->baseVolume * volume);
+    }
+}
+
+void GameSettings::SetVolume(float volume) {
+    volume = std::clamp(std::isfinite(volume) ? volume : 1.0f, 0.0f, 1.0f);
+    ProgressKeys::store(world()).setString(kVolumeKey, std::to_string(static_cast<int>(std::lround(volume * 100))));
+    apply(volume);
+}
+
+void GameSettings::Open() {
+    if (kb::GameObject* p = settingsPanel.get()) p->setActive(true);
+    refreshLabel();
+}
+
+void GameSettings::Close() {
+    if (kb::GameObject* p = settingsPanel.get()) p->setActive(false);
+    if (kb::GameObject* c = confirmPanel.get()) c->setActive(false);
+}
+
+void GameSettings::ToggleFullscreen() {
+    if (kb::DisplayService* d = world().service<kb::DisplayService>()) d->setFullscreen(!d->fullscreen());
+    refreshLabel();
+}
+
+void GameSettings::refreshLabel() {
+    kb::Text* t = fullscreenLabel.get();
+    if (!t) return;
+    kb::DisplayService* d = world().service<kb::DisplayService>();
+    t->text = !d ? "Fullscreen: no window" : (d->fullscreen() ? "Fullscreen: on" : "Fullscreen: off");
+}
+
+void GameSettings::AskReset() {
+    if (kb::GameObject* c = confirmPanel.get()) c->setActive(true);
+}
+
+void GameSettings::CancelReset() {
+    if (kb::GameObject* c = confirmPanel.get()) c->setActive(false);
+}
+
+void GameSettings::ConfirmReset() {
+    kb::PreferenceStore& store = ProgressKeys::store(world());
+    for (std::string_view key : {ProgressKeys::Total_Coin, ProgressKeys::Current_Car, ProgressKeys::Current_Bike,
+                                 ProgressKeys::Current_Level_number, ProgressKeys::Level_index_number,
+                                 ProgressKeys::Level})
+        store.setInt(key, 0);
+    for (int i = 0; i < 10; ++i) store.setInt(ProgressKeys::purchasedVehicle(i), 0);
+    kb::log::info("Progress reset");
+    Close();
+    world().loadSceneAsync(world().activeSceneBuildIndex());
+}
+
+void GameSettings::describe(kb::TypeBuilder<GameSettings>& t) {
+    t.field("settingsPanel", &GameSettings::settingsPanel)
+        .field("confirmPanel", &GameSettings::confirmPanel)
+        .field("volumeSlider", &GameSettings::volumeSlider)
+        .field("fullscreenLabel", &GameSettings::fullscreenLabel)
+        .method("Open", &GameSettings::Open)
+        .method("Close", &GameSettings::Close)
+        .method("SetVolume", &GameSettings::SetVolume)
+        .method("ToggleFullscreen", &GameSettings::ToggleFullscreen)
+        .method("AskReset", &GameSettings::AskReset)
+        .method("CancelReset", &GameSettings::CancelReset)
+        .method("ConfirmReset", &GameSettings::ConfirmReset);
+}
+
+// ---------------------------------------------------------------- PanelSwitch
+
+void PanelSwitch::Show() { gameObject().setActive(true); }
+void PanelSwitch::Hide() { gameObject().setActive(false); }
+
+void PanelSwitch::describe(kb::TypeBuilder<PanelSwitch>& t) {
+    t.method("Show", &PanelSwitch::Show).method("Hide", &PanelSwitch::Hide);
+}
+
+// ---------------------------------------------------------------- Confetti
+
+namespace {
+float uniform(float lo, float hi) { return lo + (hi - lo) * kb::random::value(); }
+}  // namespace
+
+int Confetti::liveCount() const {
+    int n = 0;
+    for (const Piece& p : pieces_)
+        if (p.object && p.object->activeSelf()) ++n;
+    return n;
+}
+
+void Confetti::onEnabled() { due_ = 0.0f; }
+
+void Confetti::throwPiece(Piece& p) {
+    kb::Transform& t = p.object->transform();
+    const kb::Vector3 origin = transform().position();
+    t.setPosition(origin + kb::Vector3(uniform(-spread, spread), uniform(0.0f, 0.5f), uniform(-spread, spread)));
+    t.setRotation(kb::Quaternion::euler(uniform(0, 360), uniform(0, 360), uniform(0, 360)));
+    p.velocity = kb::Vector3(uniform(-0.35f, 0.35f) * speed, uniform(0.7f, 1.1f) * speed, uniform(-0.35f, 0.35f) * speed);
+    p.spin = kb::Vector3(uniform(-400, 400), uniform(-400, 400), uniform(-400, 400));
+    p.age = 0.0f;
+    p.object->setActive(true);
+}
+
+void Confetti::onFrame() {
+    const float dt = world().time().deltaTime();
+    if (materials_.empty()) {
+        if (colors.empty()) colors.push_back(kb::Color(1, 0.8f, 0.2f, 1));
+        for (const kb::Color& c : colors) materials_.push_back(kb::Material::create(c, false));
+    }
+    const float life = 2.0f * speed / 9.81f + 0.8f;
+    for (Piece& p : pieces_) {
+        kb::GameObject* g = p.object.get();
+        if (!g || !g->activeSelf()) continue;
+        p.age += dt;
+        p.velocity.y -= 9.81f * 0.55f * dt;  // paper falls slower than a stone
+        p.velocity = p.velocity * (1.0f - std::min(1.0f, 0.6f * dt));
+        kb::Transform& t = g->transform();
+        t.setPosition(t.position() + p.velocity * dt);
+        t.setRotation(t.rotation() * kb::Quaternion::euler(p.spin * dt));
+        if (p.age > life) g->setActive(false);
+    }
+    due_ += dt * rate;
+    while (due_ >= 1.0f) {
+        due_ -= 1.0f;
+        Piece* free = nullptr;
+        for (Piece& p : pieces_)
+            if (p.object && !p.object->activeSelf()) {
+                free = &p;
+                break;
+            }
+        if (!free && static_cast<int>(pieces_.size()) < count && piece) {
+            kb::GameObject& g = world().createObject("ConfettiPiece", &transform());
+            g.addComponent<kb::MeshFilter>().setSharedMesh(piece);
+            auto& r = g.addComponent<kb::MeshRenderer>();
+            r.castShadows = false;
+            r.setSharedMaterial(materials_[pieces_.size() % materials_.size()]);
+            pieces_.push_back({kb::Handle<kb::GameObject>(&g), {}, {}, 0.0f});
+            free = &pieces_.back();
+        }
+        if (!free) break;
+        throwPiece(*free);
+    }
+}
+
+void Confetti::describe(kb::TypeBuilder<Confetti>& t) {
+    t.field("count", &Confetti::count)
+        .field("spread", &Confetti::spread)
+        .field("speed", &Confetti::speed)
+        .field("rate", &Confetti::rate)
+        .field("colors", &Confetti::colors)
+        .field("piece", &Confetti::piece);
+}
+
+// ---------------------------------------------------------------- Spinner
+
+void Spinner::onFrame() {
+    kb::Transform& t = transform();
+    t.setRotation(kb::Quaternion::euler(0, degreesPerSecond * world().time().deltaTime(), 0) * t.rotation());
+}
+
+void Spinner::describe(kb::TypeBuilder<Spinner>& t) { t.field("degreesPerSecond", &Spinner::degreesPerSecond); }
+
+// ---------------------------------------------------------------- LevelTimer
+
+void LevelTimer::onFrame() {
+    if (kb::GameObject* r = running.get(); r && !r->activeInHierarchy()) return;
+    elapsed_ += world().time().deltaTime();
+    const int whole = static_cast<int>(elapsed_);
+    if (whole == shown_) return;
+    shown_ = whole;
+    kb::Text* t = label.get();
+    if (!t) return;
+    const int target = static_cast<int>(std::lround(targetSeconds));
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%d:%02d / %d:%02d", whole / 60, whole % 60, target / 60, target % 60);
+    t->text = buf;
+    t->color = elapsed_ > targetSeconds ? kb::Color(1, 0.3f, 0.25f, 1) : kb::Color(0.98f, 0.72f, 0.12f, 1);
+}
+
+void LevelTimer::describe(kb::TypeBuilder<LevelTimer>& t) {
+    t.field("label", &LevelTimer::label).field("targetSeconds", &LevelTimer::targetSeconds).field("running", &LevelTimer::running);
+}
+
+namespace {
+void registerContentTypes(kb::TypeRegistry& r) {
+    r.add<GameSettings>("GameSettings");
+    r.add<PanelSwitch>("PanelSwitch");
+    r.add<Confetti>("Confetti");
+    r.add<Spinner>("Spinner");
+    r.add<LevelTimer>("LevelTimer");
+}
+}  // namespace
+KB_REGISTER_TYPES(registerContentTypes)

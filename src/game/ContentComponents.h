@@ -1,0 +1,115 @@
+#pragma once
+// Small components the game's scenes use around the game flow: the settings panel, showing and hiding widgets
+// from buttons, confetti, a spinning prop and the level timer.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Mesh.h"
+#include "platform/Object.h"
+#include "platform/render/Material.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
+
+namespace kb {
+template <class C>
+class TypeBuilder;
+class AudioSource;
+}  // namespace kb
+
+// The settings panel: sound volume, fullscreen and resetting the progress (after a confirmation). Every scene
+// carries one, so the stored volume reaches the sounds of every scene.
+class GameSettings : public kb::Component {
+public:
+    kb::Handle<kb::GameObject> settingsPanel;
+    kb::Handle<kb::GameObject> confirmPanel;
+    kb::Handle<kb::Slider> volumeSlider;
+    kb::Handle<kb::Text> fullscreenLabel;
+
+    // Text key of the volume, "0".."100"; never written reads as full volume.
+    static constexpr const char* kVolumeKey = "Sound_Volume";
+    static float storedVolume(kb::World& world);
+
+    void Open();
+    void Close();
+    void SetVolume(float volume);  // 0..1, stored and applied to every sound of the scene
+    void ToggleFullscreen();
+    void AskReset();
+    void CancelReset();
+    // Writes every progress key back to what a fresh install reads (the ads switch is kept) and reloads the scene.
+    void ConfirmReset();
+
+    void onFirstFrame() override;
+    static void describe(kb::TypeBuilder<GameSettings>& t);
+
+private:
+    void apply(float volume);
+    void refreshLabel();
+    struct Source {
+        kb::Handle<kb::AudioSource> source;
+        float baseVolume;
+    };
+    std::vector<Source> sources_;
+};
+
+// Shows or hides its own object from a button binding.
+class PanelSwitch : public kb::Component {
+public:
+    void Show();
+    void Hide();
+    static void describe(kb::TypeBuilder<PanelSwitch>& t);
+};
+
+// Confetti while its object is active: pieces thrown up from the object, tumbling down under gravity and thrown
+// again, `rate` per second up to `count` at a time.
+class Confetti : public kb::Component {
+public:
+    int count = 40;
+    float spread = 3.0f;  // metres around the object where pieces start
+    float speed = 9.0f;   // upward throw, metres per second
+    float rate = 30.0f;
+    std::vector<kb::Color> colors;
+    kb::MeshPtr piece;
+
+    int liveCount() const;
+    void onEnabled() override;
+    void onFrame() override;
+    static void describe(kb::TypeBuilder<Confetti>& t);
+
+private:
+    struct Piece {
+        kb::Handle<kb::GameObject> object;
+        kb::Vector3 velocity, spin;
+        float age = 0.0f;
+    };
+    void throwPiece(Piece& p);
+    std::vector<Piece> pieces_;
+    std::vector<kb::MaterialPtr> materials_;
+    float due_ = 0.0f;
+};
+
+// Turns its object about world up.
+class Spinner : public kb::Component {
+public:
+    float degreesPerSecond = 90.0f;
+    void onFrame() override;
+    static void describe(kb::TypeBuilder<Spinner>& t);
+};
+
+// Shows the time since the level started against its target ("0:42 / 1:30"), red once over it; it stops when
+// `running` (the driving controls) is hidden, at the finish or a crash.
+class LevelTimer : public kb::Component {
+public:
+    kb::Handle<kb::Text> label;
+    float targetSeconds = 60.0f;
+    kb::Handle<kb::GameObject> running;
+
+    float elapsed() const { return elapsed_; }
+    void onFrame() override;
+    static void describe(kb::TypeBuilder<LevelTimer>& t);
+
+private:
+    float elapsed_ = 0.0f;
+    int shown_ = -1;
+};

@@ -1,0 +1,319 @@
+#!/usr/bin/env python3
+"""Writes Kerbstone's content: meshes, textures, sounds, car and bike templates, every scene and the build list.
+
+    python3 tools/content/generate.py            (from anywhere; writes under assets/)
+
+Everything is made from code here (standard library only), so the output is reproducible; files are rewritten
+only when their text changes.
+"""
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import meshlib as ml  # noqa: E402
+import scenekit as sk  # noqa: E402
+import sounds  # noqa: E402
+import textures  # noqa: E402
+import vehicles as vh  # noqa: E402
+import levels  # noqa: E402
+import demos  # noqa: E402
+from scenekit import Scene, Ui, bind, ref, asset, template  # noqa: E402
+
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets"))
+
+HOME, LEVEL_CHOICE, BIKE_GARAGE = 0, 1, 2
+FIRST_LEVEL = 9
+LEVEL_COUNT = 12
+
+
+def write_materials():
+    mats = {
+        "glass": {"name": "Glass", "color": [0.12, 0.18, 0.26, 1], "lit": True},
+        "headlight": {"name": "Headlight", "color": [1.0, 0.97, 0.82, 1], "lit": False},
+        "taillight": {"name": "Taillight", "color": [0.9, 0.08, 0.06, 1], "lit": False},
+        "tyre": {"name": "Tyre", "color": [0.09, 0.09, 0.1, 1], "lit": True},
+        "rim": {"name": "Rim", "color": [0.72, 0.74, 0.78, 1], "lit": True},
+        "road": {"name": "Road", "color": [1, 1, 1, 1], "texture": "textures/road.png", "lit": True},
+        "kerb": {"name": "Kerb", "color": [1, 1, 1, 1], "texture": "textures/kerb.png", "lit": True},
+        "barrier": {"name": "Barrier", "color": [1, 1, 1, 1], "texture": "textures/barrier.png", "lit": True},
+        "hazard": {"name": "Hazard", "color": [1, 1, 1, 1], "texture": "textures/hazard.png", "lit": True},
+        "checker": {"name": "Checker", "color": [1, 1, 1, 1], "texture": "textures/checker.png", "lit": False},
+        "tiles": {"name": "Tiles", "color": [0.55, 0.56, 0.6, 1], "texture": "textures/tiles.png", "lit": True},
+        "facade": {"name": "Facade", "color": [1, 1, 1, 1], "texture": "textures/facade.png", "lit": True},
+        "concrete": {"name": "Concrete", "color": [0.62, 0.6, 0.57, 1], "lit": True},
+        "water": {"name": "Water", "color": [0.18, 0.45, 0.7, 0.85], "lit": True},
+    }
+    for name, m in mats.items():
+        sk.write_json("%s/materials/%s.json" % (ROOT, name), m)
+
+
+# ---------------------------------------------------------------- shared scene pieces
+
+def sun(scene, rotation=(42, -35, 0), intensity=1.05, ambient=(0.42, 0.44, 0.5), fog=True, fog_color=(0.7, 0.8, 0.9),
+        fog_start=90, fog_end=520, sky=((0.25, 0.5, 0.9), (0.75, 0.85, 0.95), (0.35, 0.33, 0.3)), color=(1, 0.97, 0.9)):
+    scene.add("Sun", "Sun", rotation=rotation, components=[{
+        "type": "Light", "color": list(color) + [1], "intensity": intensity, "shadows": True, "shadowStrength": 0.7,
+        "shadowDistance": 70, "ambientColor": list(ambient) + [1], "fog": fog, "fogColor": list(fog_color) + [1],
+        "fogStart": fog_start, "fogEnd": fog_end, "skyTopColor": list(sky[0]) + [1],
+        "skyHorizonColor": list(sky[1]) + [1], "skyGroundColor": list(sky[2]) + [1]}])
+
+
+def settings_object(scene, **refs):
+    comp = {"type": "GameSettings"}
+    comp.update(refs)
+    return scene.add("Settings", "Settings", components=[comp])
+
+
+def coin_badge(ui, oid, anchor, pos, parent=None):
+    """Coin icon and the balance text; returns the text's id."""
+    g = ui.panel(oid, parent=parent, anchor=anchor, pos=pos, size=(220, 60), color=[0.05, 0.06, 0.08, 0.7])
+    ui.image(oid + "_icon", parent=g, anchor=(0, 0.5), pos=(34, 0), size=(44, 44), sprite="textures/coin.png")
+    return ui.text(oid + "_text", "0", parent=g, anchor=(0, 0.5), pos=(130, 0), size=(140, 50), font=34,
+                   color=sk.ACCENT, align="MiddleLeft")
+
+
+def stars(n):
+    return "*" * n + "-" * (5 - n)
+
+
+# ---------------------------------------------------------------- 0: home garage
+
+def garage_room(scene, floor_material, stand_color, wall_color, radius=16):
+    scene.add("Floor", "Floor", scale=(6, 1, 6), components=[
+        {"type": "MeshFilter", "Mesh": asset("primitives/plane")},
+        {"type": "MeshRenderer", "material": floor_material}])
+    scene.add("Stand", "DisplayStand", position=(0, 0.1, 0), scale=(7.2, 0.1, 7.2), components=[
+        {"type": "MeshFilter", "Mesh": asset("primitives/cylinder")},
+        {"type": "MeshRenderer", "material": vh.mat(stand_color, name="Stand")}])
+    scene.add("StandRing", "StandRing", position=(0, 0.03, 0), scale=(7.8, 0.03, 7.8), components=[
+        {"type": "MeshFilter", "Mesh": asset("primitives/cylinder")},
+        {"type": "MeshRenderer", "material": vh.mat((1.0, 0.75, 0.2), lit=False)}])
+    # a ring of walls with light strips, and pillars, so the orbiting view always has something behind the car
+    n = 12
+    for k in range(n):
+        a = 2 * math.pi * k / n
+        x, z = math.sin(a) * radius, math.cos(a) * radius
+        yaw = math.degrees(a)
+        scene.add("Wall%d" % k, "Wall", position=(x, 3.5, z), rotation=(0, yaw, 0), scale=(8.6, 7, 0.4), components=[
+            {"type": "MeshFilter", "Mesh": asset("primitives/cube")},
+            {"type": "MeshRenderer", "material": vh.mat(wall_color, name="Wall")}])
+        scene.add("Strip%d" % k, "LightStrip", position=(x * 0.985, 5.6, z * 0.985), rotation=(0, yaw, 0),
+                  scale=(7.5, 0.18, 0.1), components=[
+            {"type": "MeshFilter", "Mesh": asset("primitives/cube")},
+            {"type": "MeshRenderer", "material": vh.mat((0.95, 0.95, 1.0), lit=False), "castShadows": False}])
+        px, pz = math.sin(a + math.pi / n) * (radius - 0.6), math.cos(a + math.pi / n) * (radius - 0.6)
+        scene.add("Pillar%d" % k, "Pillar", position=(px, 3.5, pz), scale=(0.9, 3.5, 0.9), components=[
+            {"type": "MeshFilter", "Mesh": asset("primitives/cylinder")},
+            {"type": "MeshRenderer", "material": vh.mat((0.2, 0.21, 0.24), name="Pillar")}])
+    scene.add("Ceiling", "Ceiling", position=(0, 7.2, 0), rotation=(180, 0, 0), scale=(4, 1, 4), components=[
+        {"type": "MeshFilter", "Mesh": asset("primitives/plane")},
+        {"type": "MeshRenderer", "material": vh.mat((0.16, 0.17, 0.2)), "castShadows": False}])
+    scene.add("Logo", "Logo", position=(0, 5.0, radius - 0.8), rotation=(0, 0, 0), components=[
+        {"type": "TextMesh", "text": "KERBSTONE", "characterSize": 1.3, "anchor": "MiddleCenter",
+         "alignment": "Center", "color": [1.0, 0.75, 0.2, 1]}])
+    scene.add("Logo2", "Logo", position=(0, 5.0, -radius + 0.8), rotation=(0, 180, 0), components=[
+        {"type": "TextMesh", "text": "GARAGE", "characterSize": 1.3, "anchor": "MiddleCenter", "alignment": "Center",
+         "color": [1.0, 0.75, 0.2, 1]}])
+
+
+def home_garage():
+    s = Scene("Home garage")
+    s.add("Ads", "AdsController", components=[{"type": "AdsController", "testMode": True}])
+    s.add("Main Camera", "Main Camera", tag="MainCamera", position=(0, 2.3, -8.2), rotation=(11, 0, 0),
+          components=[{"type": "Camera", "fieldOfView": 60, "farClipPlane": 200, "clearFlags": "SolidColor",
+                       "backgroundColor": [0.1, 0.11, 0.14, 1]}])
+    sun(s, rotation=(60, -25, 0), intensity=0.95, ambient=(0.5, 0.5, 0.56), fog=False,
+        sky=((0.12, 0.13, 0.16), (0.2, 0.21, 0.25), (0.1, 0.1, 0.12)))
+    garage_room(s, asset("materials/tiles.json"), (0.16, 0.17, 0.2), (0.32, 0.34, 0.4))
+    prefabs = []
+    for i, car in enumerate(vh.CARS):
+        cid = "car%d" % i
+        s.extend(vh.car_objects(i, cid, car["name"], False, position=(0, 0.2, 0), rotation=(0, 35, 0),
+                                active=(i == 0)))
+        prefabs.append({"vehicle": ref(cid), "price": car["price"]})
+        t = i / 9
+        plate = "%s\nSPEED %s\nGRIP  %s" % (car["name"].upper(), stars(1 + round(4 * t)),
+                                           stars(1 + round(4 * min(1, t * 1.1))))
+        # name plates on both sides of the stand, so the orbiting view can read one of them
+        for k, yaw in enumerate((0, 180)):
+            pz = -3.9 if k == 0 else 3.9
+            s.add("%s_plate%d" % (cid, k), "NamePlate", parent=cid, position=(0, -0.05, pz),
+                  rotation=(0, yaw - 35, 0), components=[])
+            s.add("%s_plate%d_text" % (cid, k), "NamePlateText", parent="%s_plate%d" % (cid, k),
+                  position=(0, 0.02, 0), rotation=(90, 0, 0), components=[
+                {"type": "TextMesh", "text": plate, "characterSize": 0.34, "anchor": "MiddleCenter",
+                 "alignment": "Center", "color": [0.95, 0.95, 0.97, 1]}])
+    ui = Ui(s)
+    load, bar = ui.loading_view()
+    coins = coin_badge(ui, "Coins", (0, 1), (130, -50))
+    ui.text("Title", "CHOOSE YOUR CAR", anchor=(0.5, 1), pos=(0, -48), size=(700, 60), font=40)
+    ui.button("Prev", "", [bind("Main Camera", "Car_Select", "Pre_Vehicle")], anchor=(0, 0.5), pos=(90, 0),
+              size=(110, 110), color=sk.WHITE, sprite="textures/arrow_left.png")
+    ui.button("Next", "", [bind("Main Camera", "Car_Select", "Next_Vehicle")], anchor=(1, 0.5), pos=(-90, 0),
+              size=(110, 110), color=sk.WHITE, sprite="textures/arrow_right.png")
+    ui.button("Next_btn", "PLAY", [bind("Main Camera", "Car_Select", "Select_Car")], anchor=(1, 0), pos=(-170, 80),
+              size=(260, 90), color=sk.GREEN, font=40)
+    buy = ui.panel("Buy_Panel", anchor=(0.5, 0), pos=(0, 95), size=(460, 150), active=False)
+    ui.text("Buy_title", "LOCKED", parent=buy, anchor=(0.5, 1), pos=(0, -24), size=(400, 36), font=28, color=sk.RED)
+    ui.image("Buy_coin", parent=buy, anchor=(0, 0.5), pos=(60, -8), size=(40, 40), sprite="textures/coin.png")
+    cost = ui.text("Cost", "0", parent=buy, anchor=(0, 0.5), pos=(150, -8), size=(140, 44), font=34, color=sk.ACCENT,
+                   align="MiddleLeft")
+    ui.button("Buy", "BUY", [bind("Main Camera", "Car_Select", "Buy_Vehicle")], parent=buy, anchor=(1, 0.5),
+              pos=(-95, -8), size=(150, 64), color=sk.GREEN)
+    ui.text("Buy_hint", "Win coins at the finish line", parent=buy, anchor=(0.5, 0), pos=(0, 18), size=(440, 26),
+            font=18, color=[0.75, 0.77, 0.82, 1])
+    ui.button("Bikes", "BIKES", [bind("BikeLoader", "level_selection", "Select_Level", BIKE_GARAGE)], anchor=(1, 1),
+              pos=(-250, -50), size=(150, 56), color=sk.GREY, font=24)
+    ui.button("SettingsButton", "", [bind("Settings", "GameSettings", "Open")], anchor=(1, 1), pos=(-90, -50),
+              size=(64, 64), color=sk.WHITE, sprite="textures/gear.png")
+    # settings: volume, fullscreen, reset with a confirmation
+    panel = ui.panel("SettingsPanel", size=(560, 420), active=False, color=[0.06, 0.07, 0.1, 0.94])
+    ui.text("Settings_title", "SETTINGS", parent=panel, anchor=(0.5, 1), pos=(0, -40), size=(400, 50), font=36)
+    ui.text("Volume_label", "Sound volume", parent=panel, anchor=(0.5, 1), pos=(-120, -110), size=(240, 36),
+            align="MiddleLeft")
+    vol = ui.slider("VolumeSlider", parent=panel, anchor=(0.5, 1), pos=(0, -150), size=(440, 28), value=1.0,
+                    interactable=True, bindings=[bind("Settings", "GameSettings", "SetVolume")], fill=sk.ACCENT)
+    ui.button("Fullscreen", "Fullscreen: off", [bind("Settings", "GameSettings", "ToggleFullscreen")], parent=panel,
+              anchor=(0.5, 1), pos=(0, -220), size=(300, 56), color=sk.GREY, font=24)
+    ui.button("Reset", "Reset progress", [bind("Settings", "GameSettings", "AskReset")], parent=panel,
+              anchor=(0.5, 1), pos=(0, -290), size=(300, 56), color=sk.RED, font=24)
+    ui.button("SettingsClose", "CLOSE", [bind("Settings", "GameSettings", "Close")], parent=panel, anchor=(0.5, 0),
+              pos=(0, 45), size=(200, 56), color=sk.BLUE)
+    confirm = ui.panel("ConfirmReset", size=(600, 260), active=False, color=[0.1, 0.04, 0.04, 0.97])
+    ui.text("Confirm_text", "Erase coins, cars and unlocked levels?", parent=confirm, anchor=(0.5, 1),
+            pos=(0, -60), size=(560, 40), font=26)
+    ui.button("Confirm_yes", "ERASE", [bind("Settings", "GameSettings", "ConfirmReset")], parent=confirm,
+              anchor=(0.5, 0), pos=(-120, 60), size=(200, 60), color=sk.RED)
+    ui.button("Confirm_no", "KEEP", [bind("Settings", "GameSettings", "CancelReset")], parent=confirm,
+              anchor=(0.5, 0), pos=(120, 60), size=(200, 60), color=sk.GREY)
+    s.add("BikeLoader", "BikeLoader", components=[{"type": "level_selection", "loadingScreen": ref(load),
+                                                   "loadingBar": ref(bar, "Slider"), "Lock_imgs": []}])
+    settings_object(s, settingsPanel=ref(panel), confirmPanel=ref(confirm), volumeSlider=ref(vol, "Slider"),
+                    fullscreenLabel=ref("Fullscreen_label", "Text"))
+    cam = s.find("Main Camera")
+    cam["components"].append({"type": "Car_Select", "Total_Coin": ref(coins, "Text"), "loadingScreen": ref(load),
+                              "loadingBar": ref(bar, "Slider"), "Buy_Panel": ref(buy), "Next_btn": ref("Next_btn"),
+                              "cameraRotateSpeed": 5, "vehicleRoot": ref("Stand"), "vehicle_cost": ref(cost, "Text"),
+                              "Car_prefabs": prefabs})
+    return s
+
+
+# ---------------------------------------------------------------- 2: bike garage
+
+def bike_garage():
+    s = Scene("Bike garage")
+    s.add("Main Camera", "Main Camera", tag="MainCamera", position=(0, 1.7, -5.2), rotation=(10, 0, 0),
+          components=[{"type": "Camera", "fieldOfView": 60, "farClipPlane": 200, "clearFlags": "SolidColor",
+                       "backgroundColor": [0.1, 0.1, 0.12, 1]}])
+    sun(s, rotation=(55, 30, 0), intensity=1.0, ambient=(0.5, 0.48, 0.46), fog=False,
+        sky=((0.14, 0.12, 0.1), (0.24, 0.2, 0.17), (0.1, 0.1, 0.1)))
+    garage_room(s, vh.mat((0.42, 0.36, 0.3), name="Boards"), (0.3, 0.12, 0.1), (0.45, 0.3, 0.22), radius=13)
+    bikes = []
+    for i, b in enumerate(vh.BIKES):
+        bid = "bike%d" % i
+        s.extend(vh.bike_objects(i, bid, (0, 0.2, 0), active=(i == 0)))
+        s.find(bid)["rotation"] = [0, 60, 0]
+        s.add(bid + "_label", "NamePlate", parent=bid, position=(0, -0.05, -3.9), rotation=(90, -60, 0),
+              components=[{"type": "TextMesh", "text": b["name"].upper() + "\n" + b["style"].upper(),
+                           "characterSize": 0.34, "anchor": "MiddleCenter", "alignment": "Center",
+                           "color": [0.95, 0.95, 0.97, 1]}])
+        bikes.append(ref(bid))
+    ui = Ui(s)
+    load, bar = ui.loading_view()
+    ui.text("Title", "BIKE GARAGE", anchor=(0.5, 1), pos=(0, -48), size=(700, 60), font=40)
+    ui.text("Hint", "Bikes are for show for now: pick one and ride a car through the levels.", anchor=(0.5, 0),
+            pos=(0, 30), size=(1000, 30), font=20, color=[0.75, 0.77, 0.82, 1])
+    ui.button("Prev", "", [bind("Main Camera", "Bike_Select", "Pre_Vehicle")], anchor=(0, 0.5), pos=(90, 0),
+              size=(110, 110), color=sk.WHITE, sprite="textures/arrow_left.png")
+    ui.button("Next", "", [bind("Main Camera", "Bike_Select", "Next_Vehicle")], anchor=(1, 0.5), pos=(-90, 0),
+              size=(110, 110), color=sk.WHITE, sprite="textures/arrow_right.png")
+    ui.button("Select", "CHOOSE", [bind("Main Camera", "Bike_Select", "Select_Bike")], anchor=(1, 0), pos=(-170, 80),
+              size=(260, 90), color=sk.GREEN, font=36)
+    ui.button("Back", "CARS", [bind("Exits", "finishScript", "Home")], anchor=(0, 1), pos=(110, -50), size=(160, 56),
+              color=sk.GREY)
+    s.add("Exits", "Exits", components=[{"type": "finishScript", "loadingScreen": ref(load),
+                                         "loadingBar": ref(bar, "Slider")}])
+    settings_object(s)
+    s.find("Main Camera")["components"].append(
+        {"type": "Bike_Select", "loadingScreen": ref(load), "loadingBar": ref(bar, "Slider"), "cameraRotateSpeed": 5,
+         "vehicleRoot": ref("Stand"), "Bike_prefabs": bikes})
+    return s
+
+
+# ---------------------------------------------------------------- 1: level choice
+
+def level_choice():
+    s = Scene("Level choice")
+    s.add("Main Camera", "Main Camera", tag="MainCamera", position=(0, 30, -60), rotation=(20, 0, 0),
+          components=[{"type": "Camera", "fieldOfView": 55, "farClipPlane": 600}])
+    sun(s, rotation=(35, -40, 0), fog_start=80, fog_end=420)
+    # a view over a little landscape behind the menu
+    s.add("Ground", "Ground", scale=(60, 1, 60), components=[
+        {"type": "MeshFilter", "Mesh": asset("primitives/plane")},
+        {"type": "MeshRenderer", "material": vh.mat((0.4, 0.6, 0.32), name="Grass")}])
+    import random
+    rng = random.Random(3)
+    for k in range(70):
+        x, z = rng.uniform(-160, 160), rng.uniform(10, 260)
+        h = rng.uniform(5, 11)
+        s.add("Tree%d" % k, "Tree", position=(x, 0, z), scale=(h / 8, h / 8, h / 8), components=[
+            {"type": "MeshFilter", "Mesh": asset("meshes/props/tree_pine.obj")},
+            {"type": "MeshRenderer", "material": vh.mat((0.18, 0.42, 0.22), name="Leaves")}])
+    ui = Ui(s)
+    load, bar = ui.loading_view()
+    ui.panel("Backdrop", anchor=(0.5, 0.5), pos=(0, -10), size=(1080, 560), color=[0.04, 0.05, 0.08, 0.55])
+    ui.text("Title", "CHOOSE A LEVEL", anchor=(0.5, 1), pos=(0, -60), size=(700, 60), font=42)
+    locks = [None] * (FIRST_LEVEL - 1)
+    for k in range(LEVEL_COUNT):
+        col, row = k % 6, k // 6
+        x = -425 + col * 170
+        y = 90 - row * 200
+        bid = "Level%d" % (k + 1)
+        ui.button(bid, "", [bind("LevelChoice", "level_selection", "Select_Level", FIRST_LEVEL + k)],
+                  pos=(x, y), size=(150, 150), color=list(levels.THEMES[levels.LEVELS[k]["theme"]]["badge"]) + [1])
+        ui.text(bid + "_number", str(k + 1), parent=bid, pos=(0, 18), size=(140, 70), font=56)
+        ui.text(bid + "_name", levels.LEVELS[k]["title"], parent=bid, pos=(0, -42), size=(146, 30), font=16)
+        if k > 0:
+            # the lock of level k+1 is entry FIRST_LEVEL + k - 1: it goes once the level before it has started
+            lid = ui.image("Lock%d" % (k + 1), parent=bid, anchor=(0, 0), anchor_max=(1, 1), size=(0, 0),
+                           color=[0.05, 0.05, 0.07, 0.72], catch=True)
+            ui.image("Lock%d_icon" % (k + 1), parent=lid, size=(70, 70), sprite="textures/lock.png")
+            locks.append(ref(lid))
+        else:
+            locks.append(None)
+    ui.button("Back", "GARAGE", [bind("Exits", "finishScript", "Home")], anchor=(0, 1), pos=(120, -50),
+              size=(180, 56), color=sk.GREY)
+    s.add("Exits", "Exits", components=[{"type": "finishScript", "loadingScreen": ref(load),
+                                         "loadingBar": ref(bar, "Slider")}])
+    settings_object(s)
+    s.add("LevelChoice", "LevelChoice", components=[{"type": "level_selection", "loadingScreen": ref(load),
+                                                     "loadingBar": ref(bar, "Slider"), "Lock_imgs": locks}])
+    return s
+
+
+def main():
+    textures.write_all(ROOT)
+    sounds.write_all(ROOT)
+    write_materials()
+    vh.write_meshes(ROOT)
+    levels.write_props(ROOT)
+    vh.write_templates(ROOT, sk.write_json)
+    levels.write_shared(ROOT)
+    build = {}
+    build[HOME] = ("scenes/home_garage.json", home_garage())
+    build[LEVEL_CHOICE] = ("scenes/level_choice.json", level_choice())
+    build[BIKE_GARAGE] = ("scenes/bike_garage.json", bike_garage())
+    for k, (path, scene) in enumerate(demos.all_demos(ROOT)):
+        build[3 + k] = (path, scene)
+    for k in range(LEVEL_COUNT):
+        build[FIRST_LEVEL + k] = ("scenes/level_%02d.json" % (k + 1), levels.level_scene(ROOT, k, FIRST_LEVEL + k))
+    for path, scene in build.values():
+        sk.write_json(ROOT + "/" + path, scene.json())
+    sk.write_json(ROOT + "/build.json", {"scenes": [build[i][0] for i in sorted(build)]})
+    print("wrote %d scenes under %s" % (len(build), ROOT))
+
+
+if __name__ == "__main__":
+    main()
