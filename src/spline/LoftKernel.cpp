@@ -1,5 +1,9 @@
 #include "spline/LoftKernel.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -55,8 +59,60 @@ inline void store3x4(float* out, __m128 x, __m128 y, __m128 z) {
     _mm_storeu_ps(out + 8, _mm_shuffle_ps(z2x3, y3z3, _MM_SHUFFLE(2, 0, 2, 0))); // z2 x3 y3 z3
 }
 
-void loftRun4(const LoftSource& s, const LoftFrame& f, std::size_t begin, std::size_t end, bool normals,
-              bool tangents, kb::Vector3* pos, kb::Vector3* nrm, kb::Vector4* tan) {
+// The box of the positions of a run, when all of them are finite (false otherwise).
+struct Bounds4 {
+    __m128 lo[3], hi[3];
+    int finite = 0xF;
+    Bounds4() {
+        for (int i = 0; i < 3; ++i) {
+            lo[i] = _mm_set1_ps(HUGE_VALF);
+            hi[i] = _mm_set1_ps(-HUGE_VALF);
+        }
+    }
+    void add(__m128 x, __m128 y, __m128 z) {
+        const __m128 zero = _mm_setzero_ps();
+        // v - v is 0 only for finite v.
+        finite &= _mm_movemask_ps(_mm_cmpeq_ps(_mm_sub_ps(x, x), zero)) &
+                  _mm_movemask_ps(_mm_cmpeq_ps(_mm_sub_ps(y, y), zero)) &
+                  _mm_movemask_ps(_mm_cmpeq_ps(_mm_sub_ps(z, z), zero));
+        lo[0] = _mm_min_ps(x, lo[0]);
+        lo[1] = _mm_min_ps(y, lo[1]);
+        lo[2] = _mm_min_ps(z, lo[2]);
+        hi[0] = _mm_max_ps(x, hi[0]);
+        hi[1] = _mm_max_ps(y, hi[1]);
+        hi[2] = _mm_max_ps(z, hi[2]);
+    }
+    static float lowest(__m128 v) {
+        float f[4];
+        _mm_storeu_ps(f, v);
+        return std::min(std::min(f[0], f[1]), std::min(f[2], f[3]));
+    }
+    static float highest(__m128 v) {
+        float f[4];
+        _mm_storeu_ps(f, v);
+        return std::max(std::max(f[0], f[1]), std::max(f[2], f[3]));
+    }
+};
+
+bool loftRun4(const LoftSource& s, const LoftSource::Run& run, const LoftFrame& f, std::size_t begin,
+              std::size_t end, bool normals, bool tangents, kb::Vector3* pos, kb::Vector3* nrm, kb::Vector4* tan,
+              Box* box) {
+    Bounds4 bounds;
+    // A normal or tangent that is the same for the whole run turns the same way for every vertex.
+    __m128 oneN[3], oneT[1];
+    const bool constN = normals && run.oneNormal && begin < end;
+    const bool constT = tangents && run.oneTangent && begin < end;
+    if (constN) {
+        const kb::Vector3 n = rotate(f.QR, s.nx[begin], s.ny[begin], s.nz[begin]);
+        // Four copies of the normal as twelve floats.
+        oneN[0] = _mm_setr_ps(n.x, n.y, n.z, n.x);
+        oneN[1] = _mm_setr_ps(n.y, n.z, n.x, n.y);
+        oneN[2] = _mm_setr_ps(n.z, n.x, n.y, n.z);
+    }
+    if (constT) {
+        const kb::Vector3 t = rotate(f.QR, s.tx[begin], s.ty[begin], s.tz[begin]);
+        oneT[0] = _mm_setr_ps(t.x, t.y, t.z, 0.0f);
+    }
     const Quat4 R(f.R), Q(f.Q), QR(f.QR);
     const __m128 bx = _mm_set1_ps(f.base.x), by = _mm_set1_ps(f.base.y), bz = _mm_set1_ps(f.base.z);
     const __m128 ex = _mm_set1_ps(f.bez.x), ey = _mm_set1_ps(f.bez.y), ez = _mm_set1_ps(f.bez.z);
@@ -65,15 +121,23 @@ void loftRun4(const LoftSource& s, const LoftFrame& f, std::size_t begin, std::s
         __m128 rx, ry, rz, qx, qy, qz;
         rotate4(R, _mm_loadu_ps(&s.ox[k]), _mm_loadu_ps(&s.oy[k]), _mm_loadu_ps(&s.oz[k]), rx, ry, rz);
         rotate4(Q, rx, ry, rz, qx, qy, qz);
-        store3x4(&pos[k].x, _mm_add_ps(_mm_add_ps(bx, qx), ex), _mm_add_ps(_mm_add_ps(by, qy), ey),
-                 _mm_add_ps(_mm_add_ps(bz, qz), ez));
-        if (normals) {
+        const __m128 px = _mm_add_ps(_mm_add_ps(bx, qx), ex), py = _mm_add_ps(_mm_add_ps(by, qy), ey),
+                     pz = _mm_add_ps(_mm_add_ps(bz, qz), ez);
+        store3x4(&pos[k].x, px, py, pz);
+        if (box) bounds.add(px, py, pz);
+        if (constN) {
+            _mm_storeu_ps(&nrm[k].x, oneN[0]);
+            _mm_storeu_ps(&nrm[k].x + 4, oneN[1]);
+            _mm_storeu_ps(&nrm[k].x + 8, oneN[2]);
+        } else if (normals) {
             rotate4(QR, _mm_loadu_ps(&s.nx[k]), _mm_loadu_ps(&s.ny[k]), _mm_loadu_ps(&s.nz[k]), rx, ry, rz);
             store3x4(&nrm[k].x, rx, ry, rz);
         } else {
             store3x4(&nrm[k].x, zero, zero, zero);
         }
-        if (tangents) {
+        if (constT) {
+            for (std::size_t j = 0; j < 4; ++j) _mm_storeu_ps(&tan[k + j].x, oneT[0]);
+        } else if (tangents) {
             rotate4(QR, _mm_loadu_ps(&s.tx[k]), _mm_loadu_ps(&s.ty[k]), _mm_loadu_ps(&s.tz[k]), rx, ry, rz);
             __m128 w = zero;
             _MM_TRANSPOSE4_PS(rx, ry, rz, w);
@@ -85,8 +149,15 @@ void loftRun4(const LoftSource& s, const LoftFrame& f, std::size_t begin, std::s
             for (std::size_t j = 0; j < 4; ++j) _mm_storeu_ps(&tan[k + j].x, zero);
         }
     }
+    if (!box || begin == end) return true;
+    if (bounds.finite != 0xF) return false;
+    box->add(kb::Vector3{Bounds4::lowest(bounds.lo[0]), Bounds4::lowest(bounds.lo[1]), Bounds4::lowest(bounds.lo[2])});
+    box->add(kb::Vector3{Bounds4::highest(bounds.hi[0]), Bounds4::highest(bounds.hi[1]), Bounds4::highest(bounds.hi[2])});
+    return true;
 }
 #endif
+
+inline bool finite(const kb::Vector3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 }  // namespace
 
@@ -102,20 +173,35 @@ void LoftSource::makeRuns(const std::uint32_t* frameOf) {
         if (runs.empty() || runs.back().frame != frameOf[k]) runs.push_back({k, k, frameOf[k]});
         runs.back().end = k + 1;
     }
+    auto same = [](const std::vector<float>& v, std::uint32_t from, std::uint32_t to) {
+        for (std::uint32_t k = from + 1; k < to; ++k)
+            if (std::memcmp(&v[k], &v[from], sizeof(float)) != 0) return false;
+        return true;
+    };
+    for (Run& r : runs) {
+        r.oneNormal = same(nx, r.begin, r.end) && same(ny, r.begin, r.end) && same(nz, r.begin, r.end);
+        r.oneTangent = same(tx, r.begin, r.end) && same(ty, r.begin, r.end) && same(tz, r.begin, r.end);
+    }
 }
 
 void loftVertices(const LoftSource& source, const LoftFrame* frames, bool normals, bool tangents,
-                  kb::Vector3* positions, kb::Vector3* normalsOut, kb::Vector4* tangentsOut) {
+                  kb::Vector3* positions, kb::Vector3* normalsOut, kb::Vector4* tangentsOut, Box* boxes) {
     static_assert(sizeof(kb::Vector3) == 3 * sizeof(float) && sizeof(kb::Vector4) == 4 * sizeof(float));
     for (const LoftSource::Run& run : source.runs) {
         const LoftFrame& f = frames[run.frame];
+        Box* box = boxes ? &boxes[run.frame] : nullptr;
         std::size_t k = run.begin;
 #if defined(__SSE2__)
         const std::size_t whole = k + (run.end - run.begin) / 4 * 4;
-        loftRun4(source, f, k, whole, normals, tangents, positions, normalsOut, tangentsOut);
+        if (!loftRun4(source, run, f, k, whole, normals, tangents, positions, normalsOut, tangentsOut, box))
+            for (std::size_t j = k; j < whole; ++j)
+                if (finite(positions[j])) box->add(positions[j]);
         k = whole;
 #endif
-        for (; k < run.end; ++k) loftOne(source, f, k, normals, tangents, positions, normalsOut, tangentsOut);
+        for (; k < run.end; ++k) {
+            loftOne(source, f, k, normals, tangents, positions, normalsOut, tangentsOut);
+            if (box && finite(positions[k])) box->add(positions[k]);
+        }
     }
 }
 

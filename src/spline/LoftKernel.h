@@ -23,6 +23,8 @@ struct LoftFrame {
 struct LoftSource {
     struct Run {
         std::uint32_t begin, end, frame;  // vertices [begin, end) use frames[frame]
+        // All normals (tangents) of the run are the same, as on a flat road: the frame turns them once.
+        bool oneNormal = false, oneTangent = false;
     };
     std::vector<float> ox, oy, oz;  // offsets: Mul(across, SegmentScale)
     std::vector<float> nx, ny, nz;  // normals (zero where the source has none)
@@ -35,7 +37,10 @@ struct LoftSource {
     KB_SPLINE_INTERNAL void makeRuns(const std::uint32_t* frameOf);
 };
 
+// With `boxes` (one per frame, as the caller left them), each frame's box grows around the finite positions of
+// its vertices.
 KB_SPLINE_INTERNAL void loftVertices(const LoftSource& source, const LoftFrame* frames, bool normals, bool tangents,
-                                     kb::Vector3* positions, kb::Vector3* normalsOut, kb::Vector4* tangentsOut);
+                                     kb::Vector3* positions, kb::Vector3* normalsOut, kb::Vector4* tangentsOut,
+                                     Box* boxes = nullptr);
 
 }  // namespace curvewright::detail

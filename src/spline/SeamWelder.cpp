@@ -2,19 +2,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace curvewright::detail {
 namespace {
 
 // Below this many pairs the plain comparison is cheaper than building a grid.
 constexpr std::size_t kBruteForcePairs = 2048;
-// Cells per vertex in the grid at most: fine cells keep the candidates per lookup few. Only the cells in use
-// are cleared afterwards, so a sparse grid costs nothing to reset.
-constexpr double kCellsPerVertex = 16.0;
+// Cells per vertex in the grid at most. Lookups test a cell's vertices four at a time, so a few per cell cost
+// little, and coarse cells mean that most lookups stay in one cell.
+constexpr double kCellsPerVertex = 2.0;
+// Copies with more groups than this are treated as one group: boxes per group would cost more than they save.
+constexpr std::size_t kMaxGroups = 64;
 
 inline bool finite(const kb::Vector3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-inline void applyPair(SeamSide& a, SeamSide& b, std::size_t ia, std::size_t ib, bool weld, bool smooth) {
+inline void applyPair(const SeamSide& a, const SeamSide& b, std::size_t ia, std::size_t ib, bool weld, bool smooth) {
     if (weld) b.positions[ib] = a.positions[ia];
     if (smooth && a.normals && b.normals) {
         kb::Vector3& na = a.normals[ia];
@@ -30,7 +37,7 @@ inline void applyPair(SeamSide& a, SeamSide& b, std::size_t ia, std::size_t ib, 
 // Whether p lies within reach of the box, per axis. Not strict: fl(lo - reach) may round onto a coordinate that
 // lies just within reach, and only pairs closer than reach per axis can pass.
 inline bool near(const Box& box, const kb::Vector3& p, float reach) {
-    return p.x >= box.lo.x - reach && p.x <= box.hi.x + reach && p.y >= box.lo.y - reach &&
+    return !box.empty && p.x >= box.lo.x - reach && p.x <= box.hi.x + reach && p.y >= box.lo.y - reach &&
            p.y <= box.hi.y + reach && p.z >= box.lo.z - reach && p.z <= box.hi.z + reach;
 }
 
@@ -80,7 +87,7 @@ void SeamWelder::weldAndSmooth(SeamSide a, SeamSide b, float weldingDistance, bo
     }
     const bool same = a.positions == b.positions;  // one copy welded to itself (a loop of one copy)
     auto ownGroups = [](SeamSide& s, std::vector<Box>& own) {
-        if (s.groupBoxes) return;
+        if (s.groupBoxes && s.groups <= kMaxGroups) return;
         own.assign(1, Box{});
         groupBoxes(s.positions, s.count, nullptr, own.data(), 1);
         s.groupOf = nullptr;
@@ -92,68 +99,108 @@ void SeamWelder::weldAndSmooth(SeamSide a, SeamSide b, float weldingDistance, bo
     else ownGroups(b, ownBoxesB_);
     wholeA_ = Box{};
     for (std::size_t g = 0; g < a.groups; ++g) wholeA_.add(a.groupBoxes[g]);
+    if (!same && pairSeam(a, b, reach, threshold, weld, smooth)) return;
+    movedB_.clear();
     if (!build(b, reach)) return;
+    markNearGroups(a, reach);
 
     for (std::size_t ia = 0; ia < a.count; ++ia) {
+        if (!nearA_[a.groupOf ? a.groupOf[ia] : 0]) continue;
         const kb::Vector3 pa = a.positions[ia];
         // Away from every vertex in the grid nothing can pass (this also skips positions that are not finite).
         if (!near(region_, pa, reach)) continue;
-        const int x0 = axisCell(pa.x - reach, lo_.x, inv_.x, n_[0]), x1 = axisCell(pa.x + reach, lo_.x, inv_.x, n_[0]);
-        const int y0 = axisCell(pa.y - reach, lo_.y, inv_.y, n_[1]), y1 = axisCell(pa.y + reach, lo_.y, inv_.y, n_[1]);
-        const int z0 = axisCell(pa.z - reach, lo_.z, inv_.z, n_[2]), z1 = axisCell(pa.z + reach, lo_.z, inv_.z, n_[2]);
         // Whether a pair passes does not depend on the other pairs of the same vertex of A; the passing ones are
         // then applied in B's order.
         passed_.clear();
-        for (int z = z0; z <= z1; ++z)
-            for (int y = y0; y <= y1; ++y)
-                for (int x = x0; x <= x1; ++x)
-                    for (std::int32_t v = head_[(static_cast<std::size_t>(z) * n_[1] + y) * n_[0] + x]; v >= 0;
-                         v = next_[static_cast<std::size_t>(v)])
-                        if ((pa - b.positions[v]).sqrMagnitude() < threshold)
-                            passed_.push_back(static_cast<std::uint32_t>(v));
+        lookUp(b, pa, reach, threshold);
         if (passed_.empty()) continue;
         if (passed_.size() > 1) std::sort(passed_.begin(), passed_.end());
         for (std::uint32_t ib : passed_) {
             const kb::Vector3 before = b.positions[ib];
             applyPair(a, b, ia, ib, weld, smooth);
-            const kb::Vector3& p = b.positions[ib];
-            if (!weld || p == before) continue;
-            // Follow the moved vertex: its group's box, the grid's box and its cell.
-            b.groupBoxes[b.groupOf ? b.groupOf[ib] : 0].add(p);
-            region_.add(p);
-            const std::int32_t cell = static_cast<std::int32_t>(
-                (static_cast<std::size_t>(axisCell(p.z, lo_.z, inv_.z, n_[2])) * n_[1] +
-                 axisCell(p.y, lo_.y, inv_.y, n_[1])) * n_[0] + axisCell(p.x, lo_.x, inv_.x, n_[0]));
-            const std::int32_t old = cellOf_[ib];
-            if (cell == old) continue;
-            // Out of its old list, into the new one in B's order.
-            const std::int32_t nx = next_[ib], pv = prev_[ib];
-            if (pv >= 0) next_[static_cast<std::size_t>(pv)] = nx;
-            else head_[static_cast<std::size_t>(old)] = nx;
-            if (nx >= 0) prev_[static_cast<std::size_t>(nx)] = pv;
-            std::int32_t previous = -1, after = head_[static_cast<std::size_t>(cell)];
-            while (after >= 0 && after < static_cast<std::int32_t>(ib)) {
-                previous = after;
-                after = next_[static_cast<std::size_t>(after)];
+            if (weld && !(b.positions[ib] == before)) {
+                recordMove(b, ib, before);
+                moved(b, ib, reach, a);
             }
-            if (head_[static_cast<std::size_t>(cell)] < 0) used_.push_back(cell);
-            prev_[ib] = previous;
-            next_[ib] = after;
-            if (previous >= 0) next_[static_cast<std::size_t>(previous)] = static_cast<std::int32_t>(ib);
-            else head_[static_cast<std::size_t>(cell)] = static_cast<std::int32_t>(ib);
-            if (after >= 0) prev_[static_cast<std::size_t>(after)] = static_cast<std::int32_t>(ib);
-            cellOf_[ib] = cell;
         }
     }
+    finishSeam(b);
 }
 
-void SeamWelder::clearGrid() {
-    for (std::int32_t c : used_) head_[static_cast<std::size_t>(c)] = -1;
-    used_.clear();
+void SeamWelder::lookUp(const SeamSide& b, const kb::Vector3& pa, float reach, float threshold) {
+    const int x0 = axisCell(pa.x - reach, lo_.x, inv_.x, n_[0]), x1 = axisCell(pa.x + reach, lo_.x, inv_.x, n_[0]);
+    const int y0 = axisCell(pa.y - reach, lo_.y, inv_.y, n_[1]), y1 = axisCell(pa.y + reach, lo_.y, inv_.y, n_[1]);
+    const int z0 = axisCell(pa.z - reach, lo_.z, inv_.z, n_[2]), z1 = axisCell(pa.z + reach, lo_.z, inv_.z, n_[2]);
+#if defined(__SSE2__)
+    const __m128 ax = _mm_set1_ps(pa.x), ay = _mm_set1_ps(pa.y), az = _mm_set1_ps(pa.z);
+    const __m128 limit = _mm_set1_ps(threshold);
+#endif
+    for (int z = z0; z <= z1; ++z)
+        for (int y = y0; y <= y1; ++y) {
+            // The cells x0 .. x1 of a row lie side by side.
+            const std::size_t row = (static_cast<std::size_t>(z) * static_cast<std::size_t>(n_[1]) +
+                                     static_cast<std::size_t>(y)) * static_cast<std::size_t>(n_[0]);
+            const std::uint32_t s = start_[row + static_cast<std::size_t>(x0)];
+            const std::uint32_t e = start_[row + static_cast<std::size_t>(x1) + 1];
+#if defined(__SSE2__)
+            for (std::uint32_t i = s; i < e; i += 4) {
+                // The same operations as (pa - b).sqrMagnitude(): (dx * dx + dy * dy) + dz * dz.
+                const __m128 dx = _mm_sub_ps(ax, _mm_loadu_ps(&px_[i]));
+                const __m128 dy = _mm_sub_ps(ay, _mm_loadu_ps(&py_[i]));
+                const __m128 dz = _mm_sub_ps(az, _mm_loadu_ps(&pz_[i]));
+                const __m128 sq = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz));
+                int mask = _mm_movemask_ps(_mm_cmplt_ps(sq, limit));
+                if (e - i < 4) mask &= (1 << (e - i)) - 1;
+                while (mask) {
+                    const int j = __builtin_ctz(static_cast<unsigned>(mask));
+                    passed_.push_back(vertexAt_[i + static_cast<std::uint32_t>(j)]);
+                    mask &= mask - 1;
+                }
+            }
+#else
+            for (std::uint32_t i = s; i < e; ++i) {
+                const kb::Vector3 d{pa.x - px_[i], pa.y - py_[i], pa.z - pz_[i]};
+                if (d.sqrMagnitude() < threshold) passed_.push_back(vertexAt_[i]);
+            }
+#endif
+        }
+    for (std::uint32_t v : outside_)
+        if ((pa - b.positions[v]).sqrMagnitude() < threshold) passed_.push_back(v);
+}
+
+void SeamWelder::moved(const SeamSide& b, std::uint32_t v, float reach, const SeamSide& a) {
+    const kb::Vector3& p = b.positions[v];
+    b.groupBoxes[b.groupOf ? b.groupOf[v] : 0].add(p);
+    if (!region_.contains(p)) {
+        region_.add(p);
+        markNearGroups(a, reach);
+    }
+    const std::int32_t place = placeOf_[v];
+    if (place < 0) return;  // already on the list of moved vertices, which is tested where they are
+    const std::int32_t cell = static_cast<std::int32_t>(
+        (static_cast<std::size_t>(axisCell(p.z, lo_.z, inv_.z, n_[2])) * static_cast<std::size_t>(n_[1]) +
+         static_cast<std::size_t>(axisCell(p.y, lo_.y, inv_.y, n_[1]))) * static_cast<std::size_t>(n_[0]) +
+        static_cast<std::size_t>(axisCell(p.x, lo_.x, inv_.x, n_[0])));
+    const auto at = static_cast<std::size_t>(place);
+    if (cell == cellOf_[v]) {
+        px_[at] = p.x;
+        py_[at] = p.y;
+        pz_[at] = p.z;
+        return;
+    }
+    // Another cell: its old place never passes again, and the vertex is tested from the list.
+    px_[at] = py_[at] = pz_[at] = std::numeric_limits<float>::quiet_NaN();
+    placeOf_[v] = -1;
+    outside_.push_back(v);
+}
+
+void SeamWelder::markNearGroups(const SeamSide& a, float reach) {
+    nearA_.assign(a.groups, 0);
+    for (std::size_t g = 0; g < a.groups; ++g) nearA_[g] = near(a.groupBoxes[g], region_, reach) ? 1 : 0;
 }
 
 bool SeamWelder::build(const SeamSide& b, float reach) {
-    clearGrid();
+    outside_.clear();
     // The groups of B that come within reach of A.
     inGrid_.assign(b.groups, 0);
     region_ = Box{};
@@ -163,12 +210,13 @@ bool SeamWelder::build(const SeamSide& b, float reach) {
             region_.add(b.groupBoxes[g]);
         }
     if (region_.empty) return false;
+    inserted_.clear();
+    for (std::size_t i = 0; i < b.count; ++i)
+        if (inGrid_[b.groupOf ? b.groupOf[i] : 0] && finite(b.positions[i])) inserted_.push_back(static_cast<std::uint32_t>(i));
 
-    std::size_t inserted = 0;
-    for (std::size_t i = 0; i < b.count; ++i) inserted += inGrid_[b.groupOf ? b.groupOf[i] : 0];
     // Cubic cells of at least twice the reach (so a lookup spans at most two per axis), as fine as the budget
     // allows: the longest cell edge is halved while the budget lasts.
-    const double budget = std::max(64.0, kCellsPerVertex * static_cast<double>(inserted));
+    const double budget = std::max(16.0, kCellsPerVertex * static_cast<double>(inserted_.size()));
     const double extent[3] = {static_cast<double>(region_.hi.x) - region_.lo.x,
                               static_cast<double>(region_.hi.y) - region_.lo.y,
                               static_cast<double>(region_.hi.z) - region_.lo.z};
@@ -190,23 +238,37 @@ bool SeamWelder::build(const SeamSide& b, float reach) {
     }
     lo_ = region_.lo;
     inv_ = {static_cast<float>(1.0 / edge[0]), static_cast<float>(1.0 / edge[1]), static_cast<float>(1.0 / edge[2])};
-    if (head_.size() < total) head_.resize(total, -1);
-    next_.assign(b.count, -1);
-    prev_.assign(b.count, -1);
-    cellOf_.assign(b.count, -1);
-    // Backwards and to the front of each list, so that every cell lists its vertices in B's order.
-    for (std::size_t i = b.count; i-- > 0;) {
-        const kb::Vector3& p = b.positions[i];
-        if (!inGrid_[b.groupOf ? b.groupOf[i] : 0] || !finite(p)) continue;
+
+    // Counting sort of the inserted vertices by cell, stable, so each cell lists its vertices in B's order.
+    start_.assign(total + 1, 0);
+    cellOf_.resize(b.count);
+    placeOf_.assign(b.count, -1);
+    for (std::uint32_t v : inserted_) {
+        const kb::Vector3& p = b.positions[v];
         const std::int32_t cell = static_cast<std::int32_t>(
-            (static_cast<std::size_t>(axisCell(p.z, lo_.z, inv_.z, n_[2])) * n_[1] +
-             axisCell(p.y, lo_.y, inv_.y, n_[1])) * n_[0] + axisCell(p.x, lo_.x, inv_.x, n_[0]));
-        const std::int32_t first = head_[static_cast<std::size_t>(cell)];
-        if (first < 0) used_.push_back(cell);
-        else prev_[static_cast<std::size_t>(first)] = static_cast<std::int32_t>(i);
-        next_[i] = first;
-        head_[static_cast<std::size_t>(cell)] = static_cast<std::int32_t>(i);
-        cellOf_[i] = cell;
+            (static_cast<std::size_t>(axisCell(p.z, lo_.z, inv_.z, n_[2])) * static_cast<std::size_t>(n_[1]) +
+             static_cast<std::size_t>(axisCell(p.y, lo_.y, inv_.y, n_[1]))) * static_cast<std::size_t>(n_[0]) +
+            static_cast<std::size_t>(axisCell(p.x, lo_.x, inv_.x, n_[0])));
+        cellOf_[v] = cell;
+        ++start_[static_cast<std::size_t>(cell) + 1];
+    }
+    for (std::size_t c = 0; c < total; ++c) start_[c + 1] += start_[c];
+    const std::size_t n = inserted_.size();
+    // Four more places, never passing, so that lookups may read four at a time past a cell's end.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    px_.assign(n + 4, nan);
+    py_.assign(n + 4, nan);
+    pz_.assign(n + 4, nan);
+    vertexAt_.resize(n + 4);
+    fill_.assign(start_.begin(), start_.end() - 1);
+    for (std::uint32_t v : inserted_) {
+        const std::uint32_t at = fill_[static_cast<std::size_t>(cellOf_[v])]++;
+        const kb::Vector3& p = b.positions[v];
+        px_[at] = p.x;
+        py_[at] = p.y;
+        pz_[at] = p.z;
+        vertexAt_[at] = v;
+        placeOf_[v] = static_cast<std::int32_t>(at);
     }
     return true;
 }

@@ -203,7 +203,8 @@ private:
 
     void RebuildMesh(LoftingGroup& group);
     void WeldAndSmooth(LoftingGroup& group, ManagedMesh& meshA, ManagedMesh& meshB);
-    void CombineSegments(kb::Mesh& mesh, const std::vector<std::shared_ptr<ManagedMesh>>& resultSegments);
+    struct Combined;  // the copies concatenated as ManagedMesh::Combine does, filled copy by copy
+    void CombineSegments(kb::Mesh& mesh, Combined& combined);
     void chooseResultMesh(LoftingGroup& group);
 
     void Initialize();

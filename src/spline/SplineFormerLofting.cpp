@@ -52,41 +52,49 @@ SplineFormer::Array<T> reuseOrMake(SplineFormer::Array<T>& old, size_t n) {
 // ---------------------------------------------------------------- run-time buffers
 
 struct SplineFormer::LoftScratch {
-    // What the copies need of a source mesh, independent of the copy.
+    // What the copies need of a source mesh, independent of the copy. Kept from rebuild to rebuild while the
+    // source's data, the loft axis and the scale stay the same (the usual case: only nodes move).
     struct Source {
-        const ManagedMesh* mesh = nullptr;
+        // The inputs, to recognise the source next time.
+        int vertexCount = -1;
+        kb::Bounds bounds{};
+        std::vector<kb::Vector3> vertices, normals;
+        std::vector<kb::Vector4> tangents;
+        kb::Vector3 loft, scale;
+
         curvewright::detail::LoftSource kernel;
         std::vector<std::uint32_t> slotOf;   // distinct-u slot per vertex
         std::vector<float> us;               // distinct u values, in order of first use
         std::vector<std::uint32_t> lastUse;  // last vertex of each slot
-        std::vector<std::uint32_t> table;    // open-addressing map from u bits to slot + 1
+        std::vector<double> slotReach;       // largest |offset| per slot
+        std::vector<double> slotLo, slotHi;  // box of the offsets per slot
+        curvewright::detail::LoftedSource lofted;
+        int lastUsed = 0;
     };
-    // What the seams need of a copy: its vertex groups (the slots of its source) with boxes around them.
+    // What the seams need of a copy: its vertex groups (the slots of its source) with boxes around them, and
+    // how it was lofted.
     struct Copy {
         const ManagedMesh* mesh = nullptr;
         const std::uint32_t* groupOf = nullptr;  // none: the copy is one group
         std::vector<curvewright::detail::Box> boxes;
+        std::vector<curvewright::detail::LoftFrame> frames;
+        std::vector<double> displacement;
+        curvewright::detail::LoftedCopy lofted;
+        bool hasLofted = false;
     };
-    Source sources[3];
-    int used = 0;
+    std::vector<std::unique_ptr<Source>> sources;
+    std::vector<std::pair<const ManagedMesh*, Source*>> resolved;  // in the rebuild under way
+    int rebuilds = 0;
+    int nextSourceId = 0;
     std::vector<curvewright::detail::LoftFrame> frames;
     std::vector<int> flips;  // per frame: -1 leaves _flipNext, 0 / 1 sets it
     std::vector<Copy> copies;
     std::size_t seamHint = 0;
     curvewright::detail::SeamWelder welder;
 
-    // The prepared data of a source; `firstUse` tells that it still has to be prepared in this rebuild.
-    Source& sourceFor(const ManagedMesh* mesh, bool& firstUse) {
-        for (int i = 0; i < used; ++i)
-            if (sources[i].mesh == mesh) {
-                firstUse = false;
-                return sources[i];
-            }
-        Source& s = sources[used++];
-        s.mesh = mesh;
-        firstUse = true;
-        return s;
-    }
+    // The prepared data of a source, prepared again only when its inputs changed.
+    Source& sourceFor(const ManagedMesh& mesh, const kb::Vector3& loft, const kb::Vector3& scale);
+    Source& find(const ManagedMesh& mesh, const kb::Vector3& loft, const kb::Vector3& scale);
     static void prepare(Source& s, const ManagedMesh& src, const kb::Vector3& loft, const kb::Vector3& segmentScale);
     Copy* copyOf(const ManagedMesh* mesh) {
         for (std::size_t tries = 0; tries < copies.size(); ++tries) {
@@ -97,6 +105,95 @@ struct SplineFormer::LoftScratch {
             }
         }
         return nullptr;
+    }
+};
+
+namespace {
+
+template <class T>
+bool sameArray(const std::vector<T>& kept, const SplineFormer::Array<T>& a) {
+    const size_t n = a ? a->size() : 0;
+    return kept.size() == n && (n == 0 || std::memcmp(kept.data(), a->data(), n * sizeof(T)) == 0);
+}
+
+bool sameBits(const kb::Vector3& a, const kb::Vector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+SplineFormer::LoftScratch::Source& SplineFormer::LoftScratch::sourceFor(const ManagedMesh& mesh,
+                                                                        const kb::Vector3& loft,
+                                                                        const kb::Vector3& scale) {
+    // Within one rebuild a buffer does not change.
+    for (const auto& [m, s] : resolved)
+        if (m == &mesh) return *s;
+    Source& s = find(mesh, loft, scale);
+    resolved.emplace_back(&mesh, &s);
+    return s;
+}
+
+SplineFormer::LoftScratch::Source& SplineFormer::LoftScratch::find(const ManagedMesh& mesh, const kb::Vector3& loft,
+                                                                   const kb::Vector3& scale) {
+    for (auto& s : sources)
+        if (s->vertexCount == mesh.vertexCount && std::memcmp(&s->bounds, &mesh.bounds, sizeof s->bounds) == 0 &&
+            sameBits(s->loft, loft) && sameBits(s->scale, scale) && sameArray(s->vertices, mesh.vertices) &&
+            sameArray(s->normals, mesh.normals) && sameArray(s->tangents, mesh.tangents)) {
+            s->lastUsed = rebuilds;
+            return *s;
+        }
+    // A few sources are kept (segment, start and end pieces of a few groups); the longest unused goes.
+    if (sources.size() >= 8) {
+        auto oldest = std::min_element(sources.begin(), sources.end(),
+                                       [](const auto& x, const auto& y) { return x->lastUsed < y->lastUsed; });
+        sources.erase(oldest);
+    }
+    auto s = std::make_unique<Source>();
+    s->vertexCount = mesh.vertexCount;
+    s->bounds = mesh.bounds;
+    if (mesh.vertices) s->vertices = *mesh.vertices;
+    if (mesh.normals) s->normals = *mesh.normals;
+    if (mesh.tangents) s->tangents = *mesh.tangents;
+    s->loft = loft;
+    s->scale = scale;
+    s->lastUsed = rebuilds;
+    prepare(*s, mesh, loft, scale);
+    s->lofted.id = nextSourceId++;
+    sources.push_back(std::move(s));
+    std::vector<int> ids;
+    for (const auto& kept : sources) ids.push_back(kept->lofted.id);
+    welder.keepTablesOf(ids);
+    return *sources.back();
+}
+
+struct SplineFormer::Combined {
+    std::vector<kb::Vector3> vertices, normals;
+    std::vector<int> triangles;
+    std::vector<kb::Vector2> uv;
+    std::vector<kb::Vector4> tangents;
+    Combined(size_t nv, size_t nt, size_t nu) {
+        vertices.reserve(nv);
+        normals.reserve(nv);
+        tangents.reserve(nv);
+        triangles.reserve(nt);
+        uv.reserve(nu);
+    }
+    template <class T>
+    static void add(std::vector<T>& out, const Array<T>& a) {
+        if (a) out.insert(out.end(), a->begin(), a->end());
+    }
+    void append(const ManagedMesh& m) {
+        // Indices move past the vertices of the copies before.
+        const int vertexOffset = static_cast<int>(vertices.size());
+        if (m.triangles) {
+            const size_t from = triangles.size();
+            triangles.insert(triangles.end(), m.triangles->begin(), m.triangles->end());
+            int* t = triangles.data() + from;
+            const size_t count = triangles.size() - from;
+            for (size_t i = 0; i < count; ++i) t[i] += vertexOffset;
+        }
+        add(vertices, m.vertices);
+        add(uv, m.uv);
+        add(normals, m.normals);
+        add(tangents, m.tangents);
     }
 };
 
@@ -120,7 +217,7 @@ void SplineFormer::LoftScratch::prepare(Source& s, const ManagedMesh& src, const
 
     size_t tableSize = 16;
     while (tableSize < 2 * n) tableSize <<= 1;
-    s.table.assign(tableSize, 0);
+    std::vector<std::uint32_t> table(tableSize, 0);  // open addressing from u bits to slot + 1
     const std::vector<kb::Vector3>* vertices = src.vertices.get();
     std::uint32_t lastBits = 0, lastSlot = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -140,12 +237,12 @@ void SplineFormer::LoftScratch::prepare(Source& s, const ManagedMesh& src, const
         } else {
             size_t h = (bits * 0x9E3779B1u) & (tableSize - 1);
             for (;;) {
-                const std::uint32_t entry = s.table[h];
+                const std::uint32_t entry = table[h];
                 if (entry == 0) {
                     slot = static_cast<std::uint32_t>(s.us.size());
                     s.us.push_back(u);
                     s.lastUse.push_back(0);
-                    s.table[h] = slot + 1;
+                    table[h] = slot + 1;
                     break;
                 }
                 if (bitsOf(s.us[entry - 1]) == bits) {
@@ -174,6 +271,28 @@ void SplineFormer::LoftScratch::prepare(Source& s, const ManagedMesh& src, const
             k.tz[i] = (*src.tangents)[i].z;
         }
     k.makeRuns(s.slotOf.data());
+    s.slotReach.assign(s.us.size(), 0.0);
+    s.slotLo.assign(3 * s.us.size(), HUGE_VAL);
+    s.slotHi.assign(3 * s.us.size(), -HUGE_VAL);
+    for (size_t i = 0; i < n; ++i) {
+        const double o[3] = {k.ox[i], k.oy[i], k.oz[i]};
+        const std::uint32_t slot = s.slotOf[i];
+        double& m = s.slotReach[slot];
+        m = std::max(m, std::sqrt(o[0] * o[0] + o[1] * o[1] + o[2] * o[2]));
+        for (int j = 0; j < 3; ++j) {
+            s.slotLo[3 * slot + j] = std::min(s.slotLo[3 * slot + j], o[j]);
+            s.slotHi[3 * slot + j] = std::max(s.slotHi[3 * slot + j], o[j]);
+        }
+    }
+    s.lofted.slotLo = s.slotLo.data();
+    s.lofted.slotHi = s.slotHi.data();
+    s.lofted.ox = k.ox.data();
+    s.lofted.oy = k.oy.data();
+    s.lofted.oz = k.oz.data();
+    s.lofted.count = n;
+    s.lofted.slotOf = s.slotOf.data();
+    s.lofted.slots = s.us.size();
+    s.lofted.slotReach = s.slotReach.data();
 }
 
 // ---------------------------------------------------------------- lofting groups
@@ -242,7 +361,8 @@ void SplineFormer::RebuildMesh(LoftingGroup& group) {
     if (!group.ResultMesh) chooseResultMesh(group);
     if (!_loftScratch) _loftScratch = std::make_unique<LoftScratch>();
     LoftScratch& scratch = *_loftScratch;
-    scratch.used = 0;
+    ++scratch.rebuilds;
+    scratch.resolved.clear();
     for (LoftScratch::Copy& c : scratch.copies) c.mesh = nullptr;
 
     LoftDirection.normalize();
@@ -261,7 +381,13 @@ void SplineFormer::RebuildMesh(LoftingGroup& group) {
     std::vector<std::shared_ptr<ManagedMesh>>& segments = *group.ResultSegments;
     const bool seams = group.SmoothNormals || group.Weld;
     scratch.copies.resize(segments.size());
-    for (int b = 0; b < copies; ++b) {
+    auto sourceOf = [&](int b) {
+        const ManagedMesh* src = group.mSegmentMesh.get();
+        if (b == 0 && group.mStartPiece) src = group.mStartPiece.get();
+        if (b == copies - 1 && group.mEndPiece) src = group.mEndPiece.get();
+        return src;
+    };
+    auto loftCopy = [&](int b) {
         std::shared_ptr<ManagedMesh>& slot = segments[static_cast<size_t>(b)];
         if (!slot) slot = std::make_shared<ManagedMesh>();
         ManagedMesh& out = *slot;
@@ -269,12 +395,8 @@ void SplineFormer::RebuildMesh(LoftingGroup& group) {
         Array<kb::Vector4> oldTangents = std::move(out.tangents);
         out.Clear();
 
-        const ManagedMesh* src = group.mSegmentMesh.get();
-        if (b == 0 && group.mStartPiece) src = group.mStartPiece.get();
-        if (b == copies - 1 && group.mEndPiece) src = group.mEndPiece.get();
-        bool firstUse = false;
-        LoftScratch::Source& source = scratch.sourceFor(src, firstUse);
-        if (firstUse) LoftScratch::prepare(source, *src, loft, SegmentScale);
+        const ManagedMesh* src = sourceOf(b);
+        LoftScratch::Source& source = scratch.sourceFor(*src, loft, SegmentScale);
         const bool flip0 = RollerCoasterFix ? _flipNext : false;
 
         // One frame per distinct u of the source.
@@ -336,34 +458,69 @@ void SplineFormer::RebuildMesh(LoftingGroup& group) {
         Array<kb::Vector3> positions = reuseOrMake(oldVertices, n);
         Array<kb::Vector3> normals = reuseOrMake(oldNormals, n);
         Array<kb::Vector4> tangents = reuseOrMake(oldTangents, n);
+        // The rings of the copy, for the seams; a source of many distinct u values is one group.
+        LoftScratch::Copy& c = scratch.copies[static_cast<size_t>(b)];
+        const bool grouped = frameCount <= 32;
+        if (seams) c.boxes.assign(grouped ? frameCount : 1, curvewright::detail::Box{});
         curvewright::detail::loftVertices(source.kernel, scratch.frames.data(), group.ProcessOriginNormals,
                                           group.ProcessOriginTangents, positions->data(), normals->data(),
-                                          tangents->data());
+                                          tangents->data(), seams && grouped ? c.boxes.data() : nullptr);
         if (seams) {
-            // The rings of the copy, for the seams; a source of many distinct u values is one group.
-            LoftScratch::Copy& c = scratch.copies[static_cast<size_t>(b)];
             c.mesh = &out;
-            const bool grouped = frameCount <= 32;
             c.groupOf = grouped ? source.slotOf.data() : nullptr;
-            c.boxes.resize(grouped ? frameCount : 1);
-            curvewright::detail::groupBoxes(positions->data(), n, c.groupOf, c.boxes.data(), c.boxes.size());
+            if (!grouped) curvewright::detail::groupBoxes(positions->data(), n, nullptr, c.boxes.data(), 1);
+            c.hasLofted = grouped;
+            if (grouped) {
+                c.frames.assign(scratch.frames.begin(), scratch.frames.end());
+                c.displacement.assign(frameCount, 0.0);
+                c.lofted = {&source.lofted, c.frames.data(), c.displacement.data()};
+            }
         }
         out.vertices = std::move(positions);
         out.normals = std::move(normals);
         out.tangents = std::move(tangents);
         out.triangles = src->triangles;
         out.uv = src->uv;
-    }
+        };
 
-    for (size_t i = 0; i < segments.size(); ++i) {
+    // The combined arrays, filled copy by copy as each copy is final.
+    size_t nv = 0, nt = 0, nu = 0;
+    for (int b = 0; b < copies; ++b) {
+        const ManagedMesh* src = sourceOf(b);
+        nv += static_cast<size_t>(std::max(src->vertexCount, 0));
+        nt += src->triangles ? src->triangles->size() : 0;
+        nu += src->uv ? src->uv->size() : 0;
+    }
+    Combined combined(nv, nt, nu);
+    auto seam = [&](size_t i) {
         if (group.RecalculateNormals) segments[i]->RecalculateNormals();
-        if (seams) {
-            if (i >= 1) WeldAndSmooth(group, *segments[i - 1], *segments[i]);
-            else if (Loop) WeldAndSmooth(group, *segments.back(), *segments[0]);
-        }
+        if (!seams) return;
+        if (i >= 1) WeldAndSmooth(group, *segments[i - 1], *segments[i]);
+        else if (Loop) WeldAndSmooth(group, *segments.back(), *segments[0]);
+    };
+    // Each copy is lofted just before its seam is welded, and appended to the result once no later seam changes
+    // it, while its data is still at hand. The order of the copies' seams and normals is that of the rule: copy
+    // by copy, the closing seam (last, first) of a loop first. That seam needs the last copy before the others;
+    // the copies do not depend on each other unless the roller-coaster frame carries its state along.
+    const size_t n = segments.size();
+    std::vector<bool> lofted(n, false);
+    if (Loop && seams && n > 1 && !RollerCoasterFix) {
+        loftCopy(static_cast<int>(n - 1));
+        lofted[n - 1] = true;
     }
+    if (Loop && seams && RollerCoasterFix)
+        for (size_t b = 0; b < n; ++b) {
+            loftCopy(static_cast<int>(b));
+            lofted[b] = true;
+        }
+    for (size_t i = 0; i < n; ++i) {
+        if (!lofted[i]) loftCopy(static_cast<int>(i));
+        seam(i);
+        if (i >= 1) combined.append(*segments[i - 1]);
+    }
+    if (n > 0) combined.append(*segments.back());
 
-    CombineSegments(*group.ResultMesh, segments);
+    CombineSegments(*group.ResultMesh, combined);
     group.ResultMesh->markNotSaved();
     if (kb::MeshFilter* filter = group.MeshFilter.get()) {
         filter->setSharedMesh(nullptr);
@@ -389,6 +546,7 @@ void SplineFormer::WeldAndSmooth(LoftingGroup& group, ManagedMesh& meshA, Manage
             s.groupOf = c->groupOf;
             s.groupBoxes = c->boxes.data();
             s.groups = c->boxes.size();
+            if (c->hasLofted) s.lofted = &c->lofted;
         }
         return s;
     };
@@ -397,35 +555,8 @@ void SplineFormer::WeldAndSmooth(LoftingGroup& group, ManagedMesh& meshA, Manage
     scratch.welder.weldAndSmooth(a, b, group.WeldingDistance, group.Weld, group.SmoothNormals);
 }
 
-namespace {
-
-template <class T>
-size_t totalLength(const std::vector<std::shared_ptr<ManagedMesh>>& segments, SplineFormer::Array<T> ManagedMesh::*channel) {
-    size_t n = 0;
-    for (const auto& s : segments)
-        if (s && (*s).*channel) n += ((*s).*channel)->size();
-    return n;
-}
-
-template <class T>
-std::vector<T> concatenate(const std::vector<std::shared_ptr<ManagedMesh>>& segments,
-                           SplineFormer::Array<T> ManagedMesh::*channel, size_t total) {
-    std::vector<T> out;
-    out.reserve(total);
-    for (const auto& s : segments)
-        if (s && (*s).*channel) out.insert(out.end(), ((*s).*channel)->begin(), ((*s).*channel)->end());
-    return out;
-}
-
-}  // namespace
-
-void SplineFormer::CombineSegments(kb::Mesh& mesh, const std::vector<std::shared_ptr<ManagedMesh>>& resultSegments) {
-    // The concatenation of ManagedMesh::Combine, built straight into the arrays the mesh takes over.
-    const size_t nv = totalLength(resultSegments, &ManagedMesh::vertices);
-    const size_t nt = totalLength(resultSegments, &ManagedMesh::triangles);
-    const size_t nu = totalLength(resultSegments, &ManagedMesh::uv);
-    const size_t nn = totalLength(resultSegments, &ManagedMesh::normals);
-    const size_t ng = totalLength(resultSegments, &ManagedMesh::tangents);
+void SplineFormer::CombineSegments(kb::Mesh& mesh, Combined& combined) {
+    const size_t nv = combined.vertices.size();
     mesh.clear();
     auto where = [&] {
         int index = -1;
@@ -441,29 +572,20 @@ void SplineFormer::CombineSegments(kb::Mesh& mesh, const std::vector<std::shared
         mesh.recalculateBounds();
         return;
     }
-    mesh.setVertices(concatenate(resultSegments, &ManagedMesh::vertices, nv));
-    std::vector<int> triangles;
-    triangles.reserve(nt);
-    int vertexOffset = 0;
-    for (const auto& s : resultSegments) {
-        if (!s) continue;
-        if (s->triangles)
-            for (int index : *s->triangles) triangles.push_back(index + vertexOffset);
-        if (s->vertices) vertexOffset += static_cast<int>(s->vertices->size());
-    }
-    mesh.setTriangles(std::move(triangles));
+    mesh.setVertices(std::move(combined.vertices));
+    mesh.setTriangles(std::move(combined.triangles));
     // A channel that some copies lack cannot describe the combined vertices: the mesh goes without it.
-    auto channel = [&](const char* name, size_t n, auto set) {
-        if (n == 0 || n == nv) {
-            set();
+    auto channel = [&](const char* name, auto& data, auto set) {
+        if (data.empty() || data.size() == nv) {
+            set(std::move(data));
         } else {
-            kb::log::warning(where() + std::to_string(n) + " " + name + " for " + std::to_string(nv) +
+            kb::log::warning(where() + std::to_string(data.size()) + " " + name + " for " + std::to_string(nv) +
                              " vertices (a start, end or segment mesh lacks them); the result has no " + name);
         }
     };
-    channel("uv", nu, [&] { mesh.setUv(concatenate(resultSegments, &ManagedMesh::uv, nu)); });
-    channel("normals", nn, [&] { mesh.setNormals(concatenate(resultSegments, &ManagedMesh::normals, nn)); });
-    channel("tangents", ng, [&] { mesh.setTangents(concatenate(resultSegments, &ManagedMesh::tangents, ng)); });
+    channel("uv", combined.uv, [&](auto&& d) { mesh.setUv(std::move(d)); });
+    channel("normals", combined.normals, [&](auto&& d) { mesh.setNormals(std::move(d)); });
+    channel("tangents", combined.tangents, [&](auto&& d) { mesh.setTangents(std::move(d)); });
     mesh.recalculateBounds();
 }
 
