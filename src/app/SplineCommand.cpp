@@ -1,0 +1,167 @@
+#include "app/SplineCommand.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+#include "engine/assets/MeshFiles.h"
+#include "platform/GameObject.h"
+#include "platform/World.h"
+#include "spline/SplineFormer.h"
+#include "waypoints/WaypointsModule.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Numbers in single precision print in their shortest exact form (1.5625, not 1.5625000000000000).
+using Json = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
+
+// A failure with the one line that explains it.
+struct Failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Target {
+    std::string scene;
+    std::string object;  // empty: the first object with a SplineFormer
+};
+
+// The scene after the spline's creation and its first frame.
+void loadScene(kb::World& world, const std::string& file) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) throw Failure(file + ": no such scene file");
+    try {
+        world.loadSceneFile(file);
+    } catch (const kb::SceneFileError& e) {
+        throw Failure(e.what());
+    } catch (const std::exception& e) {
+        throw Failure(file + ": " + e.what());
+    }
+    world.step();
+}
+
+SplineFormer& findSpline(kb::World& world, const Target& target) {
+    // In scene order: the roots as the file lists them, each with its children.
+    for (SplineFormer* s : world.findAll<SplineFormer>())
+        if (target.object.empty() || s->gameObject().name() == target.object) return *s;
+    if (target.object.empty()) throw Failure(target.scene + ": no object carries a SplineFormer");
+    throw Failure(target.scene + ": no object named \"" + target.object + "\" carries a SplineFormer");
+}
+
+Json vec(const kb::Vector3& v) { return Json::array({v.x, v.y, v.z}); }
+
+int loft(const Target& target, int groupIndex, const std::string& out) {
+    kb::World world;
+    loadScene(world, target.scene);
+    SplineFormer& spline = findSpline(world, target);
+    const std::string name = "\"" + spline.gameObject().name() + "\"";
+    const size_t groups = spline.LoftingGroups ? spline.LoftingGroups->size() : 0;
+    if (groupIndex < 0 || static_cast<size_t>(groupIndex) >= groups)
+        throw Failure(target.scene + ": the spline " + name + " has no lofting group " + std::to_string(groupIndex) +
+                      " (it has " + std::to_string(groups) + ")");
+    const auto& group = (*spline.LoftingGroups)[static_cast<size_t>(groupIndex)];
+    if (!group || !group->ResultMesh)
+        throw Failure(target.scene + ": lofting group " + std::to_string(groupIndex) + " of the spline " + name +
+                      " made no mesh (it needs a SegmentMesh and a MeshFilter or MeshCollider)");
+    try {
+        kb::saveMesh(*group->ResultMesh, out);
+    } catch (const std::exception& e) {
+        throw Failure(e.what());
+    }
+    return 0;
+}
+
+int sample(const Target& target, int points) {
+    kb::World world;
+    loadScene(world, target.scene);
+    SplineFormer& spline = findSpline(world, target);
+    Json list = Json::array();
+    for (const kb::Vector3& p : spline.GetSplinePoints(points)) list.push_back(vec(p));
+    Json result = Json::object();
+    result["object"] = spline.gameObject().name();
+    result["points"] = std::move(list);
+    std::cout << result.dump() << "\n";
+    return 0;
+}
+
+int waypoints(const Target& target) {
+    kb::World world;
+    loadScene(world, target.scene);
+    SplineFormer& spline = findSpline(world, target);
+    Json result = Json::object();
+    result["object"] = spline.gameObject().name();
+    Json list = Json::array();
+    const WaypointsModule* module = spline.WaypointsModule.get();
+    result["loop"] = module ? module->_loop : false;
+    result["pathLength"] = module ? module->PathLength() : 0.0f;
+    if (module)
+        for (const auto& w : module->Waypoints()) {
+            Json e = Json::object();
+            e["number"] = w->Number;
+            e["position"] = vec(w->Position);
+            e["distance"] = w->DistancePosition;
+            list.push_back(std::move(e));
+        }
+    result["waypoints"] = std::move(list);
+    std::cout << result.dump() << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int runSplineCommand(int argc, char** argv) {
+    CLI::App app{"Curvewright spline tools: loft a spline into a mesh file, sample its points and waypoints.\n"
+                 "SCENE.json is an ordinary scene file; NAME defaults to the first object carrying a SplineFormer.\n"
+                 "Results are those after the spline's creation and first frame.",
+                 "kerbstone spline"};
+    app.require_subcommand(1);
+    Target target;
+    int group = 0, points = 0;
+    std::string out;
+
+    CLI::App* loftCommand = app.add_subcommand("loft", "Write the result mesh of a lofting group (.gltf, .glb or .obj)");
+    loftCommand->add_option("scene", target.scene, "Scene file")->required();
+    loftCommand->add_option("--object", target.object, "Object carrying the SplineFormer");
+    loftCommand->add_option("--group", group, "Index of the lofting group (default 0)");
+    loftCommand->add_option("--out", out, "Mesh file to write; an existing one is replaced")->required();
+
+    CLI::App* sampleCommand = app.add_subcommand("sample", "Print GetSplinePoints(N) as JSON");
+    sampleCommand->add_option("scene", target.scene, "Scene file")->required();
+    sampleCommand->add_option("--object", target.object, "Object carrying the SplineFormer");
+    sampleCommand->add_option("--points", points, "Number of points")->required();
+
+    CLI::App* waypointsCommand = app.add_subcommand("waypoints", "Print the waypoints as JSON");
+    waypointsCommand->add_option("scene", target.scene, "Scene file")->required();
+    waypointsCommand->add_option("--object", target.object, "Object carrying the SplineFormer");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "kerbstone spline: " << e.what() << "\n";
+        return e.get_exit_code() != 0 ? e.get_exit_code() : 2;
+    }
+    try {
+        if (*loftCommand) return loft(target, group, out);
+        if (*sampleCommand) {
+            if (points < 0) throw Failure("--points: the number of points must not be negative, got " + std::to_string(points));
+            return sample(target, points);
+        }
+        return waypoints(target);
+    } catch (const Failure& e) {
+        std::cerr << "kerbstone spline: " << e.what() << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << "kerbstone spline: " << target.scene << ": " << e.what() << "\n";
+    }
+    return 1;
+}
