@@ -18,7 +18,6 @@
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/render/Font.h"
-#include "platform/render/ImmediateUi.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/ShaderGlobals.h"
 
@@ -122,18 +121,21 @@ struct GlRenderer::Impl {
         bool dynamic = false;
     };
 
-    GlProgram scene, shadow, sky, overlay;
+    GlProgram scene, shadow, sky;
     GLuint emptyVao = 0;
     GLuint streamVao = 0, streamVbo = 0;
     size_t streamCapacity = 0;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<std::string, GLuint> textures;
+    // Interface sprites: top row first (v = 0 at the top), clamped at the edges; with their size in pixels.
+    std::unordered_map<std::string, GlRenderer::SpriteTexture> sprites;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 2048, shadowAllocated = 0;
     int width = 1280, height = 720;
     bool synchronous = false;
     double sceneSeconds = 0, overlaySeconds = 0;
     long long passes = 0;
+    int sceneDrawCalls = 0, guideDrawCalls = 0;
 
     // The last scene pass's camera, for the guides drawn after the frame.
     bool haveCamera = false;
@@ -145,8 +147,7 @@ struct GlRenderer::Impl {
     Impl()
         : scene("scene", shaders::kSceneVertex, shaders::kSceneFragment),
           shadow("shadow", shaders::kShadowVertex, shaders::kShadowFragment),
-          sky("sky", shaders::kSkyVertex, shaders::kSkyFragment),
-          overlay("overlay", shaders::kOverlayVertex, shaders::kOverlayFragment) {
+          sky("sky", shaders::kSkyVertex, shaders::kSkyFragment) {
         glGenVertexArrays(1, &emptyVao);
         glGenVertexArrays(1, &streamVao);
         glGenBuffers(1, &streamVbo);
@@ -163,6 +164,8 @@ struct GlRenderer::Impl {
         for (auto& [k, m] : meshes) release(m);
         for (auto& [k, t] : textures)
             if (t) glDeleteTextures(1, &t);
+        for (auto& [k, t] : sprites)
+            if (t.id) glDeleteTextures(1, &t.id);
         if (shadowTex) glDeleteTextures(1, &shadowTex);
         if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
         glDeleteBuffers(1, &streamVbo);
@@ -282,6 +285,37 @@ struct GlRenderer::Impl {
         return id;
     }
 
+    GlRenderer::SpriteTexture sprite(World& world, const std::string& path) {
+        auto it = sprites.find(path);
+        if (it != sprites.end()) return it->second;
+        GlRenderer::SpriteTexture t;
+        std::string why;
+        std::optional<Image> img;
+        try {
+            img = readImage(world.assets().resolve(path), &why);
+        } catch (const std::exception& e) {  // a path outside the asset folder
+            why = e.what();
+        }
+        if (img) {
+            glGenTextures(1, &t.id);
+            glBindTexture(GL_TEXTURE_2D, t.id);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img->rgba.data());
+            glGenerateMipmap(GL_TEXTURE_2D);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glBindTexture(GL_TEXTURE_2D, 0);
+            t.width = img->width;
+            t.height = img->height;
+        } else {
+            log::warning("sprite " + why + "; drawing a plain rect instead");
+        }
+        sprites.emplace(path, t);
+        return t;
+    }
+
     void ensureShadowMap() {
         if (shadowAllocated == shadowSize) return;
         if (shadowTex) glDeleteTextures(1, &shadowTex);
@@ -384,6 +418,7 @@ struct GlRenderer::Impl {
             glUniformMatrix4fv(shadow.uniform("uModel"), 1, GL_FALSE, m.model.m);
             glBindVertexArray(g.vao);
             glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_SHORT, nullptr);
+            ++sceneDrawCalls;
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -409,6 +444,7 @@ struct GlRenderer::Impl {
         glUniform3f(sky.uniform("uGround"), env.skyGround.x, env.skyGround.y, env.skyGround.z);
         glBindVertexArray(emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++sceneDrawCalls;
         glDepthMask(GL_TRUE);
     }
 
@@ -465,6 +501,7 @@ struct GlRenderer::Impl {
         setModel(scene, m.model, true);
         glBindVertexArray(g.vao);
         glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_SHORT, nullptr);
+        ++sceneDrawCalls;
     }
 
     // Polylines as ribbons facing the camera, and texts, in one blended unlit batch each.
@@ -485,9 +522,11 @@ struct GlRenderer::Impl {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glEnable(GL_DEPTH_TEST);
         stream(scratch);
-        if (lineVerts) glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(lineVerts));
-        if (scratch.size() > lineVerts)
+        if (lineVerts) glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(lineVerts)), ++sceneDrawCalls;
+        if (scratch.size() > lineVerts) {
             glDrawArrays(GL_TRIANGLES, static_cast<GLint>(lineVerts), static_cast<GLsizei>(scratch.size() - lineVerts));
+            ++sceneDrawCalls;
+        }
         glDisable(GL_BLEND);
         glEnable(GL_CULL_FACE);
     }
@@ -545,6 +584,7 @@ struct GlRenderer::Impl {
     void renderScene(World& world, RenderFrame& frame) {
         const auto start = Clock::now();
         ++passes;
+        sceneDrawCalls = 0;
         if (passes % 120 == 0) purgeMeshes();
         const DrawList d = collectDraws(world);
         frame.stats = statsOf(d);
@@ -600,6 +640,7 @@ struct GlRenderer::Impl {
     // ---------------------------------------------------------------- after the frame
 
     void drawGuides(const RenderFrame& frame) {
+        guideDrawCalls = 0;
         if (!haveCamera || frame.guides.empty()) return;
         scene.use();
         glUniformMatrix4fv(scene.uniform("uView"), 1, GL_FALSE, view.m);
@@ -628,6 +669,7 @@ struct GlRenderer::Impl {
             glUniform4f(scene.uniform("uColor"), g.color.r, g.color.g, g.color.b, g.color.a);
             glBindVertexArray(m.vao);
             glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr);
+            ++guideDrawCalls;
         }
         scratch.clear();
         for (const GuideShape& g : frame.guides) {
@@ -642,77 +684,8 @@ struct GlRenderer::Impl {
             setModel(scene, Matrix4x4::identity(), true);
             stream(scratch);
             glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(scratch.size()));
+            ++guideDrawCalls;
         }
-        glDisable(GL_BLEND);
-        glBindVertexArray(0);
-    }
-
-    // Screen-space batches: pixels, origin top-left.
-    void appendRect(std::vector<Vertex>& out, float x0, float y0, float x1, float y1, const Color& c) {
-        const Vertex a = vertex({x0, y0, 0}, c), b = vertex({x1, y0, 0}, c), d = vertex({x0, y1, 0}, c), e = vertex({x1, y1, 0}, c);
-        out.insert(out.end(), {a, b, e, a, e, d});
-    }
-
-    void appendText2D(std::vector<Vertex>& out, std::string_view text, float x, float y, float scale, const Color& c,
-                      font::Align align = font::Align::Left) {
-        for (const font::Quad& q : font::layout(text, align))
-            appendRect(out, x + q.x0 * scale, y + q.y0 * scale, x + q.x1 * scale, y + q.y1 * scale, c);
-    }
-
-    void drawOverlayBatch(const std::vector<Vertex>& verts) {
-        if (verts.empty()) return;
-        stream(verts);
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size()));
-    }
-
-    void beginOverlay() {
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        overlay.use();
-        glUniform2f(overlay.uniform("uScreen"), static_cast<float>(width), static_cast<float>(height));
-    }
-
-    void drawInterface(const RenderFrame& frame) {
-        if (frame.interface.empty()) return;
-        beginOverlay();
-        const float s = ImmediateUi::kTextScale, pad = ImmediateUi::kPadding;
-        std::vector<Vertex> batch;
-        glEnable(GL_SCISSOR_TEST);
-        for (const InterfaceDraw& d : frame.interface) {
-            const Rect& r = d.rect;
-            if (!(r.width > 0) || !(r.height > 0)) continue;
-            batch.clear();
-            if (d.kind == InterfaceDraw::Kind::Box) {
-                appendRect(batch, r.x, r.y, r.x + r.width, r.y + r.height, Color(0.08f, 0.08f, 0.1f, 0.72f));
-                if (!d.text.empty()) {
-                    const float w = font::measure(d.text).x * s;
-                    appendText2D(batch, d.text, r.x + (r.width - w) * 0.5f, r.y + pad, s, Color::white(), font::Align::Center);
-                }
-            } else {
-                appendText2D(batch, d.text, r.x + pad + 1, r.y + pad + 1, s, Color(0, 0, 0, 0.6f));
-                appendText2D(batch, d.text, r.x + pad, r.y + pad, s, Color::white());
-            }
-            const GLint sx = static_cast<GLint>(std::floor(r.x));
-            const GLint sy = static_cast<GLint>(std::floor(static_cast<float>(height) - (r.y + r.height)));
-            glScissor(sx, sy, static_cast<GLsizei>(std::ceil(r.width)) + 1, static_cast<GLsizei>(std::ceil(r.height)) + 1);
-            drawOverlayBatch(batch);
-        }
-        glDisable(GL_SCISSOR_TEST);
-        glDisable(GL_BLEND);
-        glBindVertexArray(0);
-    }
-
-    void drawOverlayText(std::string_view text) {
-        if (text.empty()) return;
-        beginOverlay();
-        const float s = 2.0f, pad = 6.0f;
-        const Vector2 size = font::measure(text) * s;
-        std::vector<Vertex> batch;
-        appendRect(batch, 8, 8, 8 + size.x + 2 * pad, 8 + size.y + 2 * pad, Color(0, 0, 0, 0.65f));
-        appendText2D(batch, text, 8 + pad, 8 + pad, s, Color(0.75f, 1.0f, 0.75f, 1.0f));
-        drawOverlayBatch(batch);
         glDisable(GL_BLEND);
         glBindVertexArray(0);
     }
@@ -742,15 +715,18 @@ void GlRenderer::setDrawableSize(int width, int height) {
 
 void GlRenderer::renderScene(World& world) { impl_->renderScene(world, current()); }
 
-void GlRenderer::drawOverlays(const World& world, std::string_view overlayText) {
+void GlRenderer::drawGuides(const World& world) {
     const auto start = Clock::now();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, impl_->width, impl_->height);
+    impl_->guideDrawCalls = 0;
     if (world.guidesVisible()) impl_->drawGuides(lastFrame());
-    impl_->drawInterface(lastFrame());
-    impl_->drawOverlayText(overlayText);
     impl_->finish(start, impl_->overlaySeconds);
 }
+
+GlRenderer::SpriteTexture GlRenderer::spriteTexture(World& world, const std::string& path) { return impl_->sprite(world, path); }
+
+int GlRenderer::lastDrawCalls() const { return impl_->sceneDrawCalls + impl_->guideDrawCalls; }
 
 Image GlRenderer::readBackBuffer() const {
     Image img;
@@ -770,6 +746,9 @@ Image GlRenderer::readBackBuffer() const {
 }
 
 void GlRenderer::setSynchronous(bool on) { impl_->synchronous = on; }
+void GlRenderer::waitIfSynchronous() const {
+    if (impl_->synchronous) glFinish();
+}
 double GlRenderer::lastSceneSeconds() const { return impl_->sceneSeconds; }
 double GlRenderer::lastOverlaySeconds() const { return impl_->overlaySeconds; }
 void GlRenderer::setShadowMapSize(int size) { impl_->shadowSize = std::max(0, size); }

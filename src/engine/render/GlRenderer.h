@@ -4,8 +4,8 @@
 //
 // Each frame: the world's render step calls renderScene (sky or background, shadow map of the light, meshes,
 // then blended meshes, polylines and 3D text, all bent by the global curvature parameters); after the frame
-// the window calls drawOverlays (editor guides when visible, the immediate-mode interface, an optional overlay
-// text) and swaps.
+// the window calls drawGuides (editor guides, when visible), draws the interface over it (engine/ui's
+// InterfaceLayer through Dear ImGui's OpenGL backend, with sprites from spriteTexture) and swaps.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,14 +30,25 @@ public:
     // Size of the default framebuffer in pixels.
     void setDrawableSize(int width, int height);
     void renderScene(World& world) override;
-    void drawOverlays(const World& world, std::string_view overlayText = {});
+    void drawGuides(const World& world);
+    // An interface sprite (a file under assets/) as a texture, loaded once; id 0 when it cannot be read (warned
+    // once). Its first row is the image's top row.
+    struct SpriteTexture {
+        unsigned id = 0;
+        int width = 0, height = 0;
+    };
+    SpriteTexture spriteTexture(World& world, const std::string& path);
+    // Draw calls of the last scene pass and guides.
+    int lastDrawCalls() const;
     // The back buffer as drawn so far (call before swapping).
     Image readBackBuffer() const;
 
     // Waits for the GPU at the end of each pass, so that pass times include the drawing (frame reports).
     void setSynchronous(bool on);
+    // With setSynchronous: waits for the GPU to finish what was drawn so far (the window's interface pass).
+    void waitIfSynchronous() const;
     double lastSceneSeconds() const;
-    double lastOverlaySeconds() const;
+    double lastOverlaySeconds() const;  // the guides
 
     // Side of the square shadow map (default 2048); 0 turns shadows off.
     void setShadowMapSize(int size);

@@ -216,22 +216,5 @@ void main() {
 }
 )";
 
-const char* const kOverlayVertex = R"(#version 330 core
-in vec3 aPosition;
-in vec4 aColor;
-uniform vec2 uScreen;
-out vec4 vColor;
-void main() {
-    vColor = aColor;
-    gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
-}
-)";
-
-const char* const kOverlayFragment = R"(#version 330 core
-in vec4 vColor;
-out vec4 fragColor;
-void main() { fragColor = vColor; }
-)";
-
 }  // namespace shaders
 }  // namespace kb::render

@@ -40,9 +40,6 @@ extern const char* const kShadowFragment;
 // Full-screen sky gradient.
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
-// Screen-space quads in pixels (interface, overlays).
-extern const char* const kOverlayVertex;
-extern const char* const kOverlayFragment;
 }  // namespace shaders
 
 }  // namespace kb::render

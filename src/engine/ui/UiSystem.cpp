@@ -179,7 +179,9 @@ void UiSystem::update() {
     }
     const Input& in = world_.input();
     const Vector2 mouse = in.pointerPosition();
-    if (in.mouseButtonDown(0)) press(-1, mouse);
+    // While fingers are down the mouse starts no press: a window's left button also plays finger 0, and one
+    // click must not press a widget twice.
+    if (in.mouseButtonDown(0) && in.touches().empty()) press(-1, mouse);
     if (in.mouseButton(0) || in.mouseButtonUp(0)) move(-1, mouse);
     if (in.mouseButtonUp(0)) release(-1, mouse);
     for (const Touch& t : in.touches()) {

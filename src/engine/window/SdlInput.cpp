@@ -59,6 +59,15 @@ float SdlInput::stickValue(Sint16 raw) {
     return std::copysign((a - kStickDeadzone) / (1.0f - kStickDeadzone), v);
 }
 
+float SdlInput::triggerValue(Sint16 raw) {
+    const float v = math::clamp01(static_cast<float>(raw) / 32767.0f);
+    return v < kTriggerDeadzone ? 0.0f : (v - kTriggerDeadzone) / (1.0f - kTriggerDeadzone);
+}
+
+void SdlInput::clearControllerAxes() {
+    for (const char* axis : {"Horizontal", "Vertical", "Throttle", "Reverse"}) input_.setControllerAxis(axis, 0.0f);
+}
+
 int SdlInput::fingerSlot(SDL_FingerID id, bool create) {
     auto it = fingers_.find(id);
     if (it != fingers_.end()) return it->second;
@@ -85,10 +94,10 @@ void SdlInput::openControllers() {
 
 void SdlInput::releaseAll() {
     input_.releaseAll();
-    input_.setControllerAxis("Horizontal", 0.0f);
-    input_.setControllerAxis("Vertical", 0.0f);
-    mouseTouch_ = false;
+    clearControllerAxes();
+    mouseTouch_ = mouseTaken_ = false;
     fingers_.clear();
+    takenFingers_.clear();
 }
 
 bool SdlInput::handle(const SDL_Event& e) {
@@ -115,6 +124,14 @@ bool SdlInput::handle(const SDL_Event& e) {
             const Vector2 p = toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
             input_.movePointer(p);
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            if (button == 0 && down && !mouseTouch_ && pressTaken && pressTaken(p)) {
+                mouseTaken_ = true;
+                return true;
+            }
+            if (button == 0 && !down && mouseTaken_) {
+                mouseTaken_ = false;
+                return true;
+            }
             if (button >= 0) {
                 if (down)
                     input_.pressMouse(button);
@@ -136,6 +153,14 @@ bool SdlInput::handle(const SDL_Event& e) {
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             const Vector2 p{e.tfinger.x * static_cast<float>(drawableW_), (1.0f - e.tfinger.y) * static_cast<float>(drawableH_)};
+            if (takenFingers_.count(e.tfinger.fingerId)) {
+                if (e.type == SDL_FINGERUP) takenFingers_.erase(e.tfinger.fingerId);
+                return true;
+            }
+            if (e.type == SDL_FINGERDOWN && fingerSlot(e.tfinger.fingerId, false) < 0 && pressTaken && pressTaken(p)) {
+                takenFingers_.insert(e.tfinger.fingerId);
+                return true;
+            }
             if (e.type == SDL_FINGERDOWN) {
                 input_.touchBegan(fingerSlot(e.tfinger.fingerId, true), p);
             } else if (e.type == SDL_FINGERMOTION) {
@@ -157,8 +182,7 @@ bool SdlInput::handle(const SDL_Event& e) {
                 SDL_GameControllerClose(it->second);
                 controllers_.erase(it);
             }
-            input_.setControllerAxis("Horizontal", 0.0f);
-            input_.setControllerAxis("Vertical", 0.0f);
+            clearControllerAxes();
             return true;
         }
         case SDL_CONTROLLERAXISMOTION:
@@ -166,6 +190,10 @@ bool SdlInput::handle(const SDL_Event& e) {
                 input_.setControllerAxis("Horizontal", stickValue(e.caxis.value));
             else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
                 input_.setControllerAxis("Vertical", -stickValue(e.caxis.value));  // SDL's y runs down
+            else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT)
+                input_.setControllerAxis("Throttle", triggerValue(e.caxis.value));
+            else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT)
+                input_.setControllerAxis("Reverse", triggerValue(e.caxis.value));
             return true;
         default: return false;
     }

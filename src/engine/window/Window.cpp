@@ -1,7 +1,11 @@
 #include "engine/window/Window.h"
 
 #include <SDL.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
 
+#include <cfloat>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
@@ -10,9 +14,12 @@
 #include <memory>
 #include <thread>
 
+#include "engine/ads/SimulatedAdNetwork.h"
+#include "engine/audio/SdlAudio.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/window/FrameReport.h"
+#include "engine/ui/InterfaceLayer.h"
 #include "engine/window/SdlInput.h"
 #include "platform/Display.h"
 #include "platform/Log.h"
@@ -35,11 +42,20 @@ struct WindowSession {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     std::shared_ptr<render::GlRenderer> renderer;
+    std::unique_ptr<InterfaceLayer> ui;
+    bool imguiSdl = false, imguiGl = false, audio = false;
     Uint32 subsystems = 0;
 
     explicit WindowSession(World& w) : world(w) {}
     ~WindowSession() {
         world.setService<DisplayService>(nullptr);
+        if (audio) uninstallSdlAudio(world);
+        if (ui) {
+            ui->makeCurrent();
+            if (imguiGl) ImGui_ImplOpenGL3_Shutdown();  // while the GL context is current
+            if (imguiSdl) ImGui_ImplSDL2_Shutdown();
+            ui.reset();
+        }
         if (renderer) {
             render::installNullRenderer(world);  // the world keeps its requests and can go on headless
             renderer.reset();
@@ -145,14 +161,36 @@ int runWindowed(World& world, const WindowOptions& o) {
     world.setService<RenderService>(s.renderer);
     world.setService<DisplayService>(std::make_shared<SdlDisplay>(s.window));
 
+    // The interface over the scene: Dear ImGui draw lists through its SDL and OpenGL backends.
+    s.ui = std::make_unique<InterfaceLayer>();
+    s.imguiSdl = ImGui_ImplSDL2_InitForOpenGL(s.window, s.context);
+    s.imguiGl = ImGui_ImplOpenGL3_Init("#version 330 core");
+    if (!s.imguiGl) {
+        std::cerr << "kerbstone: cannot start the interface renderer\n";
+        return 1;
+    }
+    s.ui->sprites = [&world, r = s.renderer.get()](const std::string& path) {
+        const auto t = r->spriteTexture(world, path);
+        return SpriteTexture{t.id, t.width, t.height};
+    };
+    s.audio = true;
+    installSdlAudio(world);
+
     SdlInput input(world.input());
     input.openControllers();
+    // Ads on screen take the presses that land on them before the game sees them.
+    input.pressTaken = [&world](Vector2 p) {
+        auto* ads = world.service<SimulatedAdNetwork>();
+        return ads && ads->pointerPressed(p);
+    };
+    float pointsToPixels = 1.0f;
     auto updateSizes = [&] {
         int ww = 0, wh = 0, dw = 0, dh = 0;
         SDL_GetWindowSize(s.window, &ww, &wh);
         SDL_GL_GetDrawableSize(s.window, &dw, &dh);
         input.setSizes(ww, wh, dw, dh);
         s.renderer->setDrawableSize(dw, dh);
+        pointsToPixels = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.0f;
     };
     updateSizes();
 
@@ -194,7 +232,24 @@ int runWindowed(World& world, const WindowOptions& o) {
                 break;
             default: break;
         }
+        s.ui->makeCurrent();
+        ImGui_ImplSDL2_ProcessEvent(&e);
         input.handle(e);
+    };
+
+    // Guides, then the interface (canvases, immediate-mode labels and boxes, ads, the F3 text) over the scene.
+    auto drawOverlays = [&](float dt, const std::string& frameText) {
+        s.renderer->drawGuides(world);
+        s.ui->makeCurrent();
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGuiIO& io = ImGui::GetIO();
+        if (io.MousePos.x > -FLT_MAX) io.MousePos = ImVec2(io.MousePos.x * pointsToPixels, io.MousePos.y * pointsToPixels);
+        s.ui->begin(world.input().screenSize(), dt);
+        s.ui->paint(world, frameText);
+        s.ui->end();
+        if (ImDrawData* d = s.ui->drawData()) ImGui_ImplOpenGL3_RenderDrawData(d);
+        s.renderer->waitIfSynchronous();
     };
 
     while (running) {
@@ -218,7 +273,7 @@ int runWindowed(World& world, const WindowOptions& o) {
         last = t1;
         world.step(static_cast<float>(dt));
         const Clock::time_point t2 = Clock::now();
-        s.renderer->drawOverlays(world, showOverlay ? overlayText : std::string());
+        drawOverlays(static_cast<float>(dt), showOverlay ? overlayText : std::string());
         ++frames;
         if (!o.screenshot.empty() && o.frames >= 0 && frames == o.frames) {
             try {
@@ -258,7 +313,10 @@ int runWindowed(World& world, const WindowOptions& o) {
                           "  render " + fixed(partRender * 1e3, 2) + "  overlay " + fixed(partOverlay * 1e3, 2) +
                           "  present " + fixed(partPresent * 1e3, 2) + " ms\n" + "meshes " + std::to_string(st.meshes) +
                           "  triangles " + std::to_string(st.triangles) + "  lines " + std::to_string(st.lines) +
-                          "  texts " + std::to_string(st.texts) + (vsyncOn ? "  vsync" : "");
+                          "  texts " + std::to_string(st.texts) + "\ndraw calls " +
+                          std::to_string(s.renderer->lastDrawCalls() + s.ui->drawCalls()) + " (scene " +
+                          std::to_string(s.renderer->lastDrawCalls()) + ", interface " +
+                          std::to_string(s.ui->drawCalls()) + ")" + (vsyncOn ? "  vsync" : "");
         }
 
         if (o.frames >= 0 && frames >= o.frames) running = false;

@@ -2,8 +2,9 @@
 // Immediate-mode interface drawing for onInterfacePass. Rects are in pixels with the origin at the top-left of
 // the screen and y running down (screen points from Camera run up: y = screen height - screen y).
 //
-// Style: a label is white text with 2 pixels of padding on each side, drawn from the rect's top-left; a box is
-// a dark translucent panel with its text centred at the top. Text uses the engine font at 2x (24-pixel lines).
+// Style: a label is white text with 2 pixels of padding on each side, drawn from the rect's top-left and clipped
+// to the rect; a box is a dark translucent panel with its text centred at the top. Text is the interface font
+// (the one the canvas widgets use) with 24-pixel lines; rects are window pixels, not scaled.
 #include <string_view>
 
 #include "platform/Math.h"
@@ -12,7 +13,8 @@ namespace kb {
 
 class ImmediateUi {
 public:
-    static constexpr float kTextScale = 2.0f;
+    static constexpr float kTextScale = 2.0f;  // the line height in units of font::kLineHeight
+    static constexpr float kFontSize = 24.0f;  // pixels per line
     static constexpr float kPadding = 2.0f;
 
     static void label(const Rect& rect, std::string_view text);

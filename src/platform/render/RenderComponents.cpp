@@ -15,6 +15,7 @@
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderService.h"
 #include "platform/render/TextMesh.h"
+#include "platform/ui/TextMetrics.h"
 
 namespace kb {
 namespace {
@@ -177,8 +178,8 @@ void ImmediateUi::label(const Rect& rect, std::string_view text) { addInterface(
 void ImmediateUi::box(const Rect& rect, std::string_view text) { addInterface(InterfaceDraw::Kind::Box, rect, text); }
 
 Vector2 ImmediateUi::labelSize(std::string_view text) {
-    const Vector2 t = font::measure(text) * kTextScale;
-    return {t.x + 2.0f * kPadding, (text.empty() ? font::kLineHeight * kTextScale : t.y) + 2.0f * kPadding};
+    const Vector2 t = measureText(text, kFontSize);  // the interface font, as a window draws it
+    return {t.x + 2.0f * kPadding, t.y + 2.0f * kPadding};
 }
 
 }  // namespace kb

@@ -1,8 +1,10 @@
 #pragma once
-// A text label.
+// A text label in the interface font. `fontSize` is the line height in canvas units; lines wrap at the width of the
+// rect and may run past its top and bottom; `alignment` places the block in the rect.
 #include <string>
 
 #include "platform/ui/Graphic.h"
+#include "platform/ui/TextMetrics.h"
 
 namespace kb {
 
