@@ -13,8 +13,8 @@
 namespace {
 // External buffers are looked up beside the file: an empty folder of our own.
 const kb::fuzz::ScratchFolder& folder() {
-    static const kb::fuzz::ScratchFolder* f = new kb::fuzz::ScratchFolder;
-    return *f;
+    static const kb::fuzz::ScratchFolder f;  // removed at exit
+    return f;
 }
 }  // namespace
 

@@ -26,8 +26,8 @@ using kb::engine::SqlitePreferenceStore;
 namespace {
 
 const kb::fuzz::ScratchFolder& folder() {
-    static const kb::fuzz::ScratchFolder* f = new kb::fuzz::ScratchFolder;
-    return *f;
+    static const kb::fuzz::ScratchFolder f;  // removed at exit
+    return f;
 }
 
 fs::path storeFile() { return folder().path() / "progress.sqlite"; }

@@ -128,19 +128,20 @@ constexpr const char* kBase = R"({"objects": [{"id": "keep", "name": "Keep",
 
 // The asset folder the scenes may name: good and bad meshes and templates.
 const kb::fuzz::ScratchFolder& assetFolder() {
-    static const kb::fuzz::ScratchFolder* folder = [] {
-        auto* f = new kb::fuzz::ScratchFolder;
-        f->write("meshes/tri.obj", kTriangleObj);
-        f->write("meshes/tri.gltf", kTriangleGltf);
-        f->write("meshes/bad.obj", "v 0 0\n");
-        f->write("meshes/bad.gltf", "{\"asset\": {}}");
-        f->write("meshes/road.fbx", "not a mesh");
-        f->write("templates/car.json", kCarTemplate);
-        f->write("templates/bad.json", "{\"objects\": [{\"id\": 1}]}");
-        f->write("templates/broken.json", "{\"objects\": [");
-        return f;
+    static const kb::fuzz::ScratchFolder folder;  // removed at exit
+    static const bool written = [] {
+        folder.write("meshes/tri.obj", kTriangleObj);
+        folder.write("meshes/tri.gltf", kTriangleGltf);
+        folder.write("meshes/bad.obj", "v 0 0\n");
+        folder.write("meshes/bad.gltf", "{\"asset\": {}}");
+        folder.write("meshes/road.fbx", "not a mesh");
+        folder.write("templates/car.json", kCarTemplate);
+        folder.write("templates/bad.json", "{\"objects\": [{\"id\": 1}]}");
+        folder.write("templates/broken.json", "{\"objects\": [");
+        return true;
     }();
-    return *folder;
+    (void)written;
+    return folder;
 }
 
 std::size_t countObjects(kb::World& w) { return FuzzProbe::countObjects(w); }
