@@ -1,7 +1,9 @@
 #pragma once
 // Every component type registers its fields (name, type, default) and its methods callable by name. One table
 // serves scene files, templates, the inspector, delayed calls by name and button bindings.
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +48,20 @@ public:
     template <class T>
     static const ComponentType& of();
 };
+
+// Method arguments from files and buttons: numbers out of range are clamped, anything else reads as 0.
+inline int intArgument(const Value& v) {
+    if (!v.isNumber() || !std::isfinite(v.asNumber())) return 0;
+    const double d = v.asNumber();
+    if (d <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    if (d >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    return static_cast<int>(d);
+}
+inline float floatArgument(const Value& v) {
+    if (!v.isNumber() || !std::isfinite(v.asNumber())) return 0.0f;
+    const double limit = static_cast<double>(std::numeric_limits<float>::max());
+    return static_cast<float>(std::fmax(-limit, std::fmin(limit, v.asNumber())));
+}
 
 template <class C>
 constexpr unsigned hookMaskOf() {
@@ -92,12 +108,12 @@ public:
     }
     TypeBuilder& method(std::string name, void (C::*fn)(int)) {
         return addMethod(std::move(name), MethodInfo::Arg::Int, [fn](Component& c, const Value& v) {
-            (static_cast<C&>(c).*fn)(v.isNumber() ? static_cast<int>(v.asNumber()) : 0);
+            (static_cast<C&>(c).*fn)(intArgument(v));
         });
     }
     TypeBuilder& method(std::string name, void (C::*fn)(float)) {
         return addMethod(std::move(name), MethodInfo::Arg::Float, [fn](Component& c, const Value& v) {
-            (static_cast<C&>(c).*fn)(v.isNumber() ? static_cast<float>(v.asNumber()) : 0.0f);
+            (static_cast<C&>(c).*fn)(floatArgument(v));
         });
     }
     TypeBuilder& method(std::string name, void (C::*fn)(bool)) {
@@ -117,7 +133,7 @@ public:
     }
     TypeBuilder& routine(std::string name, Routine (C::*fn)(float)) {
         return addMethod(std::move(name), MethodInfo::Arg::Float, [fn](Component& c, const Value& v) {
-            c.startRoutine((static_cast<C&>(c).*fn)(v.isNumber() ? static_cast<float>(v.asNumber()) : 0.0f));
+            c.startRoutine((static_cast<C&>(c).*fn)(floatArgument(v)));
         });
     }
     TypeBuilder& runsWhileEditing(bool on = true) {

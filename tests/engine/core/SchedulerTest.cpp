@@ -105,3 +105,13 @@ TEST_F(Scheduler, TimeSinceLevelLoadRestartsWithEachScene) {
     EXPECT_NEAR(w->time().timeSinceLevelLoad(), 0.2, 1e-5);
     EXPECT_EQ(w->time().frameCount(), 7);
 }
+
+TEST_F(Scheduler, MethodArgumentsOutOfRangeAreClamped) {
+    timed.call("withArg", Value(1e20));
+    timed.call("withArg", Value(-1e20));
+    timed.call("withArg", Value("text"));
+    ASSERT_EQ(timed.log.size(), 3u);
+    EXPECT_EQ(timed.log[0].first, "arg2147483647");
+    EXPECT_EQ(timed.log[1].first, "arg-2147483648");
+    EXPECT_EQ(timed.log[2].first, "arg0");
+}
