@@ -259,6 +259,12 @@ void SdlAudioOutput::update() {
     }
 }
 
+void SdlAudioOutput::setPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    SDL_PauseAudioDevice(device_->id, paused ? 1 : 0);  // waits for a running callback
+}
+
 void SdlAudioOutput::masterVolumeChanged() {
     audio::MixCommand c;
     c.kind = audio::MixCommand::Kind::Master;

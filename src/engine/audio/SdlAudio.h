@@ -42,6 +42,10 @@ public:
     int sampleRate() const;
     int channels() const;
 
+    // Holds every voice where it is (the game is paused, the window lost the focus), or lets them carry on.
+    void setPaused(bool paused);
+    bool paused() const { return paused_; }
+
     // Takes in what the audio thread has finished and sends the sources' changed settings (pitch, volume, loop),
     // stopping the voices of sources that are gone. Runs at the end of every frame of the world.
     void update();
@@ -74,6 +78,7 @@ private:
     std::unique_ptr<Slot[]> slots_;
     unsigned nextId_ = 0;
     bool warnedFull_ = false;
+    bool paused_ = false;
 };
 
 }  // namespace kb::engine

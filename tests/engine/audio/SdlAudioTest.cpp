@@ -122,7 +122,16 @@ TEST(SdlAudio, TakesOverPlayingSourcesAndFollowsTheirSettings) {
 
     engineSound.loop = true;
     engineSound.play();
+    ASSERT_TRUE(stepUntil(w, [&] { return out.framesPlayed(engineSound) > 0; }));
+    // Paused, the voice stays where it is.
+    out.setPaused(true);
     w.step();
+    const long long held = out.framesPlayed(engineSound);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    w.step();
+    EXPECT_EQ(out.framesPlayed(engineSound), held);
+    out.setPaused(false);
+    ASSERT_TRUE(stepUntil(w, [&] { return out.framesPlayed(engineSound) > held; }));
     EXPECT_TRUE(out.isSounding(engineSound));
     engineSound.stop();
     EXPECT_FALSE(out.isSounding(engineSound));
