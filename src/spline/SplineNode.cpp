@@ -77,7 +77,6 @@ void SplineNode::RecalculateLeftNeigbor() {
 
 kb::Vector3 SplineNode::innerTangentPoint(bool right) {
     ::SplineFormer* sf = SplineFormer.get();
-    const kb::Vector3 p = _localPosition;
     SplineNode* prev = LeftNeighbor();
     if (!prev) {
         SplineNode* end = sf->_endNode.get();
@@ -88,6 +87,7 @@ kb::Vector3 SplineNode::innerTangentPoint(bool right) {
         SplineNode* start = sf->_startNode.get();
         next = start ? start->RightNeighbor() : nullptr;
     }
+    const kb::Vector3 p = _localPosition;
     // A loop too short to have both a previous and a next node has nothing to aim at.
     if (!prev || !next) return p;
     const kb::Vector3 d = next->_localPosition - prev->_localPosition;
@@ -104,12 +104,14 @@ kb::Vector3 SplineNode::innerTangentPoint(bool right) {
 
 void SplineNode::RecalculateRightP() {
     ::SplineFormer* sf = SplineFormer.get();
-    const kb::Vector3 p = _localPosition;
     if (!sf) {
-        _rightP = p;
+        _rightP = _localPosition;
         return;
     }
-    if (!sf->Loop && !LeftNeighbor()) {
+    // Asking for the neighbours first computes a fresh node's basic values, its position among them.
+    const bool first = !LeftNeighbor(), last = !RightNeighbor();
+    const kb::Vector3 p = _localPosition;
+    if (!sf->Loop && first) {
         switch (sf->EndTangentsMode) {
             case ::SplineFormer::EndTangentsModes::Clamp:
                 _rightP = p;
@@ -125,7 +127,7 @@ void SplineNode::RecalculateRightP() {
         }
         return;
     }
-    if (!sf->Loop && !RightNeighbor()) {
+    if (!sf->Loop && last) {
         _rightP = p;
         return;
     }
@@ -134,16 +136,17 @@ void SplineNode::RecalculateRightP() {
 
 void SplineNode::RecalculateLeftP() {
     ::SplineFormer* sf = SplineFormer.get();
-    const kb::Vector3 p = _localPosition;
     if (!sf) {
+        _leftP = _localPosition;
+        return;
+    }
+    const bool first = !LeftNeighbor(), last = !RightNeighbor();
+    const kb::Vector3 p = _localPosition;
+    if (!sf->Loop && first) {
         _leftP = p;
         return;
     }
-    if (!sf->Loop && !LeftNeighbor()) {
-        _leftP = p;
-        return;
-    }
-    if (!sf->Loop && !RightNeighbor()) {
+    if (!sf->Loop && last) {
         switch (sf->EndTangentsMode) {
             case ::SplineFormer::EndTangentsModes::Clamp:
                 _leftP = p;

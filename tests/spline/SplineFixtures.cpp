@@ -31,7 +31,8 @@ kb::MeshPtr ringMesh(int ringVertices, int rings, float length, float width, flo
         for (int i = 0; i < ringVertices; ++i) {
             const int a = r * ringVertices + i, b = r * ringVertices + (i + 1) % ringVertices;
             const int c = a + ringVertices, d = b + ringVertices;
-            tri.insert(tri.end(), {a, c, b, b, c, d});
+            // Clockwise seen from outside: cross(b - a, c - a) points outwards.
+            tri.insert(tri.end(), {a, b, c, b, d, c});
         }
     auto m = kb::Mesh::create("ring");
     m->setVertices(std::move(v));
