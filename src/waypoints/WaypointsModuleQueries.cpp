@@ -18,13 +18,26 @@ float sqrDistance(const Vector3& a, const Vector3& b) {
     return (dx * dx + dy * dy) + dz * dz;
 }
 
+// NormalizeWaypointIndex, inlined here: a wrapped index keeps the sign of the remainder's dividend, then moves
+// into 0..n-1. The common cases (already in range, or one lap off) skip the division.
+inline int normalizeIndex(int index, int n, bool loop) {
+    if (n <= 0) return 0;
+    if (!loop) return index < 0 ? 0 : (index >= n ? n - 1 : index);
+    if (index >= 0 && index < n) return index;
+    if (index < 0 && index >= -n) return index + n;
+    if (index >= n && index - n < n) return index - n;
+    const int r = index % n;
+    return r < 0 ? r + n : r;
+}
+
 // The index of the nearest waypoint in a window already checked for the path's kind; -1 when none.
 int closestIndex(const WaypointsModule& m, const Vector3& position, int minIndex, int maxIndex) {
     const auto& list = m._waypoints;
+    const int n = static_cast<int>(list.size());
     int best = -1;
     float bestDistance = FLT_MAX;
     for (int i = minIndex; i <= maxIndex; ++i) {
-        const int k = m.NormalizeWaypointIndex(i);
+        const int k = normalizeIndex(i, n, m._loop);
         const float d = sqrDistance(list[static_cast<size_t>(k)]->Position, position);
         if (d < bestDistance) {
             best = k;
@@ -46,60 +59,106 @@ int windowedClosest(const WaypointsModule& m, const Vector3& position, int minIn
     return closestIndex(m, position, minIndex, maxIndex);
 }
 
-// The nearest path point, before the comparison with the previous answer. `behind` is the index of the pair's
-// Behind; its Next is the pair's InFront.
+// The nearest path point, before the comparison with the previous answer. The pair is (behind, behind->Next).
 struct Nearest {
-    int closest = -1;
-    int behind = -1;
+    const Waypoint* closest = nullptr;
+    const Waypoint* behind = nullptr;
     Vector3 closestPoint, projection, vectorToPath, pathDirection;
     float pathDistance = 0.0f, distanceToPath = 0.0f;
 };
 
-Nearest nearestPoint(const WaypointsModule& m, const Vector3& p, const Waypoint* previousClosest) {
-    const auto& list = m._waypoints;
-    const int n = static_cast<int>(list.size());
-    Nearest r;
-    r.closest = previousClosest ? windowedClosest(m, p, previousClosest->Number - 1, previousClosest->Number + 1)
-                                : windowedClosest(m, p, 0, n - 1);
-    const Waypoint& c = *list[static_cast<size_t>(r.closest)];
+// True when `w` is the waypoint of its number in the current list (not one dropped by a resampling).
+bool inList(const WaypointsModule& m, const Waypoint* w) {
+    return w->Number >= 0 && static_cast<size_t>(w->Number) < m._waypoints.size() &&
+           m._waypoints[static_cast<size_t>(w->Number)].get() == w;
+}
 
-    // The closest waypoint itself, unless a segment around it comes strictly nearer.
-    r.behind = r.closest;
-    r.closestPoint = c.Position;
-    r.vectorToPath = c.Position - p;
-    r.distanceToPath = r.vectorToPath.magnitude();
-    r.pathDistance = c.DistancePosition;
-    r.pathDirection = c.Next ? c.Next->Position - c.Position : Vector3::zero();
-    if (n < 2) return r;
-
-    // The segment ending at the closest waypoint, the one starting there and the one after it.
-    int first = r.closest - 1, last = r.closest + 1;
-    if (!m._loop) {
-        first = kb::math::clamp(first, 0, n - 2);
-        last = kb::math::clamp(last, 0, n - 2);
+// The closest waypoint of the window Number-1 .. Number+1 around `previous`. For a waypoint of the current list
+// that window is its Previous, itself and its Next, in that order: the links wrap on a looped path and end on
+// an open one just as the window's indices wrap or clamp.
+const Waypoint* trackedClosest(const WaypointsModule& m, const Vector3& p, const Waypoint* previous) {
+    if (!inList(m, previous)) {
+        const int k = windowedClosest(m, p, previous->Number - 1, previous->Number + 1);
+        return m._waypoints[static_cast<size_t>(k)].get();
     }
-    for (int i = first; i <= last; ++i) {
-        const int k = m.NormalizeWaypointIndex(i);
-        const Waypoint& w = *list[static_cast<size_t>(k)];
-        if (!w.Next) continue;
+    const Waypoint* window[3] = {previous->Previous.get(), previous, previous->Next.get()};
+    const Waypoint* best = nullptr;
+    float bestDistance = FLT_MAX;
+    for (const Waypoint* w : window) {
+        if (!w) continue;
+        const float d = sqrDistance(w->Position, p);
+        if (d < bestDistance) {
+            best = w;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+// Inlined into each query, so that the answer goes straight into the caller's record.
+[[gnu::always_inline]] inline Nearest nearestPoint(const WaypointsModule& m, const Vector3& p, const Waypoint* previousClosest) {
+    Nearest r;
+    r.closest = previousClosest
+                    ? trackedClosest(m, p, previousClosest)
+                    : m._waypoints[static_cast<size_t>(
+                                       windowedClosest(m, p, 0, static_cast<int>(m._waypoints.size()) - 1))]
+                          .get();
+    const Waypoint& c = *r.closest;
+
+    // The closest waypoint itself, unless a segment around it comes strictly nearer. Distances are compared as
+    // the rounded square roots of their squares, as the lengths would be, taking the roots only where the
+    // squares are too close to tell.
+    const Vector3 toClosest = c.Position - p;
+    float bestSqr = toClosest.sqrMagnitude();
+    const Waypoint* winner = nullptr;
+    Vector3 winnerSeg, winnerProj, winnerToPath;
+
+    // The segments starting at C-1, C and C+1 (clamped to the starts of segments on an open path, wrapped on a
+    // looped one) are those starting at C's Previous, at C and at C's Next that have a Next.
+    const Waypoint* starts[3] = {c.Previous.get(), &c, c.Next.get()};
+    for (const Waypoint* start : starts) {
+        if (!start || !start->Next) continue;
+        const Waypoint& w = *start;
         const Vector3 seg = w.Next->Position - w.Position;
         const Vector3 rel = p - w.Position;
         const float segSqr = seg.sqrMagnitude();
-        const Vector3 proj = segSqr == 0.0f ? Vector3::zero() : seg * Vector3::dot(rel, seg) / segSqr;
-        if (proj.sqrMagnitude() > segSqr) continue;       // the foot lies beyond the segment's end
-        if (Vector3::dot(proj, seg) < 0.0f) continue;     // or before its start
+        const float dot = Vector3::dot(rel, seg);
+        // Well before the start or past the end: the exact tests below would refuse it too.
+        if (segSqr > 0.0f && (dot < -1e-3f * segSqr || dot > 1.001f * segSqr)) continue;
+        const Vector3 proj = segSqr == 0.0f ? Vector3::zero() : seg * dot / segSqr;
+        if (proj.sqrMagnitude() > segSqr) continue;    // the foot lies beyond the segment's end
+        if (Vector3::dot(proj, seg) < 0.0f) continue;  // or before its start
         const Vector3 toPath = proj - rel;
-        const float d = toPath.magnitude();
-        if (!(d < r.distanceToPath)) continue;
-        r.behind = k;
-        r.vectorToPath = toPath;
-        r.closestPoint = w.Position + proj;
-        r.pathDistance = w.DistancePosition + proj.magnitude();
-        r.distanceToPath = d;
-        r.pathDirection = seg;
-        r.projection = proj;
+        const float dSqr = toPath.sqrMagnitude();
+        if (!(dSqr < bestSqr)) continue;
+        if (dSqr > bestSqr * 0.999999f && !(std::sqrt(dSqr) < std::sqrt(bestSqr))) continue;
+        bestSqr = dSqr;
+        winner = &w;
+        winnerSeg = seg;
+        winnerProj = proj;
+        winnerToPath = toPath;
+    }
+    r.distanceToPath = std::sqrt(bestSqr);
+    if (winner) {
+        r.behind = winner;
+        r.vectorToPath = winnerToPath;
+        r.closestPoint = winner->Position + winnerProj;
+        r.pathDistance = winner->DistancePosition + winnerProj.magnitude();
+        r.pathDirection = winnerSeg;
+        r.projection = winnerProj;
+    } else {
+        r.behind = &c;
+        r.vectorToPath = toClosest;
+        r.closestPoint = c.Position;
+        r.pathDistance = c.DistancePosition;
+        r.pathDirection = c.Next ? c.Next->Position - c.Position : Vector3::zero();
     }
     return r;
+}
+
+// The list's reference to one of its waypoints.
+const std::shared_ptr<Waypoint>& shared(const WaypointsModule& m, const Waypoint* w) {
+    return m._waypoints[static_cast<size_t>(w->Number)];
 }
 
 // +1 when the pair moved from (.., 0) to (0, 1), -1 for the way back; by identity.
@@ -120,13 +179,7 @@ void assign(std::shared_ptr<Waypoint>& to, const std::shared_ptr<Waypoint>& from
 }  // namespace
 
 int WaypointsModule::NormalizeWaypointIndex(int index) const {
-    const int n = static_cast<int>(_waypoints.size());
-    if (n <= 0) return 0;
-    if (_loop) {
-        const int r = index % n;
-        return r < 0 ? r + n : r;
-    }
-    return kb::math::clamp(index, 0, n - 1);
+    return normalizeIndex(index, static_cast<int>(_waypoints.size()), _loop);
 }
 
 std::shared_ptr<Waypoint> WaypointsModule::GetClosestWaypoint(const kb::Vector3& position, int minIndex,
@@ -193,9 +246,9 @@ PathIntersectionData WaypointsModule::GetPathIntersectionData(const kb::Vector3&
     PathIntersectionData d;
     if (_waypoints.empty()) return d;
     const Nearest r = nearestPoint(*this, position, previousClosestWaypoint.get());
-    const auto& behind = _waypoints[static_cast<size_t>(r.behind)];
+    const auto& behind = shared(*this, r.behind);
     d.Waypoints = WaypointPair(behind, behind->Next);
-    d.ClosestWaypoint = _waypoints[static_cast<size_t>(r.closest)];
+    d.ClosestWaypoint = shared(*this, r.closest);
     d.ClosestPoint = r.closestPoint;
     d.PathDistance = r.pathDistance;
     d.DistanceToPath = r.distanceToPath;
@@ -220,13 +273,13 @@ void WaypointsModule::UpdatePathIntersectionData(const kb::Vector3& position, Pa
     const Waypoint* previousBehind = data.Waypoints.Behind.get();
     const Waypoint* previousInFront = data.Waypoints.InFront.get();
     const Nearest r = nearestPoint(*this, position, data.ClosestWaypoint.get());
-    const auto& behind = _waypoints[static_cast<size_t>(r.behind)];
+    const auto& behind = shared(*this, r.behind);
     const Waypoint* inFront = behind->Next.get();
     data.LoopIncrement = loopIncrement(*this, previousInFront, inFront);
     data.WrongWay = previousBehind && previousBehind == inFront;
     assign(data.Waypoints.Behind, behind);
     assign(data.Waypoints.InFront, behind->Next);
-    assign(data.ClosestWaypoint, _waypoints[static_cast<size_t>(r.closest)]);
+    assign(data.ClosestWaypoint, shared(*this, r.closest));
     data.ClosestPoint = r.closestPoint;
     data.PathDistance = r.pathDistance;
     data.DistanceToPath = r.distanceToPath;
