@@ -146,19 +146,29 @@ inline bool passes(const kb::Vector3& a, const kb::Vector3& b, float threshold) 
 
 void SeamWelder::keepTablesOf(const std::vector<int>& sourceIds) {
     tables_.erase(std::remove_if(tables_.begin(), tables_.end(),
-                                 [&](const PairTable& t) {
-                                     const int b = t.sourceB < -1 ? -2 - t.sourceB : t.sourceB;
-                                     return std::find(sourceIds.begin(), sourceIds.end(), t.sourceA) == sourceIds.end() ||
+                                 [&](const std::unique_ptr<PairTable>& t) {
+                                     const int b = t->sourceB < -1 ? -2 - t->sourceB : t->sourceB;
+                                     return std::find(sourceIds.begin(), sourceIds.end(), t->sourceA) == sourceIds.end() ||
                                             std::find(sourceIds.begin(), sourceIds.end(), b) == sourceIds.end();
                                  }),
                   tables_.end());
 }
 
 const SeamWelder::PairTable& SeamWelder::pairsFor(const LoftedSource& sa, const LoftedSource& sb, double limit,
-                                                  bool self) {
-    for (const PairTable& t : tables_)
-        if (t.sourceA == sa.id && t.sourceB == (self ? -2 - sb.id : sb.id) && t.limit == limit) return t;
-    PairTable t;
+                                                  bool self, const PairTable* keep) {
+    for (const auto& t : tables_)
+        if (t->sourceA == sa.id && t->sourceB == (self ? -2 - sb.id : sb.id) &&
+            (t->limit == limit || t->limit < 0.0))
+            return *t;
+    // A few tables at most (sources times welding distances in use); the oldest goes first, but not the one the
+    // caller holds.
+    if (tables_.size() >= 16) {
+        auto oldest = tables_.begin();
+        if (oldest->get() == keep) ++oldest;
+        tables_.erase(oldest);
+    }
+    tables_.push_back(std::make_unique<PairTable>());
+    PairTable& t = *tables_.back();
     t.sourceA = sa.id;
     t.sourceB = self ? -2 - sb.id : sb.id;
     t.limit = limit;
@@ -183,13 +193,19 @@ const SeamWelder::PairTable& SeamWelder::pairsFor(const LoftedSource& sa, const 
     }
     if (!usable) {
         t.limit = -1.0;  // no bound: every seam of these sources takes the grid
-        tables_.push_back(std::move(t));
-        return tables_.back();
+        return t;
     }
     std::vector<std::uint32_t> found;
     for (std::size_t i = 0; i < sa.count; ++i) {
         const double x = sa.ox[i], y = sa.oy[i], z = sa.oz[i];
+        // (Such a vertex is nowhere: it never passes.)
         if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) continue;
+        if (std::fabs(x) / limit > 1e15 || std::fabs(y) / limit > 1e15 || std::fabs(z) / limit > 1e15) {
+            for (auto& bucket : t.buckets) bucket.clear();
+            t.all.clear();
+            t.limit = -1.0;
+            return t;
+        }
         found.clear();
         for (int dz = -1; dz <= 1; ++dz)
             for (int dy = -1; dy <= 1; ++dy)
@@ -217,8 +233,7 @@ const SeamWelder::PairTable& SeamWelder::pairsFor(const LoftedSource& sa, const 
         for (const Pair& p : t.all) ++t.start[p.a + 1];
         for (std::size_t i = 0; i < sa.count; ++i) t.start[i + 1] += t.start[i];
     }
-    tables_.push_back(std::move(t));
-    return tables_.back();
+    return t;
 }
 
 bool SeamWelder::pairSeam(const SeamSide& a, const SeamSide& b, float reach, float threshold, bool weld,
@@ -265,11 +280,11 @@ bool SeamWelder::pairSeam(const SeamSide& a, const SeamSide& b, float reach, flo
                 nearSelf_[s * sa.slots + t] = 1;
                 selfLimits_[s * sa.slots + t] = l;
             }
-    const PairTable& table = pairsFor(sa, sb, limit, false);
+    const PairTable& table = pairsFor(sa, sb, limit, false, nullptr);
     if (table.limit < 0.0) return false;
     const PairTable* self = nullptr;
     if (weld) {
-        self = &pairsFor(sa, sa, limit, true);
+        self = &pairsFor(sa, sa, limit, true, &table);
         if (self->limit < 0.0) return false;
     }
     // From here on the seam is decided on this path.

@@ -14,6 +14,7 @@
 //   lookup also tests when it moved to another cell, and grows its group's box.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/Math.h"
@@ -114,7 +115,7 @@ private:
     KB_SPLINE_INTERNAL bool pairSeam(const SeamSide& a, const SeamSide& b, float reach, float threshold, bool weld,
                                      bool smooth);
     KB_SPLINE_INTERNAL const PairTable& pairsFor(const LoftedSource& sa, const LoftedSource& sb, double limit,
-                                                 bool self);
+                                                 bool self, const PairTable* keep);
     KB_SPLINE_INTERNAL void recordMove(const SeamSide& b, std::uint32_t v, const kb::Vector3& before);
     KB_SPLINE_INTERNAL void finishSeam(const SeamSide& b);
 
@@ -141,7 +142,7 @@ private:
     std::vector<Box> ownBoxesA_, ownBoxesB_;
 
     // Pairing in the segment's space.
-    std::vector<PairTable> tables_;
+    std::vector<std::unique_ptr<PairTable>> tables_;
     std::vector<std::uint8_t> nearPairs_;  // per slot pair of A and B
     std::vector<double> limits_;           // per slot pair: offset distance below which a pair may pass
     std::vector<std::uint8_t> nearSelf_;   // per slot pair of A with itself (vertices moved onto A)
