@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Audio.h"
 #include "platform/GameObject.h"
@@ -21,6 +22,7 @@ void AudioSource::describe(TypeBuilder<AudioSource>& t) {
 }
 
 void AudioSource::setPitch(float pitch) {
+    if (!std::isfinite(pitch)) pitch = 0.0f;  // a broken pitch holds the sound rather than spoiling its clock
     if (pitch == pitch_) return;
     if (playing_) {
         const double now = world().time().time();

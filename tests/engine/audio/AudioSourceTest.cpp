@@ -1,3 +1,4 @@
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -49,6 +50,13 @@ TEST(AudioSource, PlaysFromTheStartAtItsPitchUntilTheClipEnds) {
     EXPECT_FALSE(s.isPlaying());
     EXPECT_EQ(s.playCount(), 2);
     EXPECT_EQ(out.plays(), 2);
+    // A pitch that is not a number holds the sound where it is instead of spoiling its clock.
+    s.play();
+    w.step(1);
+    s.setPitch(std::nanf(""));
+    w.step(5);
+    EXPECT_TRUE(s.isPlaying());
+    EXPECT_NEAR(s.playbackTime(), 0.2f, 1e-4f);
 }
 
 TEST(AudioSource, BadSoundFileNamesTheFile) {
