@@ -222,7 +222,7 @@ void paintSlider(ImDrawList& dl, const WidgetSpace& w, const Rect& r, const Slid
 
 // A button with no picture of its own still shows where it is.
 void paintPlainButton(ImDrawList& dl, const WidgetSpace& w, const Rect& r, const Color& tint) {
-    const Color face = tinted(Color(0.86f, 0.86f, 0.88f, 1.0f), tint);
+    const Color face = tinted(kPlainButtonColor, tint);
     const Color edge = tinted(Color(0.35f, 0.35f, 0.4f, 1.0f), tint);
     if (w.upright()) {
         const ImVec2 a = w.at(r.x, r.y + r.height), b = w.at(r.x + r.width, r.y);
@@ -328,8 +328,7 @@ void paintBanner(ImDrawList& dl, const SimulatedAdNetwork::BannerOverlay& b, flo
     corners(b.rect, screenHeight, a, z);
     const float h = z.y - a.y, w = z.x - a.x;
     if (!(h > 0) || !(w > 0)) return;
-    dl.AddRectFilledMultiColor(a, z, packed({0.16f, 0.36f, 0.72f, 1}), packed({0.10f, 0.52f, 0.62f, 1}),
-                               packed({0.08f, 0.40f, 0.50f, 1}), packed({0.12f, 0.26f, 0.56f, 1}));
+    dl.AddRectFilled(a, z, packed(kBannerColor));
     dl.AddRect(a, z, packed({1, 1, 1, 0.85f}), 0, 0, 1.0f);
     // "Ad" badge at the left.
     const float badge = std::min(h * 0.6f, 40.0f);
@@ -349,7 +348,7 @@ void paintCloseButton(ImDrawList& dl, const Rect& rect, float screenHeight, bool
     const ImVec2 c((a.x + z.x) * 0.5f, (a.y + z.y) * 0.5f);
     const float radius = std::min(z.x - a.x, z.y - a.y) * 0.5f;
     if (!(radius > 0)) return;
-    dl.AddCircleFilled(c, radius, packed(highlight ? Color(0.95f, 0.95f, 0.95f, 1) : Color(0.2f, 0.2f, 0.22f, 0.9f)));
+    dl.AddCircleFilled(c, radius, packed(highlight ? kCloseReadyColor : kCloseColor));
     dl.AddCircle(c, radius, packed({1, 1, 1, 0.9f}), 0, 2.0f);
     const float k = radius * 0.42f, t = std::max(2.0f, radius * 0.16f);
     const ImU32 cross = packed(highlight ? Color(0.1f, 0.1f, 0.1f, 1) : Color(1, 1, 1, 1));
@@ -364,8 +363,7 @@ void paintFullScreen(ImDrawList& dl, const SimulatedAdNetwork::FullScreenOverlay
     const float w = z.x - a.x, h = z.y - a.y;
     if (!(w > 0) || !(h > 0)) return;
     const bool rewarded = o.format == AdFormat::RewardedVideo;
-    dl.AddRectFilledMultiColor(a, z, packed({0.09f, 0.10f, 0.16f, 1}), packed({0.14f, 0.10f, 0.22f, 1}),
-                               packed({0.05f, 0.05f, 0.09f, 1}), packed({0.06f, 0.08f, 0.12f, 1}));
+    dl.AddRectFilled(a, z, packed(kFullScreenColor));
     const float unit = std::min(w / 1280.0f, h / 720.0f);  // sizes follow the screen
     const ImVec2 mid((a.x + z.x) * 0.5f, (a.y + z.y) * 0.5f);
     // The "creative": a framed card in the middle.
@@ -382,8 +380,7 @@ void paintFullScreen(ImDrawList& dl, const SimulatedAdNetwork::FullScreenOverlay
         const float done = o.rewardEarned ? 1.0f : math::clamp01(1.0f - o.countdown / total);
         const ImVec2 pa(ca.x + 60 * unit, mid.y + 20 * unit), pz(cz.x - 60 * unit, mid.y + 44 * unit);
         dl.AddRectFilled(pa, pz, packed({0, 0, 0, 0.45f}), 12 * unit);
-        if (done > 0)
-            dl.AddRectFilled(pa, ImVec2(pa.x + (pz.x - pa.x) * done, pz.y), packed({0.45f, 0.95f, 0.5f, 1}), 12 * unit);
+        if (done > 0) dl.AddRectFilled(pa, ImVec2(pa.x + (pz.x - pa.x) * done, pz.y), packed(kRewardBarColor));
         char line[64];
         if (o.rewardEarned)
             std::snprintf(line, sizeof line, "Reward earned - close to continue");

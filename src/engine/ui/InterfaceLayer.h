@@ -46,6 +46,15 @@ struct PaintedFrame {
     float areaOf(const Color& c) const;
 };
 
+// Flat colours of the ad overlays (what tests and screenshots look for).
+inline constexpr Color kBannerColor{0.13f, 0.33f, 0.66f, 1.0f};
+inline constexpr Color kFullScreenColor{0.08f, 0.09f, 0.14f, 1.0f};
+inline constexpr Color kRewardBarColor{0.45f, 0.95f, 0.5f, 1.0f};
+inline constexpr Color kCloseColor{0.2f, 0.2f, 0.22f, 1.0f};
+inline constexpr Color kCloseReadyColor{0.95f, 0.95f, 0.95f, 1.0f};
+// The face of a button that has no picture of its own.
+inline constexpr Color kPlainButtonColor{0.86f, 0.86f, 0.88f, 1.0f};
+
 class InterfaceLayer {
 public:
     // Makes an ImGui context with the shared interface font and makes it current.

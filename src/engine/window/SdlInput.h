@@ -6,7 +6,12 @@
 // An overlay over the game (the ad network's banners and full-screen ads) may take a press: `pressTaken` is
 // asked at every left-button press and finger down, and a press it takes, with its moves and its release, never
 // reaches kb::Input.
+// Tests reach SDL's headers without pkg-config's include path.
+#if __has_include(<SDL.h>)
 #include <SDL.h>
+#else
+#include <SDL2/SDL.h>
+#endif
 
 #include <functional>
 #include <map>

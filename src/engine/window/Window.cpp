@@ -97,6 +97,13 @@ static bool displayReachable(std::string* why) {
     return false;
 }
 
+std::function<bool(Vector2)> adPressFilter(World& world) {
+    return [&world](Vector2 p) {
+        auto* ads = world.service<SimulatedAdNetwork>();
+        return ads && ads->pointerPressed(p);
+    };
+}
+
 bool canOpenWindow(std::string* why) {
     if (!displayReachable(why)) return false;
     if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
@@ -178,11 +185,7 @@ int runWindowed(World& world, const WindowOptions& o) {
 
     SdlInput input(world.input());
     input.openControllers();
-    // Ads on screen take the presses that land on them before the game sees them.
-    input.pressTaken = [&world](Vector2 p) {
-        auto* ads = world.service<SimulatedAdNetwork>();
-        return ads && ads->pointerPressed(p);
-    };
+    input.pressTaken = adPressFilter(world);
     float pointsToPixels = 1.0f;
     auto updateSizes = [&] {
         int ww = 0, wh = 0, dw = 0, dh = 0;

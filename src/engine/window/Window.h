@@ -5,6 +5,7 @@
 // Keys of the window itself: F11 toggles fullscreen, F3 the frame-time overlay (both still reach the game).
 // The loop pauses while the window has lost the focus (when pauseOnFocusLoss), honours Time's target frame rate
 // when vsync is off (or not available), and ends when the window is closed or after `frames` frames.
+#include <functional>
 #include <string>
 
 #include "platform/World.h"
@@ -29,6 +30,11 @@ struct WindowOptions {
 // can be opened (one line on stderr says so and suggests --headless), 1 on other failures (named on stderr).
 // The world keeps running with a null renderer afterwards.
 int runWindowed(World& world, const WindowOptions& options);
+
+// The overlays' claim on presses that the window's input asks about: true when the world's simulated ad
+// network has an ad on screen where the press lands (a full-screen ad takes every press and closes at its
+// close button); such presses never reach the game.
+std::function<bool(Vector2)> adPressFilter(World& world);
 
 // Whether a window can be shown here: DISPLAY or WAYLAND_DISPLAY is set (or SDL_VIDEODRIVER names a driver,
 // e.g. "offscreen" for rendering with no display at all) and SDL's video starts. `why` gets the reason.
