@@ -12,6 +12,10 @@
 #include <stdexcept>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "spline/CurvewrightVector3Extensions.h"
@@ -169,32 +173,46 @@ struct SplineFormer::Combined {
     std::vector<int> triangles;
     std::vector<kb::Vector2> uv;
     std::vector<kb::Vector4> tangents;
-    Combined(size_t nv, size_t nt, size_t nu) {
-        vertices.reserve(nv);
-        normals.reserve(nv);
-        tangents.reserve(nv);
-        triangles.reserve(nt);
-        uv.reserve(nu);
+    size_t nv = 0, nt = 0, nu = 0, nn = 0, ng = 0;  // filled so far
+    // The vector types are not trivial (they zero themselves), so a sized vector would be filled twice: they are
+    // appended.
+    Combined(size_t vertexCount, size_t triangleCount, size_t uvCount) {
+        triangles.reserve(triangleCount);
+        vertices.reserve(vertexCount);
+        normals.reserve(vertexCount);
+        tangents.reserve(vertexCount);
+        uv.reserve(uvCount);
     }
     template <class T>
-    static void add(std::vector<T>& out, const Array<T>& a) {
-        if (a) out.insert(out.end(), a->begin(), a->end());
+    static void add(std::vector<T>& out, size_t& at, const Array<T>& a) {
+        if (!a || a->empty()) return;
+        out.insert(out.end(), a->begin(), a->end());
+        at += a->size();
     }
     void append(const ManagedMesh& m) {
         // Indices move past the vertices of the copies before.
-        const int vertexOffset = static_cast<int>(vertices.size());
-        if (m.triangles) {
-            const size_t from = triangles.size();
+        const int vertexOffset = static_cast<int>(nv);
+        if (m.triangles && !m.triangles->empty()) {
+            // Copied, then moved past the earlier vertices in place.
+            const size_t count = m.triangles->size();
             triangles.insert(triangles.end(), m.triangles->begin(), m.triangles->end());
-            int* t = triangles.data() + from;
-            const size_t count = triangles.size() - from;
-            for (size_t i = 0; i < count; ++i) t[i] += vertexOffset;
+            int* out = triangles.data() + nt;
+            size_t i = 0;
+#if defined(__SSE2__)
+            const __m128i offset = _mm_set1_epi32(vertexOffset);
+            for (; i + 4 <= count; i += 4)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                                 _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i)), offset));
+#endif
+            for (; i < count; ++i) out[i] += vertexOffset;
+            nt += count;
         }
-        add(vertices, m.vertices);
-        add(uv, m.uv);
-        add(normals, m.normals);
-        add(tangents, m.tangents);
+        add(vertices, nv, m.vertices);
+        add(uv, nu, m.uv);
+        add(normals, nn, m.normals);
+        add(tangents, ng, m.tangents);
     }
+
 };
 
 SplineFormer::SplineFormer() = default;
