@@ -1,0 +1,168 @@
+// The interface in a real window, read back from the screen: canvas widgets, an immediate-mode box and an ad
+// banner land on the pixels the reference layout maps them to, at two window sizes. Runs under the display it
+// finds, or re-runs itself under xvfb-run; skipped when neither is there.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "engine/ads/SimulatedAdNetwork.h"
+#include "engine/render/Image.h"
+#include "engine/ui/InterfaceLayer.h"
+#include "engine/window/Window.h"
+#include "platform/GameObject.h"
+#include "platform/render/ImmediateUi.h"
+#include "tests/support/TestWorld.h"
+
+using namespace kb;
+
+namespace {
+
+class BoxProbe : public Component {
+public:
+    void onInterfacePass() override { ImmediateUi::box({600, 120, 200, 80}, ""); }
+};
+void registerBoxProbe(TypeRegistry& r) { r.add<BoxProbe>("InterfaceScreenshotBox"); }
+KB_REGISTER_TYPES(registerBoxProbe)
+
+// Grey background; a blue bar across the top, a red square turned 45 degrees, a white title, a half-full slider.
+constexpr const char* kScene = R"({"objects": [
+  {"id": "cam", "name": "Cam", "tag": "MainCamera", "components": [
+     {"type": "Camera", "clearFlags": "SolidColor", "backgroundColor": [0.5, 0.5, 0.5, 1]},
+     {"type": "InterfaceScreenshotBox"}]},
+  {"id": "canvas", "name": "Canvas", "components": [{"type": "Canvas"}]},
+  {"id": "bar", "name": "Bar", "parent": "canvas", "components": [
+     {"type": "UiRect", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "sizeDelta": [0, 100]},
+     {"type": "Panel", "color": [0.1, 0.2, 0.8, 1]}]},
+  {"id": "title", "name": "Title", "parent": "bar", "components": [
+     {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+     {"type": "Text", "text": "CHOOSE YOUR CAR", "fontSize": 60}]},
+  {"id": "diamond", "name": "Diamond", "parent": "canvas", "rotation": [0, 0, 45], "components": [
+     {"type": "UiRect", "anchoredPosition": [-300, 0], "sizeDelta": [200, 200]},
+     {"type": "Image", "color": [1, 0, 0, 1]}]},
+  {"id": "slider", "name": "Slider", "parent": "canvas", "components": [
+     {"type": "UiRect", "anchoredPosition": [300, 0], "sizeDelta": [400, 40]},
+     {"type": "Slider", "value": 0.5, "interactable": false, "fillColor": [1, 1, 0, 1], "backgroundColor": [0, 0, 0, 1]}]}
+]})";
+
+extern "C" void __lsan_disable() __attribute__((weak));
+extern "C" void __lsan_enable() __attribute__((weak));
+// SDL and the GL driver keep allocations for the life of the process: not this test's leaks.
+template <class F>
+auto ignoringDriverLeaks(F&& f) {
+    if (__lsan_disable) __lsan_disable();
+    auto result = f();
+    if (__lsan_enable) __lsan_enable();
+    return result;
+}
+
+std::string selfPath() {
+    char buf[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+// Runs the current test in a child process under a virtual display; false when that is not possible.
+bool rerunUnderXvfb(std::string& output, int& status) {
+    if (std::getenv("KB_TEST_UNDER_XVFB")) return false;
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) return false;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    test::TempDir dir;
+    const std::string log = (dir / "log.txt").string();
+    const std::string cmd = "KB_TEST_UNDER_XVFB=1 xvfb-run -a -s '-screen 0 1280x720x24' '" + selfPath() +
+                            "' --gtest_filter=" + info->test_suite_name() + "." + info->name() + " > '" + log + "' 2>&1";
+    status = std::system(cmd.c_str());
+    std::ifstream in(log);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    output = ss.str();
+    return true;
+}
+
+struct Rgb {
+    int r = -1, g = -1, b = -1;
+};
+
+// A pixel by ImGui's coordinates (origin top-left).
+Rgb at(const render::Image& img, float x, float y) {
+    const int px = static_cast<int>(x), py = static_cast<int>(y);
+    if (px < 0 || py < 0 || px >= img.width || py >= img.height) return {};
+    const std::uint8_t* p = &img.rgba[(static_cast<size_t>(py) * static_cast<size_t>(img.width) + static_cast<size_t>(px)) * 4];
+    return {p[0], p[1], p[2]};
+}
+
+bool near(const Rgb& c, const Color& want) {
+    auto ch = [](float v) { return static_cast<int>(v * 255.0f + 0.5f); };
+    return std::abs(c.r - ch(want.r)) <= 6 && std::abs(c.g - ch(want.g)) <= 6 && std::abs(c.b - ch(want.b)) <= 6;
+}
+
+std::string str(const Rgb& c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
+
+}  // namespace
+
+TEST(InterfaceScreenshot, WidgetsBoxAndBannerLandWhereTheLayoutPutsThem) {
+    std::string why;
+    if (!ignoringDriverLeaks([&] { return engine::canOpenWindow(&why); })) {
+        std::string output;
+        int status = 0;
+        if (!rerunUnderXvfb(output, status)) GTEST_SKIP() << "no display can be opened: " << why;
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_EQ(output.find("[  SKIPPED ]"), std::string::npos) << output;
+        return;
+    }
+    for (const Vector2 size : {Vector2{1280, 720}, Vector2{960, 540}}) {
+        test::TempDir dir;
+        test::TestWorld w;
+        w.load(kScene);
+        auto net = engine::SimulatedAdNetwork::install(w.world(), engine::parseAdSettings("latency=0"));
+        auto banner = net->createBanner("unit/banner", AdSize::SmartBanner(), AdPosition::Bottom);
+        banner->loadAd(AdRequest::Builder().addTestDevice(AdRequest::kTestDeviceSimulator).build());
+        banner->show();
+        ASSERT_TRUE(net->waitUntilIdle());
+        engine::WindowOptions o;
+        o.width = static_cast<int>(size.x);
+        o.height = static_cast<int>(size.y);
+        o.frames = 3;
+        o.fixedFrameTime = 1.0f / 60.0f;
+        o.vsync = false;
+        o.pauseOnFocusLoss = false;
+        o.screenshot = (dir / "ui.png").string();
+        ASSERT_EQ(ignoringDriverLeaks([&] { return engine::runWindowed(w.world(), o); }), 0);
+        std::string err;
+        auto img = render::readImage(o.screenshot, &err);
+        ASSERT_TRUE(img.has_value()) << err;
+        ASSERT_EQ(img->width, o.width);
+        const float s = size.x / 1280.0f, W = size.x, H = size.y;
+        const std::string where = " at " + std::to_string(o.width) + "x" + std::to_string(o.height);
+
+        // The bar: across the top, 100 units high.
+        EXPECT_TRUE(near(at(*img, 10, 10), {0.1f, 0.2f, 0.8f})) << str(at(*img, 10, 10)) << where;
+        EXPECT_TRUE(near(at(*img, W - 10, 95 * s), {0.1f, 0.2f, 0.8f})) << where;
+        EXPECT_TRUE(near(at(*img, 10, 105 * s), {0.5f, 0.5f, 0.5f})) << where;
+        // Its title: white glyphs in the middle of the bar, none near its ends.
+        int white = 0, whiteAtEnds = 0;
+        for (int y = 0; y < static_cast<int>(100 * s); ++y)
+            for (int x = 0; x < o.width; ++x)
+                if (near(at(*img, static_cast<float>(x), static_cast<float>(y)), Color::white()))
+                    (x > W * 0.25f && x < W * 0.75f ? white : whiteAtEnds)++;
+        EXPECT_GT(white, static_cast<int>(2000 * s * s)) << where;
+        EXPECT_EQ(whiteAtEnds, 0) << where;
+        // The diamond: a 200-unit square turned 45 degrees about its centre (340, 360).
+        const float cx = 340 * s, cy = H / 2;
+        EXPECT_TRUE(near(at(*img, cx, cy), Color::red())) << where;
+        EXPECT_TRUE(near(at(*img, cx, cy - 130 * s), Color::red())) << "its top corner reaches 141 units" << where;
+        EXPECT_TRUE(near(at(*img, cx - 90 * s, cy - 90 * s), {0.5f, 0.5f, 0.5f})) << "its cut-off corner" << where;
+        // The slider: 400 units centred at (940, 360), filled to the half.
+        EXPECT_TRUE(near(at(*img, 840 * s, cy), Color::yellow())) << str(at(*img, 840 * s, cy)) << where;
+        EXPECT_TRUE(near(at(*img, 1040 * s, cy), Color::black())) << where;
+        // The immediate-mode box in window pixels, unscaled: the dark panel over the grey.
+        const Rgb box = at(*img, 700, 160);
+        EXPECT_LT(box.r, 80) << str(box) << where;
+        EXPECT_TRUE(near(at(*img, 700, 215), {0.5f, 0.5f, 0.5f})) << where;
+        // The banner along the bottom, over everything.
+        EXPECT_TRUE(near(at(*img, W / 2, H - 5), engine::kBannerColor)) << str(at(*img, W / 2, H - 5)) << where;
+    }
+}
