@@ -12,18 +12,22 @@
 #include "app/SplineCommand.h"
 #define KB_HAS_SPLINE_COMMAND 1
 #endif
+#include "app/EditCommand.h"
 
 int main(int argc, char** argv) {
 #ifdef KB_HAS_SPLINE_COMMAND
     if (argc > 1 && std::strcmp(argv[1], "spline") == 0) return runSplineCommand(argc - 1, argv + 1);
 #endif
+    if (argc > 1 && std::strcmp(argv[1], "edit") == 0) return runEditCommand(argc - 1, argv + 1);
     CLI::App app{"Kerbstone: a driving game with the Curvewright spline road toolkit.\n"
                  "Modes:\n"
                  "  kerbstone                              play (opens a window at the home garage)\n"
                  "  kerbstone --headless --scene N --frames M [--input FILE] [--data-dir D]\n"
                  "                                         run a scene with no window, printing the log\n"
                  "  kerbstone spline loft|sample|waypoints SCENE.json ...\n"
-                 "                                         Curvewright tools (kerbstone spline --help)\n"};
+                 "                                         Curvewright tools (kerbstone spline --help)\n"
+                 "  kerbstone edit SCENE.json              edit a scene in a window: move spline nodes, save,\n"
+                 "                                         export lofted meshes (kerbstone edit --help)\n"};
     kb::app::RunOptions opts;
     app.add_flag("--headless", opts.headless, "Run without a window, at a fixed frame time");
     app.add_option("--scene", opts.scene, "Build index of the scene to start with")->check(CLI::NonNegativeNumber);

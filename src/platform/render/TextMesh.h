@@ -16,7 +16,10 @@ struct EnumNames<TextAnchor> {
     static constexpr const char* names[] = {"UpperLeft",  "UpperCenter",  "UpperRight", "MiddleLeft", "MiddleCenter",
                                             "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
 };
-enum class TextAlignment { Left, Center, Right };
+// Named apart from the interface's TextAlignment (platform/ui/Text.h): two enumerations of one name would be one
+// type to the linker, and a program could then read "Center" with the other's names.
+enum class TextMeshAlignment { Left, Center, Right };
+using TextAlignment = TextMeshAlignment;
 template <>
 struct EnumNames<TextAlignment> {
     static constexpr const char* names[] = {"Left", "Center", "Right"};

@@ -1,0 +1,80 @@
+#include "engine/editor/EditMode.h"
+
+#include <iostream>
+
+#include "engine/editor/Editor.h"
+#include "engine/editor/EditorPanel.h"
+#include "engine/window/Window.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+
+namespace kb::editor {
+
+std::unique_ptr<World> openEditingWorld(const std::filesystem::path& assetRoot) {
+    auto world = std::make_unique<World>(assetRoot);
+    world->setPlaying(false);
+    return world;
+}
+
+int runEditor(const EditOptions& o, std::unique_ptr<SplineAccess> splines) {
+    if (!o.screenshot.empty() && o.frames < 1) {
+        std::cerr << "kerbstone edit: --screenshot needs --frames M (M >= 1): the last of the M frames is "
+                     "written\n";
+        return 2;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(o.scene, ec)) {
+        std::cerr << "kerbstone edit: " << o.scene.string() << ": no such scene file\n";
+        return 1;
+    }
+    std::string why;
+    if (!engine::canOpenWindow(&why)) {
+        std::cerr << "kerbstone edit: no display to open a window on (" << why
+                  << "); the editor needs one (xvfb-run works for screenshots)\n";
+        return 2;
+    }
+    try {
+        std::unique_ptr<World> world = openEditingWorld(o.assetRoot);
+        world->loadSceneFile(o.scene);
+        const std::filesystem::path exportRoot =
+            o.exportRoot.empty() ? std::filesystem::current_path() : o.exportRoot;
+        Editor editor(*world, std::move(splines), o.scene, exportRoot);
+        if (!o.select.empty()) {
+            Component* found = nullptr;
+            world->forEachObject([&](GameObject& g) {
+                if (found || (g.id() != o.select && g.name() != o.select)) return;
+                for (const auto& c : g.components())
+                    if (c->isAlive() && editor.splines().isNode(*c)) found = c.get();
+            });
+            if (!found) {
+                std::cerr << "kerbstone edit: --select " << o.select
+                          << ": no spline node object with that id or name in " << o.scene.string() << "\n";
+                return 2;
+            }
+            editor.select(found);
+            editor.frameSelected();
+        }
+        EditorPanel panel(editor);
+        editor.onUpdate = [&panel](Editor&) { panel.attach(); };
+
+        engine::WindowOptions window;
+        window.title = "Kerbstone editor - " + o.scene.filename().string();
+        window.frames = o.frames;
+        window.screenshot = o.screenshot;
+        if (!o.screenshot.empty()) {
+            // Screenshots repeat exactly: fixed game time per frame, no waiting for the display.
+            window.fixedFrameTime = static_cast<float>(o.frameTime);
+            window.vsync = false;
+        }
+        if (o.frames >= 0) window.pauseOnFocusLoss = false;
+        const int result = engine::runWindowed(*world, window);
+        editor.onUpdate = nullptr;
+        if (editor.modified()) log::warning("Closed with unsaved changes to " + o.scene.string());
+        return result;
+    } catch (const std::exception& e) {
+        std::cerr << "kerbstone edit: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace kb::editor

@@ -1,0 +1,33 @@
+#pragma once
+// `kerbstone edit SCENE.json`: a scene file opened in a window for editing, with the editor's camera, node
+// picking and dragging, and the inspector panel.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/editor/SplineAccess.h"
+#include "platform/World.h"
+
+namespace kb::editor {
+
+struct EditOptions {
+    std::filesystem::path scene;      // the file to edit; Ctrl+S writes it back
+    std::filesystem::path assetRoot;  // empty: the assets the game was built with
+    std::filesystem::path
+        exportRoot;                 // relative export folders are taken under it; empty: the current folder
+    std::string select;             // id or name of a node object to select at the start
+    std::string screenshot;         // write the last of `frames` frames to this PNG file
+    long long frames = -1;          // stop after this many frames; -1: until the window is closed
+    double frameTime = 1.0 / 60.0;  // game time per frame for screenshots
+};
+
+// A world for editing: not playing (only types that run while editing get their hooks, guides are drawn),
+// with the preference store in memory, so that editing never touches a player's progress.
+std::unique_ptr<World> openEditingWorld(const std::filesystem::path& assetRoot = {});
+
+// Runs the editor until its window is closed (or the frame count is reached). Returns 0; 2 when no window can
+// be opened or the options do not fit; 1 when the scene cannot be read (the message names the file and the
+// place).
+int runEditor(const EditOptions& options, std::unique_ptr<SplineAccess> splines);
+
+}  // namespace kb::editor

@@ -1,0 +1,246 @@
+#include "engine/editor/EditorPanel.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "engine/editor/Editor.h"
+#include "platform/GameObject.h"
+
+namespace kb::editor {
+namespace {
+
+struct Edit {
+    ValuePath path;
+    Value leaf;
+};
+
+// Draws a field's value: numbers, booleans and texts as widgets (read-only unless `editable`), arrays and
+// objects as trees. Returns the leaf the user changed this frame.
+class ValueUi {
+  public:
+    ValueUi(unsigned& heldId, double& heldValue) : heldId_(heldId), heldValue_(heldValue) {}
+
+    std::optional<Edit> draw(const char* label, const Value& v, bool editable) {
+        ValuePath path;
+        std::optional<Edit> edit;
+        if (!editable) ImGui::BeginDisabled();
+        node(label, v, path, edit);
+        if (!editable) ImGui::EndDisabled();
+        return edit;
+    }
+
+  private:
+    static bool smallVector(const Value& v) {
+        if (!v.isArray() || v.size() < 2 || v.size() > 4) return false;
+        for (const Value& e : v.asArray())
+            if (!e.isNumber()) return false;
+        return true;
+    }
+
+    static std::string summary(const Value& v) {
+        if (v.isArray()) return std::to_string(v.size()) + (v.size() == 1 ? " item" : " items");
+        if (v.isObject()) {
+            if (const Value* r = v.find("ref"); r && r->isString()) return "-> " + r->asString();
+            if (const Value* a = v.find("asset"); a && a->isString())
+                return a->asString().empty() ? std::string("(made while editing)") : a->asString();
+        }
+        return {};
+    }
+
+    void node(const char* label, const Value& v, ValuePath& path, std::optional<Edit>& edit) {
+        switch (v.kind()) {
+            case Value::Kind::Null:
+                ImGui::LabelText(label, "none");
+                break;
+            case Value::Kind::Bool: {
+                bool b = v.asBool();
+                if (ImGui::Checkbox(label, &b)) edit = Edit{path, Value(b)};
+                break;
+            }
+            case Value::Kind::Number: {
+                const ImGuiID id = ImGui::GetID(label);
+                double d = id == heldId_ ? heldValue_ : v.asNumber();
+                const double speed = std::max(std::fabs(v.asNumber()) * 0.005, 0.01);
+                const bool changed = ImGui::DragScalar(label, ImGuiDataType_Double, &d,
+                                                       static_cast<float>(speed), nullptr, nullptr, "%.6g");
+                if (ImGui::IsItemActive()) {
+                    heldId_ = id;
+                    heldValue_ = d;
+                } else if (heldId_ == id) {
+                    heldId_ = 0;
+                }
+                if (changed && std::isfinite(d)) edit = Edit{path, Value(d)};
+                break;
+            }
+            case Value::Kind::String: {
+                char buf[512];
+                std::snprintf(buf, sizeof buf, "%s", v.asString().c_str());
+                if (ImGui::InputText(label, buf, sizeof buf, ImGuiInputTextFlags_EnterReturnsTrue))
+                    edit = Edit{path, Value(std::string(buf))};
+                break;
+            }
+            case Value::Kind::Array: {
+                if (smallVector(v)) {
+                    double values[4];
+                    for (size_t i = 0; i < v.size(); ++i) values[i] = v.asArray()[i].asNumber();
+                    double before[4];
+                    std::memcpy(before, values, sizeof values);
+                    if (ImGui::DragScalarN(label, ImGuiDataType_Double, values, static_cast<int>(v.size()),
+                                           0.05f, nullptr, nullptr, "%.4g"))
+                        for (size_t i = 0; i < v.size(); ++i)
+                            if (values[i] != before[i] && std::isfinite(values[i])) {
+                                path.emplace_back(i);
+                                edit = Edit{path, Value(values[i])};
+                                path.pop_back();
+                                break;
+                            }
+                    break;
+                }
+                const std::string head = std::string(label) + "  (" + summary(v) + ")";
+                if (ImGui::TreeNode(label, "%s", head.c_str())) {
+                    for (size_t i = 0; i < v.size(); ++i) {
+                        path.emplace_back(i);
+                        const std::string item = "[" + std::to_string(i) + "]";
+                        ImGui::PushID(static_cast<int>(i));
+                        node(item.c_str(), v.asArray()[i], path, edit);
+                        ImGui::PopID();
+                        path.pop_back();
+                    }
+                    ImGui::TreePop();
+                }
+                break;
+            }
+            case Value::Kind::Object: {
+                const std::string s = summary(v);
+                if (!s.empty() && (v.has("ref") || v.has("asset"))) {
+                    ImGui::LabelText(label, "%s", s.c_str());
+                    break;
+                }
+                if (ImGui::TreeNode(label)) {
+                    for (const auto& [key, e] : v.members()) {
+                        path.emplace_back(key);
+                        node(key.c_str(), e, path, edit);
+                        path.pop_back();
+                    }
+                    ImGui::TreePop();
+                }
+                break;
+            }
+        }
+    }
+
+    unsigned& heldId_;
+    double& heldValue_;
+};
+
+}  // namespace
+
+EditorPanel::EditorPanel(Editor& editor) : editor_(editor) {}
+
+EditorPanel::~EditorPanel() {
+    if (!context_) return;
+    for (unsigned id : hooks_)
+        if (id) ImGui::RemoveContextHook(context_, id);
+}
+
+bool EditorPanel::attach() {
+    if (context_) return true;
+    ImGuiContext* current = ImGui::GetCurrentContext();
+    if (!current) return false;
+    context_ = current;
+    ImGuiContextHook hook;
+    hook.Type = ImGuiContextHookType_EndFramePre;  // still inside the frame: windows may be added
+    hook.Callback = &EditorPanel::onEndFrame;
+    hook.UserData = this;
+    hooks_[0] = ImGui::AddContextHook(context_, &hook);
+    hook.Type = ImGuiContextHookType_Shutdown;
+    hook.Callback = &EditorPanel::onShutdown;
+    hooks_[1] = ImGui::AddContextHook(context_, &hook);
+    return true;
+}
+
+void EditorPanel::onEndFrame(ImGuiContext*, ImGuiContextHook* hook) {
+    static_cast<EditorPanel*>(hook->UserData)->draw();
+}
+
+void EditorPanel::onShutdown(ImGuiContext*, ImGuiContextHook* hook) {
+    auto* panel = static_cast<EditorPanel*>(hook->UserData);
+    panel->context_ = nullptr;  // the context goes, and its hooks with it
+    panel->hooks_[0] = panel->hooks_[1] = 0;
+}
+
+void EditorPanel::draw() {
+    ImGuiIO& io = ImGui::GetIO();
+    if (!io.WantCaptureMouse && io.MouseWheel != 0.0f) editor_.scroll(io.MouseWheel);
+
+    ImGui::SetNextWindowPos(ImVec2(12, 12), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(380, 0), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowBgAlpha(0.88f);
+    if (ImGui::Begin("Inspector")) {
+        ImGui::PushItemWidth(-150.0f);
+        const std::string file =
+            editor_.sceneFile().filename().string() + (editor_.modified() ? "  (modified)" : "");
+        ImGui::TextUnformatted(file.c_str());
+        if (ImGui::Button("Save")) editor_.save();
+        ImGui::SameLine();
+        if (ImGui::Button("Export")) editor_.exportMeshes();
+        ImGui::SameLine();
+        if (ImGui::Button("Add node")) editor_.addNode();
+        ImGui::SameLine();
+        if (ImGui::Button("Remove node")) editor_.removeSelected();
+        if (!editor_.status().empty()) ImGui::TextWrapped("%s", editor_.status().c_str());
+        ImGui::Separator();
+
+        ValueUi ui(heldId_, heldValue_);
+        Component* node = editor_.selected();
+        if (!node) {
+            ImGui::TextDisabled("Left-click a node's sphere to select it.");
+        } else {
+            ImGui::Text("%s", node->gameObject().name().c_str());
+            Vector3 p = node->transform().position();
+            float xyz[3] = {p.x, p.y, p.z};
+            if (ImGui::DragFloat3("Position", xyz, 0.05f, 0.0f, 0.0f, "%.3f"))
+                editor_.setNodePosition(*node, {xyz[0], xyz[1], xyz[2]});
+            ImGui::PushID(node);
+            for (const InspectedField& f : inspectFields(editor_.world(), *node))
+                if (auto e = ui.draw(f.name.c_str(), f.value, f.editable)) {
+                    editor_.editField(*node, f.name, e->path, e->leaf);
+                    break;  // the rest is drawn from the new values next frame
+                }
+            ImGui::PopID();
+            if (Component* spline = editor_.splines().splineOf(*node)) {
+                const std::string head = "Spline " + spline->gameObject().name();
+                if (ImGui::CollapsingHeader(head.c_str())) {
+                    ImGui::PushID(spline);
+                    for (const InspectedField& f : inspectFields(editor_.world(), *spline))
+                        if (auto e = ui.draw(f.name.c_str(), f.value, f.editable)) {
+                            editor_.editField(*spline, f.name, e->path, e->leaf);
+                            break;
+                        }
+                    ImGui::PopID();
+                }
+            }
+        }
+        if (ImGui::CollapsingHeader("Controls")) {
+            ImGui::TextWrapped(
+                "Right-drag: orbit   Middle-drag: pan   Wheel: zoom\n"
+                "W A S D: fly, Q E: down / up, Shift: faster\n"
+                "Left-click: select a node   Left-drag: move it (Shift: along the ground)\n"
+                "N: add a node after the selected one   Delete: remove it   F: frame it\n"
+                "Ctrl+S: save the scene   X: export the lofted meshes (.glb and .obj)");
+        }
+        ImGui::PopItemWidth();
+    }
+    ImGui::End();
+
+    editor_.setPointerCaptured(io.WantCaptureMouse);
+    editor_.setKeyboardCaptured(io.WantCaptureKeyboard);
+}
+
+}  // namespace kb::editor

@@ -1,0 +1,36 @@
+#pragma once
+// The editor's inspector panel, drawn with Dear ImGui. It joins the ImGui context the window already runs for
+// the interface (a context hook at the end of each of its frames) instead of making a second one, and hands
+// the wheel and whether ImGui has the pointer or the keyboard to the editor.
+struct ImGuiContext;
+struct ImGuiContextHook;
+
+namespace kb::editor {
+
+class Editor;
+
+class EditorPanel {
+  public:
+    explicit EditorPanel(Editor& editor);
+    ~EditorPanel();
+    EditorPanel(const EditorPanel&) = delete;
+    EditorPanel& operator=(const EditorPanel&) = delete;
+
+    // Joins the current ImGui context when there is one and the panel has not joined yet. Cheap to call every
+    // frame; true once joined.
+    bool attach();
+    bool attached() const { return context_ != nullptr; }
+
+  private:
+    static void onEndFrame(ImGuiContext* context, ImGuiContextHook* hook);
+    static void onShutdown(ImGuiContext* context, ImGuiContextHook* hook);
+    void draw();
+
+    Editor& editor_;
+    ImGuiContext* context_ = nullptr;
+    unsigned hooks_[2] = {0, 0};
+    unsigned heldId_ = 0;  // the number being dragged keeps its own value, so integer fields can step
+    double heldValue_ = 0.0;
+};
+
+}  // namespace kb::editor

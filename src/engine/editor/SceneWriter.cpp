@@ -1,0 +1,402 @@
+#include "engine/editor/SceneWriter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <unordered_set>
+
+#include "engine/core/JsonFile.h"
+#include "platform/Assets.h"
+#include "platform/Log.h"
+#include "platform/TypeRegistry.h"
+
+namespace kb::editor {
+namespace {
+
+// A float written as a double prints as 0.30000001192092896; the shortest text that reads back as the same
+// float prints as 0.3 and reads back exactly.
+double tidy(double d) {
+    if (!std::isfinite(d) || d == std::trunc(d)) return d;
+    const float f = static_cast<float>(d);
+    if (static_cast<double>(f) != d) return d;
+    char buf[32];
+    const auto end = std::to_chars(buf, buf + sizeof buf, f).ptr;
+    double out = d;
+    std::from_chars(buf, end, out);
+    return static_cast<float>(out) == f ? out : d;
+}
+
+// Numbers tidied; an asset the writer had no path for ({"asset": ""}) and a reference to an object that is
+// not written ({"ref": ""}) are taken from the original value at the same place, or become none.
+Value settle(const Value& v, const Value* original, const std::string& where) {
+    switch (v.kind()) {
+        case Value::Kind::Number: {
+            const double d = v.asNumber();
+            if (!std::isfinite(d)) throw std::runtime_error(where + " is not a finite number");
+            return tidy(d);
+        }
+        case Value::Kind::Array: {
+            Value::Array out;
+            const Value::Array& a = v.asArray();
+            out.reserve(a.size());
+            for (size_t i = 0; i < a.size(); ++i) {
+                const Value* o = original && original->isArray() && i < original->size()
+                                     ? &original->asArray()[i]
+                                     : nullptr;
+                out.push_back(settle(a[i], o, where + "[" + std::to_string(i) + "]"));
+            }
+            return out;
+        }
+        case Value::Kind::Object: {
+            const Value* asset = v.find("asset");
+            if (asset && asset->isString() && asset->asString().empty()) {
+                const Value* was = original ? original->find("asset") : nullptr;
+                // Otherwise a mesh made in code, such as a lofted road, which its spline makes again.
+                return was && was->isString() && !was->asString().empty() ? *original : Value(nullptr);
+            }
+            const Value* ref = v.find("ref");
+            if (ref && ref->isString() && ref->asString().empty()) {
+                log::warning(where + ": refers to an object that is not saved; written as none");
+                return nullptr;
+            }
+            Value::Members out;
+            for (const auto& [key, e] : v.members())
+                out.emplace_back(key, settle(e, original ? original->find(key) : nullptr, where + "." + key));
+            return out;
+        }
+        default:
+            return v;
+    }
+}
+
+Value floats(std::initializer_list<float> values) {
+    Value::Array a;
+    for (float f : values) a.emplace_back(tidy(static_cast<double>(f)));
+    return a;
+}
+
+// The vector an original key holds, when it reads as one.
+bool readVector(const Value* v, Vector3& out) {
+    if (!v || !v->isArray() || v->size() != 3) return false;
+    for (size_t i = 0; i < 3; ++i)
+        if (!v->asArray()[i].isNumber()) return false;
+    out = {static_cast<float>(v->asArray()[0].asNumber()), static_cast<float>(v->asArray()[1].asNumber()),
+           static_cast<float>(v->asArray()[2].asNumber())};
+    return true;
+}
+
+void collect(const GameObject& g, const ObjectFilter& leaveOut, std::vector<const GameObject*>& out) {
+    if (!g.isAlive() || g.isBeingDestroyed() || (leaveOut && leaveOut(g))) return;
+    out.push_back(&g);
+    for (const Transform* child : g.transform().children()) collect(child->gameObject(), leaveOut, out);
+}
+
+// Each type's fields as a new component writes them, to leave out what still holds its default.
+class Defaults {
+  public:
+    explicit Defaults(SceneFieldWriter& writer) : writer_(writer) {}
+    const Value* of(const ComponentType& type, const std::string& field) {
+        auto it = cache_.find(&type);
+        if (it == cache_.end()) {
+            Value fields = Value::object();
+            try {
+                if (type.create) {
+                    const std::unique_ptr<Component> fresh = type.create();
+                    for (const FieldInfo& f : type.fields) fields.set(f.name, f.write(*fresh, writer_));
+                }
+            } catch (const std::exception&) {
+                fields = Value::object();  // then every field is written
+            }
+            it = cache_.emplace(&type, fields).first;
+        }
+        return it->second.find(field);
+    }
+
+  private:
+    SceneFieldWriter& writer_;
+    std::unordered_map<const ComponentType*, Value> cache_;
+};
+
+Value writeComponent(const Component& c, const Value* original, SceneFieldWriter& writer, Defaults& defaults,
+                     const std::string& where) {
+    const ComponentType& type = c.type();
+    Value out = Value::object();
+    out.set("type", type.name);
+    if (!c.enabled() || (original && original->has("enabled"))) out.set("enabled", c.enabled());
+    for (const FieldInfo& f : type.fields) {
+        // A scene file keeps these keys for the component itself (the loader never reads such a field).
+        if (f.name == "type" || f.name == "enabled") continue;
+        const Value* was = original ? original->find(f.name) : nullptr;
+        Value v = settle(f.write(c, writer), was, where + "." + f.name);
+        if (!was) {
+            const Value* fresh = defaults.of(type, f.name);
+            if (fresh && sameValue(settle(*fresh, nullptr, where + "." + f.name), v)) continue;
+        }
+        out.set(f.name, std::move(v));
+    }
+    return out;
+}
+
+Value writeObject(World& world, const GameObject& g, const Value* original, SceneFieldWriter& writer,
+                  Defaults& defaults) {
+    const std::string id = writer.idOf(g);
+    const std::string where = "object \"" + id + "\"";
+    auto had = [&](const char* key) { return original && original->has(key); };
+    const Transform& t = g.transform();
+
+    Value o = Value::object();
+    o.set("id", id);
+    o.set("name", g.name());
+    if (g.tag() != "Untagged" || had("tag")) o.set("tag", g.tag());
+    if (g.layer() != 0 || had("layer")) o.set("layer", g.layer());
+    if (!g.activeSelf() || had("active")) o.set("active", g.activeSelf());
+    if (world.isKeptAlive(g) || had("keepAlive")) o.set("keepAlive", world.isKeptAlive(g));
+    if (const Transform* p = t.parent())
+        o.set("parent", writer.idOf(p->gameObject()));
+    else if (had("parent"))
+        o.set("parent", nullptr);
+
+    const Vector3 position = t.localPosition();
+    Vector3 was;
+    if (readVector(original ? original->find("position") : nullptr, was) && was == position)
+        o.set("position", *original->find("position"));
+    else if (position != Vector3::zero() || had("position"))
+        o.set("position", settle(floats({position.x, position.y, position.z}), nullptr, where + ".position"));
+
+    const Quaternion q = t.localRotation();
+    if (had("rotationQuaternion")) {
+        o.set("rotationQuaternion",
+              settle(floats({q.x, q.y, q.z, q.w}), nullptr, where + ".rotationQuaternion"));
+    } else if (readVector(original ? original->find("rotation") : nullptr, was) &&
+               Quaternion::euler(was) == q) {
+        // Untouched: the file's angles, not the same rotation in other angles.
+        o.set("rotation", *original->find("rotation"));
+    } else if (!(q == Quaternion::identity()) || had("rotation")) {
+        const Vector3 e = q.eulerAngles();
+        o.set("rotation", settle(floats({e.x, e.y, e.z}), nullptr, where + ".rotation"));
+    }
+
+    const Vector3 scale = t.localScale();
+    if (readVector(original ? original->find("scale") : nullptr, was) && was == scale)
+        o.set("scale", *original->find("scale"));
+    else if (scale != Vector3::one() || had("scale"))
+        o.set("scale", settle(floats({scale.x, scale.y, scale.z}), nullptr, where + ".scale"));
+
+    // The k-th component of a type is the k-th of that type in the original object.
+    const Value* originalComponents = original ? original->find("components") : nullptr;
+    std::unordered_map<std::string, int> seen;
+    Value::Array components;
+    for (const auto& c : g.components()) {
+        if (!c->isAlive()) continue;
+        const ComponentType& type = c->type();
+        if (!type.create) {
+            log::warning(where + ": component " + type.name + " is not a registered type and is not saved");
+            continue;
+        }
+        const Value* match = nullptr;
+        if (originalComponents && originalComponents->isArray()) {
+            int skip = seen[type.name];
+            for (const Value& oc : originalComponents->asArray()) {
+                const Value* tn = oc.find("type");
+                if (tn && tn->isString() && tn->asString() == type.name && skip-- == 0) {
+                    match = &oc;
+                    break;
+                }
+            }
+        }
+        ++seen[type.name];
+        components.push_back(writeComponent(*c, match, writer, defaults, where + "." + type.name));
+    }
+    if (!components.empty() || had("components")) o.set("components", std::move(components));
+    return o;
+}
+
+}  // namespace
+
+void SceneFieldWriter::assignIds(const std::vector<const GameObject*>& objects) {
+    ids_.clear();
+    std::unordered_set<std::string> used;
+    std::vector<const GameObject*> fresh;
+    // Ids from files stay; objects made at run time ("#12") and repeats get new ones.
+    for (const GameObject* g : objects) {
+        const std::string& id = g->id();
+        if (!id.empty() && id[0] != '#' && used.insert(id).second)
+            ids_[g] = id;
+        else
+            fresh.push_back(g);
+    }
+    for (const GameObject* g : fresh) {
+        std::string base = g->name().empty() ? std::string("object") : g->name();
+        if (const Transform* p = g->transform().parent()) {
+            auto it = ids_.find(&p->gameObject());
+            if (it != ids_.end()) base = it->second + "_" + base;
+        }
+        std::string id = base;
+        for (int n = 2; used.count(id); ++n) id = base + "_" + std::to_string(n);
+        used.insert(id);
+        ids_[g] = id;
+    }
+}
+
+std::string SceneFieldWriter::idOf(const GameObject& object) {
+    auto it = ids_.find(&object);
+    return it == ids_.end() ? std::string() : it->second;
+}
+
+std::string SceneFieldWriter::assetPath(const std::shared_ptr<void>& asset) {
+    return world_.assets().pathOf(asset);
+}
+
+std::string SceneFieldWriter::templatePath(const TemplatePtr& t) { return world_.assets().pathOf(t); }
+
+Value writeScene(World& world, const Value* original, const ObjectFilter& leaveOut) {
+    std::vector<const GameObject*> objects;
+    for (const GameObject* root : world.roots()) collect(*root, leaveOut, objects);
+    SceneFieldWriter writer(world);
+    writer.assignIds(objects);
+    Defaults defaults(writer);
+
+    std::unordered_map<std::string, const Value*> originals;
+    const Value* originalObjects = original && original->isObject() ? original->find("objects") : nullptr;
+    if (originalObjects && originalObjects->isArray())
+        for (const Value& o : originalObjects->asArray())
+            if (const Value* id = o.find("id"); id && id->isString()) originals.emplace(id->asString(), &o);
+
+    Value::Array written;
+    written.reserve(objects.size());
+    for (const GameObject* g : objects) {
+        auto it = originals.find(g->id());
+        written.push_back(
+            writeObject(world, *g, it == originals.end() ? nullptr : it->second, writer, defaults));
+    }
+
+    Value scene = Value::object();
+    bool placed = false;
+    if (original && original->isObject())
+        for (const auto& [key, v] : original->members()) {
+            if (key == "objects") {
+                scene.set("objects", written);
+                placed = true;
+            } else {
+                scene.set(key, v);
+            }
+        }
+    if (!placed) scene.set("objects", std::move(written));
+    return scene;
+}
+
+std::string sceneText(const Value& scene) {
+    std::string text = "{";
+    bool first = true;
+    auto key = [&](const std::string& k) {
+        if (!first) text += ", ";
+        first = false;
+        text += toJsonText(Value(k), -1) + ": ";
+    };
+    for (const auto& [k, v] : scene.members()) {
+        key(k);
+        if (k == "objects" && v.isArray()) {
+            text += "[";
+            for (size_t i = 0; i < v.size(); ++i) text += (i ? ",\n" : "\n") + toJsonText(v.asArray()[i], -1);
+            text += "\n]";
+        } else {
+            text += toJsonText(v, -1);
+        }
+    }
+    return text + "}\n";
+}
+
+Value saveScene(World& world, const std::filesystem::path& file, const Value* original,
+                const ObjectFilter& leaveOut) {
+    Value scene;
+    try {
+        scene = writeScene(world, original, leaveOut);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(file.string() + ": " + e.what());
+    }
+    writeFileAtomically(file, sceneText(scene));
+    return scene;
+}
+
+void writeFileAtomically(const std::filesystem::path& file, std::string_view text) {
+    auto fail = [&](const std::string& what, int error) {
+        throw std::runtime_error(file.string() + ": " + what +
+                                 (error ? std::string(": ") + std::strerror(error) : ""));
+    };
+    const std::filesystem::path folder =
+        file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) fail("folder " + folder.string() + " does not exist", 0);
+    static std::atomic<unsigned> counter{0};
+    const std::filesystem::path temp =
+        folder / ("." + file.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                  std::to_string(counter.fetch_add(1)));
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) fail("cannot create temporary file " + temp.string(), errno);
+    auto abandon = [&](const std::string& what, int error) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        fail(what, error);
+    };
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            abandon("write failed", errno);
+        }
+        done += static_cast<size_t>(n);
+    }
+    // On disk before the rename: a crash leaves the old file or the whole new one.
+    if (::fsync(fd) != 0) abandon("fsync failed", errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        fail("close failed", error);
+    }
+    if (::rename(temp.c_str(), file.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        fail("cannot replace the file", error);
+    }
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+bool sameValue(const Value& a, const Value& b) {
+    if (a.kind() != b.kind()) return false;
+    switch (a.kind()) {
+        case Value::Kind::Null:
+            return true;
+        case Value::Kind::Bool:
+            return a.asBool() == b.asBool();
+        case Value::Kind::Number:
+            return a.asNumber() == b.asNumber();
+        case Value::Kind::String:
+            return a.asString() == b.asString();
+        case Value::Kind::Array:
+            if (a.size() != b.size()) return false;
+            for (size_t i = 0; i < a.size(); ++i)
+                if (!sameValue(a.asArray()[i], b.asArray()[i])) return false;
+            return true;
+        case Value::Kind::Object: {
+            if (a.members().size() != b.members().size()) return false;
+            for (const auto& [k, v] : a.members()) {
+                const Value* o = b.find(k);
+                if (!o || !sameValue(v, *o)) return false;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace kb::editor

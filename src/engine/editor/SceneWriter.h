@@ -1,0 +1,61 @@
+#pragma once
+// The scene as a scene file: every object (but those left out) in hierarchy order with its transform and each
+// component's registered fields. References become object ids, assets their paths under assets/.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/FieldCodec.h"
+#include "platform/GameObject.h"
+#include "platform/Value.h"
+#include "platform/World.h"
+
+namespace kb::editor {
+
+// Names what fields refer to: the ids objects are written under, the paths of loaded assets and templates.
+// Objects made at run time get readable ids made from their parent's id and their name.
+class SceneFieldWriter final : public FieldWriter {
+  public:
+    explicit SceneFieldWriter(World& world) : world_(world) {}
+    // Assigns the ids of the objects that will be written: their own where unique, fresh ones otherwise.
+    void assignIds(const std::vector<const GameObject*>& objects);
+    // The assigned id; empty for an object that is not written (its references are written as none).
+    std::string idOf(const GameObject& object) override;
+    // Empty for an asset that was not loaded through the world's assets (made in code, read next to a file).
+    std::string assetPath(const std::shared_ptr<void>& asset) override;
+    std::string templatePath(const TemplatePtr& t) override;
+
+  private:
+    World& world_;
+    std::unordered_map<const GameObject*, std::string> ids_;
+};
+
+// true: the object (with its children) is not written.
+using ObjectFilter = std::function<bool(const GameObject&)>;
+
+// The scene as a Value tree. `original` is the file the scene came from (null when none): its other top-level
+// keys ("name", "description") are kept, values the writer cannot name (an asset it has no path for) are
+// taken from it, and keys and fields it leaves out stay out while they hold their defaults. Throws
+// std::runtime_error naming the object, component and field when a number is not finite (it would not read
+// back).
+Value writeScene(World& world, const Value* original = nullptr, const ObjectFilter& leaveOut = {});
+
+// The text of a scene value: the top-level keys, then one object per line.
+std::string sceneText(const Value& scene);
+
+// Writes the scene to `file` atomically (a temporary file in the same folder, renamed over it) and returns
+// the value written. Throws std::runtime_error naming the file; the old file is left as it was then.
+Value saveScene(World& world, const std::filesystem::path& file, const Value* original = nullptr,
+                const ObjectFilter& leaveOut = {});
+
+// The whole text to a temporary file beside `file`, flushed to disk, then renamed over it.
+void writeFileAtomically(const std::filesystem::path& file, std::string_view text);
+
+// Deep equality of value trees (numbers compared exactly).
+bool sameValue(const Value& a, const Value& b);
+
+}  // namespace kb::editor

@@ -1,0 +1,468 @@
+// The scene editor without a window: picking node guides, dragging nodes and the live rebuild, adding and
+// removing nodes, inspector edits, saving the scene back to its file, exporting the lofted meshes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "engine/assets/MeshFiles.h"
+#include "engine/core/JsonFile.h"
+#include "engine/editor/EditMode.h"
+#include "engine/editor/Editor.h"
+#include "engine/editor/SceneWriter.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/MeshFilter.h"
+#include "platform/MeshPrimitives.h"
+#include "spline/SplineFormer.h"
+#include "spline/SplineNode.h"
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kb::Vector2;
+using kb::Vector3;
+using kb::editor::Editor;
+
+constexpr const char* kScene = R"({"name": "Editor test", "objects": [
+{"id": "Sun", "name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light"}]},
+{"id": "Road", "name": "Road", "components": [{"type": "MeshFilter"}, {"type": "MeshCollider"},
+  {"type": "SplineFormer", "SegmentsNumber": 12,
+   "Nodes": [{"ref": "n0", "component": "SplineNode"}, {"ref": "n1", "component": "SplineNode"},
+             {"ref": "n2", "component": "SplineNode"}, {"ref": "n3", "component": "SplineNode"}],
+   "LoftingGroups": [{"SegmentMesh": {"asset": "meshes/roads/road_surface.obj"},
+                      "MeshFilter": {"ref": "Road", "component": "MeshFilter"},
+                      "MeshCollider": {"ref": "Road", "component": "MeshCollider"}}],
+   "WaypointsModule": {"Enabled": true, "WaypointsNumber": 20}}]},
+{"id": "n0", "name": "node0", "parent": "Road", "position": [0, 0, 0],
+ "components": [{"type": "SplineNode", "SplineFormer": {"ref": "Road", "component": "SplineFormer"}}]},
+{"id": "n1", "name": "node1", "parent": "Road", "position": [0, 0, 20],
+ "components": [{"type": "SplineNode", "SplineFormer": {"ref": "Road", "component": "SplineFormer"}}]},
+{"id": "n2", "name": "node2", "parent": "Road", "position": [10, 0, 40],
+ "components": [{"type": "SplineNode", "SplineFormer": {"ref": "Road", "component": "SplineFormer"}, "LeftPCoefficient": 0.3}]},
+{"id": "n3", "name": "node3", "parent": "Road", "position": [10, 0, 60],
+ "components": [{"type": "SplineNode", "SplineFormer": {"ref": "Road", "component": "SplineFormer"}}]},
+{"id": "Prop", "name": "Prop", "position": [5, 0.5, 5], "rotation": [0, 45, 0],
+ "components": [{"type": "MeshFilter", "Mesh": {"asset": "local/box.obj"}}, {"type": "MeshRenderer"}]}
+]})";
+
+// A scene file in a temporary folder (with a mesh next to it), opened for editing.
+class EditorTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::create_directories(dir.path() / "scenes" / "local");
+        kb::saveMesh(*kb::primitives::box(Vector3(1, 1, 1)), dir.path() / "scenes" / "local" / "box.obj");
+        file = dir.path() / "scenes" / "track.json";
+        dir.write("scenes/track.json", kScene);
+        open();
+    }
+
+    void open() {
+        editor.reset();
+        world = kb::editor::openEditingWorld();
+        world->loadSceneFile(file);
+        editor = std::make_unique<Editor>(
+            *world, std::make_unique<kb::editor::SplineAccessFor<SplineFormer, SplineNode>>(), file,
+            dir.path() / "project");
+        world->step();
+        world->step();
+    }
+
+    SplineFormer& road() const { return *world->findObject("Road")->getComponent<SplineFormer>(); }
+    SplineNode& node(size_t i) const { return *road().Nodes.at(i); }
+    kb::Camera& camera() const { return editor->camera(); }
+    Vector2 screenOf(const Vector3& p) const {
+        const Vector3 s = camera().worldToScreenPoint(p);
+        return {s.x, s.y};
+    }
+    std::vector<Vector3> waypoints() const {
+        std::vector<Vector3> out;
+        for (const auto& w : road().WaypointsModule->Waypoints()) out.push_back(w->Position);
+        return out;
+    }
+    // A left-button drag from `from` to `to`, one frame per step, with Shift held when `ground`.
+    void drag(Vector2 from, Vector2 to, bool ground = false, int steps = 4) {
+        kb::Input& in = world->input();
+        if (ground) in.pressKey(kb::Key::LeftShift);
+        in.movePointer(from);
+        in.pressMouse(0);
+        world->step();
+        for (int i = 1; i <= steps; ++i) {
+            in.movePointer(Vector2::lerp(from, to, static_cast<float>(i) / steps));
+            world->step();
+        }
+        in.releaseMouse(0);
+        if (ground) in.releaseKey(kb::Key::LeftShift);
+        world->step();
+    }
+    std::vector<std::string> filesUnder(const fs::path& root) const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(root))
+            if (e.is_regular_file()) out.push_back(fs::relative(e.path(), dir.path()).string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    static std::string read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    kb::test::TempDir dir;
+    fs::path file;
+    std::unique_ptr<kb::World> world;
+    std::unique_ptr<Editor> editor;
+};
+
+TEST_F(EditorTest, PickingFindsTheNodeUnderThePointer) {
+    ASSERT_EQ(road().Nodes.size(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+        const Vector3 p = node(i).transform().position();
+        const float r = *kb::editor::projectedRadius(camera(), p, road().VisualOptions->NodeSize);
+        ASSERT_GT(r, 4.0f) << "node " << i << " is drawn too small for this test";
+        const Vector2 c = screenOf(p);
+        // Inside the projected sphere: the centre and just inside its rim.
+        EXPECT_EQ(editor->nodeAt(c), &node(i)) << "centre of node " << i;
+        EXPECT_EQ(editor->nodeAt(c + Vector2(r * 0.9f, 0)), &node(i)) << "rim of node " << i;
+        EXPECT_EQ(editor->nodeAt(c + Vector2(0, -r * 0.9f)), &node(i)) << "rim of node " << i;
+        // Outside it.
+        EXPECT_EQ(editor->nodeAt(c + Vector2(r * 1.5f, 0)), nullptr) << "beside node " << i;
+    }
+    // A node behind the camera is not under any point of the screen.
+    node(3).transform().setPosition(camera().transform().position() - camera().transform().forward() * 10.0f);
+    const Vector3 behind = camera().worldToScreenPoint(node(3).transform().position());
+    EXPECT_LT(behind.z, 0.0f);
+    EXPECT_EQ(editor->nodeAt({behind.x, behind.y}), nullptr);
+}
+
+TEST_F(EditorTest, PickingTakesTheNearestOfOverlappingSpheres) {
+    const kb::Transform& view = camera().transform();
+    const Vector3 near = view.position() + view.forward() * 12.0f,
+                  far = view.position() + view.forward() * 25.0f;
+    const Vector2 centre = screenOf(near);
+    std::vector<kb::editor::NodeGuide> guides = {{&node(0), far, 0.5f}, {&node(1), near, 0.5f}};
+    EXPECT_EQ(kb::editor::pickNode(camera(), guides, centre), std::optional<size_t>(1));
+    std::reverse(guides.begin(), guides.end());
+    EXPECT_EQ(kb::editor::pickNode(camera(), guides, centre), std::optional<size_t>(0));
+    // A sphere drawn smaller than a few pixels is still picked within them.
+    const std::vector<kb::editor::NodeGuide> tiny = {{&node(0), far, 0.001f}};
+    EXPECT_EQ(kb::editor::pickNode(camera(), tiny, screenOf(far) + Vector2(3, 0)), std::optional<size_t>(0));
+    EXPECT_EQ(kb::editor::pickNode(camera(), tiny, screenOf(far) + Vector2(6, 0)), std::nullopt);
+}
+
+TEST_F(EditorTest, ClickSelectsAndEmptySpaceOrThePanelDoNot) {
+    kb::Input& in = world->input();
+    auto click = [&](Vector2 at) {
+        in.movePointer(at);
+        in.pressMouse(0);
+        world->step();
+        in.releaseMouse(0);
+        world->step();
+    };
+    click(screenOf(node(2).transform().position()));
+    EXPECT_EQ(editor->selected(), &node(2));
+    editor->setPointerCaptured(true);  // the pointer is over the inspector
+    click(screenOf(node(1).transform().position()));
+    EXPECT_EQ(editor->selected(), &node(2));
+    editor->setPointerCaptured(false);
+    click({5, 5});
+    EXPECT_EQ(editor->selected(), nullptr);
+}
+
+TEST_F(EditorTest, DragMovesTheNodeWithThePointerAndTheSplineRebuildsNextFrame) {
+    SplineNode& n = node(1);
+    const Vector3 start = n.transform().position();
+    const float depth = camera().worldToScreenPoint(start).z;
+    const std::vector<Vector3> before = waypoints();
+    const std::uint64_t meshVersion = road().FirstGroup().ResultMesh->version();
+    const Vector2 from = screenOf(start), to = from + Vector2(60, 35);
+
+    kb::Input& in = world->input();
+    in.movePointer(from);
+    in.pressMouse(0);
+    world->step();
+    EXPECT_EQ(editor->selected(), &n);
+    in.movePointer(to);
+    world->step();  // the editor moves the node in this frame, after the spline's own step
+    const Vector3 moved = n.transform().position();
+    EXPECT_NE(moved, start);
+    // The node stays under the pointer, at the same depth: on the plane through it facing the camera.
+    const Vector3 s = camera().worldToScreenPoint(moved);
+    EXPECT_NEAR(s.x, to.x, 0.05f);
+    EXPECT_NEAR(s.y, to.y, 0.05f);
+    EXPECT_NEAR(s.z, depth, 1e-3f);
+    EXPECT_EQ(waypoints(), before) << "the rebuild waits for the spline's next frame";
+    world->step();
+    const std::vector<Vector3> after = waypoints();
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_NE(after, before);
+    EXPECT_NE(road().FirstGroup().ResultMesh->version(), meshVersion);
+    // The path passes through the moved node's neighbourhood: some waypoint is nearer to it than to where it
+    // was.
+    float nearest = std::numeric_limits<float>::max();
+    for (const Vector3& w : after) nearest = std::min(nearest, Vector3::distance(w, moved));
+    EXPECT_LT(nearest, Vector3::distance(start, moved));
+    in.releaseMouse(0);
+    world->step();
+    EXPECT_FALSE(editor->dragging());
+    EXPECT_TRUE(editor->modified());
+}
+
+TEST_F(EditorTest, ShiftDragsAlongTheGround) {
+    SplineNode& n = node(2);
+    const Vector3 start = n.transform().position();
+    const Vector2 from = screenOf(start), to = from + Vector2(-80, 50);
+    drag(from, to, true);
+    const Vector3 moved = n.transform().position();
+    EXPECT_FLOAT_EQ(moved.y, start.y);
+    EXPECT_GT(Vector3::distance(moved, start), 1.0f);
+    const Vector2 s = screenOf(moved);
+    EXPECT_NEAR(s.x, to.x, 0.05f);
+    EXPECT_NEAR(s.y, to.y, 0.05f);
+}
+
+TEST_F(EditorTest, ViewOrbitsPansAndZooms) {
+    kb::Input& in = world->input();
+    const kb::editor::OrbitView start = editor->view();
+    // Middle-drag: the pivot's image follows the pointer.
+    const Vector2 pivotBefore = screenOf(start.pivot);
+    in.movePointer({640, 360});
+    in.pressMouse(2);
+    world->step();
+    in.movePointer({700, 320});
+    world->step();
+    in.releaseMouse(2);
+    world->step();
+    const Vector2 pivotAfter = screenOf(start.pivot);
+    EXPECT_NEAR(pivotAfter.x - pivotBefore.x, 60.0f, 0.5f);
+    EXPECT_NEAR(pivotAfter.y - pivotBefore.y, -40.0f, 0.5f);
+    // Right-drag turns the view about the pivot; the distance stays.
+    const float yaw = editor->view().yaw, distance = editor->view().distance;
+    in.pressMouse(1);
+    world->step();
+    in.movePointer({800, 320});
+    world->step();
+    in.releaseMouse(1);
+    world->step();
+    EXPECT_NEAR(editor->view().yaw - yaw, 100 * kb::editor::OrbitView::kDegreesPerPixel, 1e-3f);
+    EXPECT_FLOAT_EQ(editor->view().distance, distance);
+    // The wheel zooms in.
+    editor->scroll(2);
+    world->step();
+    EXPECT_NEAR(editor->view().distance, distance * 0.85f * 0.85f, 1e-3f);
+    EXPECT_NEAR(Vector3::distance(camera().transform().position(), editor->view().pivot),
+                editor->view().distance, 1e-3f);
+}
+
+TEST_F(EditorTest, AddsAfterTheSelectedNodeAndRemovesDownToTheMinimum) {
+    kb::log::Capture log;
+    SplineNode& a = node(1);
+    SplineNode& b = node(2);
+    editor->select(&a);
+    world->input().pressKey(kb::Key::N);
+    world->step();
+    world->input().releaseKey(kb::Key::N);
+    world->step();
+    ASSERT_EQ(road().Nodes.size(), 5u);
+    SplineNode& added = node(2);
+    EXPECT_EQ(&node(1), &a);
+    EXPECT_EQ(&node(3), &b);
+    EXPECT_EQ(editor->selected(), &added);
+    // Halfway along the segment, so nearer to both ends than they are to each other.
+    const Vector3 p = added.transform().position(), pa = a.transform().position(),
+                  pb = b.transform().position();
+    const float span = Vector3::distance(pa, pb);
+    EXPECT_LT(Vector3::distance(p, pa), span * 0.7f);
+    EXPECT_LT(Vector3::distance(p, pb), span * 0.7f);
+    // After the last node: one segment further on.
+    editor->select(&node(4));
+    ASSERT_NE(editor->addNode(), nullptr);
+    EXPECT_EQ(road().Nodes.size(), 6u);
+    const Vector3 step = node(4).transform().position() - node(3).transform().position();
+    EXPECT_LT(Vector3::distance(node(5).transform().position(), node(4).transform().position() + step),
+              1e-3f);
+
+    // Delete removes the selected node; the spline keeps the two nodes it needs.
+    editor->select(&added);
+    world->input().pressKey(kb::Key::Delete);
+    world->step();
+    world->input().releaseKey(kb::Key::Delete);
+    world->step();
+    EXPECT_EQ(road().Nodes.size(), 5u);
+    EXPECT_EQ(editor->selected(), nullptr);
+    while (road().Nodes.size() > 2) {
+        editor->select(&node(0));
+        ASSERT_TRUE(editor->removeSelected());
+        world->step();
+    }
+    editor->select(&node(0));
+    EXPECT_FALSE(editor->removeSelected());
+    EXPECT_NE(editor->status().find("at least 2"), std::string::npos) << editor->status();
+    world->step();
+    EXPECT_EQ(road().Nodes.size(), 2u);
+    // Without a selection nothing happens.
+    editor->select(nullptr);
+    EXPECT_EQ(editor->addNode(), nullptr);
+    EXPECT_FALSE(editor->removeSelected());
+    EXPECT_EQ(road().Nodes.size(), 2u);
+}
+
+TEST_F(EditorTest, InspectorEditsNumbersAndBooleansThroughTheRegisteredFields) {
+    SplineNode& n = node(1);
+    ASSERT_TRUE(editor->editField(n, "LeftPCoefficient", {}, 0.5));
+    EXPECT_FLOAT_EQ(n.LeftPCoefficient, 0.5f);
+    // An integer field takes the nearest integer.
+    ASSERT_TRUE(editor->editField(road(), "SegmentsNumber", {}, 7.6));
+    EXPECT_EQ(road().SegmentsNumber, 8);
+    // Inside a container and a vector.
+    ASSERT_TRUE(editor->editField(road(), "VisualOptions", {std::string("ShowSegmentsPath")}, true));
+    EXPECT_TRUE(road().VisualOptions->ShowSegmentsPath);
+    ASSERT_TRUE(editor->editField(road(), "SegmentScale", {size_t(0)}, 2.0));
+    EXPECT_EQ(road().SegmentScale, Vector3(2, 1, 1));
+    // Refused: a field of references and assets, a hidden one, a value of the wrong kind. Nothing changes.
+    EXPECT_FALSE(editor->editField(road(), "LoftingGroups", {size_t(0), std::string("Weld")}, false));
+    EXPECT_TRUE(road().FirstGroup().Weld);
+    EXPECT_FALSE(editor->editField(n, "SplineFormer", {}, nullptr));
+    EXPECT_FALSE(editor->editField(road(), "Loop", {}, 1.0));
+    EXPECT_FALSE(road().Loop);
+    EXPECT_FALSE(editor->status().empty());
+    // The edit rebuilds the spline on its next frame.
+    const std::vector<Vector3> before = waypoints();
+    ASSERT_TRUE(editor->editField(road(), "WaypointsModule", {std::string("WaypointsNumber")}, 30.0));
+    world->step();
+    EXPECT_EQ(waypoints().size(), 30u);
+    EXPECT_NE(waypoints().size(), before.size());
+}
+
+TEST_F(EditorTest, SaveRoundTripsTheScene) {
+    drag(screenOf(node(1).transform().position()),
+         screenOf(node(1).transform().position()) + Vector2(40, 20));
+    editor->select(&node(2));
+    ASSERT_NE(editor->addNode(), nullptr);
+    ASSERT_TRUE(editor->editField(node(3), "LeftPCoefficient", {}, 0.75));
+    ASSERT_TRUE(editor->editField(road(), "SegmentsNumber", {}, 9.0));
+    world->step();
+    const Vector3 dragged = node(1).transform().position();
+    const Vector3 added = node(3).transform().position();
+
+    world->input().pressKey(kb::Key::LeftControl);
+    world->input().pressKey(kb::Key::S);
+    world->step();
+    world->input().releaseKey(kb::Key::S);
+    world->input().releaseKey(kb::Key::LeftControl);
+    world->step();
+    EXPECT_FALSE(editor->modified()) << editor->status();
+    const kb::Value written = kb::parseJsonFile(file);  // reads as a scene file
+    const kb::Value expected = kb::editor::writeScene(
+        *world, &written, [&](const kb::GameObject& g) { return &g == &editor->object(); });
+    EXPECT_EQ(written.find("name")->asString(), "Editor test");
+    EXPECT_EQ(filesUnder(dir.path() / "scenes"),
+              (std::vector<std::string>{"scenes/local/box.obj", "scenes/track.json"}))
+        << "no temporary file is left behind";
+    const std::string text = read(file);
+    EXPECT_EQ(text.find("Editor Camera"), std::string::npos);
+    EXPECT_NE(text.find(R"({"asset":"local/box.obj"})"), std::string::npos)
+        << "an asset read next to the scene keeps its path";
+    EXPECT_NE(text.find(R"("LeftPCoefficient":0.3)"), std::string::npos)
+        << "floats are written in their shortest form";
+
+    open();  // the saved file, as a designer opens it again
+    ASSERT_EQ(road().Nodes.size(), 5u);
+    EXPECT_EQ(node(1).transform().position(), dragged);
+    EXPECT_EQ(node(3).transform().position(), added);
+    EXPECT_FLOAT_EQ(node(3).LeftPCoefficient, 0.75f);
+    EXPECT_FLOAT_EQ(node(2).LeftPCoefficient, 0.3f);
+    EXPECT_EQ(road().SegmentsNumber, 9);
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(node(i).SplineFormer.get(), &road()) << i;
+    const kb::GameObject* prop = world->findObject("Prop");
+    ASSERT_NE(prop, nullptr);
+    EXPECT_NE(prop->getComponent<kb::MeshFilter>()->sharedMesh(), nullptr);
+    EXPECT_NEAR(prop->transform().eulerAngles().y, 45.0f, 1e-3f);
+    // Every field and transform reads back as it was written.
+    const kb::Value reloaded = kb::editor::writeScene(
+        *world, &written, [&](const kb::GameObject& g) { return &g == &editor->object(); });
+    EXPECT_EQ(kb::editor::sceneText(reloaded), kb::editor::sceneText(expected));
+}
+
+TEST_F(EditorTest, FailedSaveKeepsTheOldFile) {
+    const std::string before = read(file);
+    node(1).LeftPCoefficient = std::numeric_limits<float>::quiet_NaN();  // would not read back
+    EXPECT_FALSE(editor->save());
+    EXPECT_NE(editor->status().find("LeftPCoefficient"), std::string::npos) << editor->status();
+    EXPECT_NE(editor->status().find("track.json"), std::string::npos) << editor->status();
+    EXPECT_EQ(read(file), before);
+    EXPECT_EQ(filesUnder(dir.path() / "scenes"),
+              (std::vector<std::string>{"scenes/local/box.obj", "scenes/track.json"}));
+}
+
+TEST_F(EditorTest, ExportWritesEachGroupAsGlbAndObjInsideTheExportFolder) {
+    world->input().pressKey(kb::Key::X);
+    world->step();
+    world->input().releaseKey(kb::Key::X);
+    const fs::path folder = dir.path() / "project" / "Generated" / "Splines";
+    EXPECT_EQ(filesUnder(dir.path() / "project"),
+              (std::vector<std::string>{"project/Generated/Splines/Road Lg#0 result.glb",
+                                        "project/Generated/Splines/Road Lg#0 result.obj"}));
+    const kb::MeshPtr& result = road().FirstGroup().ResultMesh;
+    EXPECT_EQ(kb::loadMesh(folder / "Road Lg#0 result.glb")->triangleCount(), result->triangleCount());
+    EXPECT_EQ(kb::loadMesh(folder / "Road Lg#0 result.obj")->triangleCount(), result->triangleCount());
+
+    // Names that try to leave the folder stay in it; one counted name serves both files.
+    SplineFormer& sf = road();
+    sf.gameObject().setName("../../escape");
+    sf.ExportOptions->ExtendedNaming = true;
+    sf.ExportOptions->AddAutoIncrementNumber = true;
+    const kb::editor::ExportResult r = editor->exportMeshes();
+    EXPECT_TRUE(r.errors.empty());
+    EXPECT_TRUE(r.sceneChanged);
+    EXPECT_EQ(sf.ExportOptions->_uk, 1);
+    ASSERT_EQ(r.files.size(), 2u);
+    for (const fs::path& f : r.files) EXPECT_EQ(f.parent_path(), folder) << f;
+    EXPECT_EQ(r.files[0].filename(), ".._.._escape Lg#0 result 1.glb");
+    EXPECT_EQ(r.files[1].filename(), ".._.._escape Lg#0 result 1.obj");
+    std::vector<std::string> all = filesUnder(dir.path());
+    all.erase(std::remove_if(all.begin(), all.end(),
+                             [](const std::string& f) { return f.rfind("scenes/", 0) == 0; }),
+              all.end());
+    for (const std::string& f : all) EXPECT_EQ(f.rfind("project/Generated/Splines/", 0), 0u) << f;
+    EXPECT_EQ(all.size(), 4u);
+}
+
+}  // namespace
+
+// Every scene of the build, opened and saved unchanged, reads back as the same scene.
+TEST(EditorSave, ShippedScenesRoundTrip) {
+    const fs::path assets = KB_ASSET_DIR;
+    const kb::Value build = kb::parseJsonFile(assets / "build.json");
+    for (const kb::Value& entry : build.find("scenes")->asArray()) {
+        const std::string name = entry.asString();
+        SCOPED_TRACE(name);
+        kb::test::TempDir dir;
+        const fs::path file = dir.path() / fs::path(name).filename();
+        fs::copy_file(assets / name, file);
+        kb::Value first;
+        {
+            auto world = kb::editor::openEditingWorld();
+            ASSERT_NO_THROW(world->loadSceneFile(file));
+            Editor editor(*world, std::make_unique<kb::editor::SplineAccessFor<SplineFormer, SplineNode>>(),
+                          file, dir.path());
+            world->step();
+            ASSERT_TRUE(editor.save()) << editor.status();
+            const kb::GameObject* own = &editor.object();
+            first =
+                kb::editor::writeScene(*world, nullptr, [own](const kb::GameObject& g) { return &g == own; });
+            EXPECT_EQ(first.find("objects")->size(), world->objectCount() - 1);
+        }
+        auto world = kb::editor::openEditingWorld();
+        world->loadSceneFile(file);
+        world->step();
+        const kb::Value second = kb::editor::writeScene(*world, nullptr);
+        EXPECT_EQ(kb::editor::sceneText(second), kb::editor::sceneText(first));
+    }
+}
