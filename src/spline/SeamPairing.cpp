@@ -236,6 +236,34 @@ const SeamWelder::PairTable& SeamWelder::pairsFor(const LoftedSource& sa, const 
     return t;
 }
 
+inline void SeamWelder::applyPaired(const SeamSide& a, const SeamSide& b, std::uint32_t ia, std::uint32_t ib, bool weld,
+                             bool smooth, const PairTable* self) {
+    const kb::Vector3 before = b.positions[ib];
+    if (weld) b.positions[ib] = a.positions[ia];
+    if (smooth && a.normals && b.normals) {
+        kb::Vector3& na = a.normals[ia];
+        kb::Vector3& nb = b.normals[ib];
+        if (kb::Vector3::dot(na, nb) > 0.0f) {
+            const kb::Vector3 s = kb::Vector3::slerp(na, nb, 0.5f);
+            na = s;
+            nb = s;
+        }
+    }
+    if (!weld || b.positions[ib] == before) return;
+    recordMove(b, ib, before);
+    b.groupBoxes[b.groupOf[ib]].add(b.positions[ib]);
+    // Now on a: later vertices of A near a may pass with it.
+    for (std::uint32_t e = self->start[ia]; e < self->start[ia + 1]; ++e) {
+        const Pair& p = self->all[e];
+        if (!nearSelf_[p.bucket] || !(p.distance < selfLimits_[p.bucket])) continue;
+        const std::uint32_t later = p.b;
+        if (registeredHead_[later] < 0) registeredAt_.push_back(later);
+        registeredNext_.push_back(registeredHead_[later]);
+        registeredB_.push_back(ib);
+        registeredHead_[later] = static_cast<std::int32_t>(registeredB_.size() - 1);
+    }
+}
+
 bool SeamWelder::pairSeam(const SeamSide& a, const SeamSide& b, float reach, float threshold, bool weld,
                           bool smooth) {
     if (!a.lofted || !b.lofted) return false;
@@ -246,6 +274,10 @@ bool SeamWelder::pairSeam(const SeamSide& a, const SeamSide& b, float reach, flo
         return false;
     const double limit = kLimitPerReach * reach;
 
+    // Where each slot's vertices can be.
+    PlacedBox boxesA[kMaxSlots], boxesB[kMaxSlots];
+    for (std::size_t s = 0; s < sa.slots; ++s) boxesA[s] = placedBox(a.lofted->frames[s], sa, s, a.lofted->displacement[s]);
+    for (std::size_t t = 0; t < sb.slots; ++t) boxesB[t] = placedBox(b.lofted->frames[t], sb, t, b.lofted->displacement[t]);
     // The slot pairs that may hold a passing pair, and how close their offsets must be.
     nearPairs_.assign(sa.slots * sb.slots, 0);
     limits_.assign(sa.slots * sb.slots, 0.0);
@@ -253,8 +285,7 @@ bool SeamWelder::pairSeam(const SeamSide& a, const SeamSide& b, float reach, flo
     for (std::size_t s = 0; s < sa.slots; ++s)
         for (std::size_t t = 0; t < sb.slots; ++t) {
             if (!near(a.groupBoxes[s], b.groupBoxes[t], reach)) continue;
-            if (separated(placedBox(a.lofted->frames[s], sa, s, a.lofted->displacement[s]),
-                          placedBox(b.lofted->frames[t], sb, t, b.lofted->displacement[t]), reach))
+            if (separated(boxesA[s], boxesB[t], reach))
                 continue;
             const double l = pairLimit(a.lofted->frames[s], b.lofted->frames[t], sb.slotReach[t], sa.slotReach[s],
                                        a.lofted->displacement[s], b.lofted->displacement[t], reach);
@@ -270,8 +301,7 @@ bool SeamWelder::pairSeam(const SeamSide& a, const SeamSide& b, float reach, flo
         for (std::size_t s = 0; s < sa.slots; ++s)
             for (std::size_t t = 0; t < sa.slots; ++t) {
                 if (!near(a.groupBoxes[s], a.groupBoxes[t], reach)) continue;
-                if (s != t && separated(placedBox(a.lofted->frames[s], sa, s, a.lofted->displacement[s]),
-                                        placedBox(a.lofted->frames[t], sa, t, a.lofted->displacement[t]), reach))
+                if (s != t && separated(boxesA[s], boxesA[t], reach))
                     continue;
                 const double l = pairLimit(a.lofted->frames[s], a.lofted->frames[t], sa.slotReach[t],
                                            sa.slotReach[s], a.lofted->displacement[s], a.lofted->displacement[t],
@@ -353,34 +383,6 @@ bool SeamWelder::pairSeam(const SeamSide& a, const SeamSide& b, float reach, flo
     for (std::uint32_t v : registeredAt_) registeredHead_[v] = -1;
     finishSeam(b);
     return true;
-}
-
-void SeamWelder::applyPaired(const SeamSide& a, const SeamSide& b, std::uint32_t ia, std::uint32_t ib, bool weld,
-                             bool smooth, const PairTable* self) {
-    const kb::Vector3 before = b.positions[ib];
-    if (weld) b.positions[ib] = a.positions[ia];
-    if (smooth && a.normals && b.normals) {
-        kb::Vector3& na = a.normals[ia];
-        kb::Vector3& nb = b.normals[ib];
-        if (kb::Vector3::dot(na, nb) > 0.0f) {
-            const kb::Vector3 s = kb::Vector3::slerp(na, nb, 0.5f);
-            na = s;
-            nb = s;
-        }
-    }
-    if (!weld || b.positions[ib] == before) return;
-    recordMove(b, ib, before);
-    b.groupBoxes[b.groupOf[ib]].add(b.positions[ib]);
-    // Now on a: later vertices of A near a may pass with it.
-    for (std::uint32_t e = self->start[ia]; e < self->start[ia + 1]; ++e) {
-        const Pair& p = self->all[e];
-        if (!nearSelf_[p.bucket] || !(p.distance < selfLimits_[p.bucket])) continue;
-        const std::uint32_t later = p.b;
-        if (registeredHead_[later] < 0) registeredAt_.push_back(later);
-        registeredNext_.push_back(registeredHead_[later]);
-        registeredB_.push_back(ib);
-        registeredHead_[later] = static_cast<std::int32_t>(registeredB_.size() - 1);
-    }
 }
 
 void SeamWelder::recordMove(const SeamSide& b, std::uint32_t v, const kb::Vector3& before) {
