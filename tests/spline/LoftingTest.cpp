@@ -283,6 +283,23 @@ TEST(LoftingTest, APieceTooLargeForSixteenBitIndicesLeavesAnEmptyResult) {
     EXPECT_GE(log.errorCount(), 1);
 }
 
+TEST(LoftingTest, FirstGroupMakesWhatIsMissing) {
+    kb::test::TestWorld w;
+    w.load(splinetest::sceneText(straight(20, 0, {})));
+    SplineFormer& sf = w.component<SplineFormer>("Road");
+    sf.LoftingGroups.reset();
+    SplineFormer::LoftingGroup& made = sf.FirstGroup();
+    ASSERT_TRUE(sf.LoftingGroups);
+    ASSERT_EQ(1u, sf.LoftingGroups->size());
+    EXPECT_EQ(&made, (*sf.LoftingGroups)[0].get());
+    EXPECT_TRUE(made.Weld);
+    EXPECT_FLOAT_EQ(0.01f, made.WeldingDistance);
+    (*sf.LoftingGroups)[0].reset();
+    EXPECT_TRUE((*sf.LoftingGroups)[0] == nullptr);
+    EXPECT_EQ(&sf.FirstGroup(), (*sf.LoftingGroups)[0].get());
+    EXPECT_EQ(&sf.FirstGroup(), &sf.FirstGroup());
+}
+
 TEST(LoftingTest, TheDummyBoxIsAUnitBoxMadeOnce) {
     const kb::MeshPtr box = SplineFormer::DummyBox();
     ASSERT_TRUE(box);
