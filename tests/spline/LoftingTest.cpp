@@ -296,8 +296,9 @@ TEST(LoftingTest, FirstGroupMakesWhatIsMissing) {
     EXPECT_FLOAT_EQ(0.01f, made.WeldingDistance);
     (*sf.LoftingGroups)[0].reset();
     EXPECT_TRUE((*sf.LoftingGroups)[0] == nullptr);
-    EXPECT_EQ(&sf.FirstGroup(), (*sf.LoftingGroups)[0].get());
-    EXPECT_EQ(&sf.FirstGroup(), &sf.FirstGroup());
+    SplineFormer::LoftingGroup& replaced = sf.FirstGroup();
+    EXPECT_EQ(&replaced, (*sf.LoftingGroups)[0].get());
+    EXPECT_EQ(&replaced, &sf.FirstGroup());
 }
 
 TEST(LoftingTest, TheDummyBoxIsAUnitBoxMadeOnce) {
