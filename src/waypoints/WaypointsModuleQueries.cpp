@@ -61,10 +61,10 @@ int windowedClosest(const WaypointsModule& m, const Vector3& position, int minIn
 
 // The nearest path point, before the comparison with the previous answer. The pair is (behind, behind->Next).
 struct Nearest {
-    const Waypoint* closest = nullptr;
-    const Waypoint* behind = nullptr;
+    const Waypoint* closest;
+    const Waypoint* behind;
     Vector3 closestPoint, projection, vectorToPath, pathDirection;
-    float pathDistance = 0.0f, distanceToPath = 0.0f;
+    float pathDistance, distanceToPath;
 };
 
 // True when `w` is the waypoint of its number in the current list (not one dropped by a resampling).
@@ -73,43 +73,48 @@ bool inList(const WaypointsModule& m, const Waypoint* w) {
            m._waypoints[static_cast<size_t>(w->Number)].get() == w;
 }
 
-// The closest waypoint of the window Number-1 .. Number+1 around `previous`. For a waypoint of the current list
-// that window is its Previous, itself and its Next, in that order: the links wrap on a looped path and end on
-// an open one just as the window's indices wrap or clamp.
-const Waypoint* trackedClosest(const WaypointsModule& m, const Vector3& p, const Waypoint* previous) {
-    if (!inList(m, previous)) {
-        const int k = windowedClosest(m, p, previous->Number - 1, previous->Number + 1);
-        return m._waypoints[static_cast<size_t>(k)].get();
+struct Closest {
+    const Waypoint* waypoint;
+    float sqrDistance;
+};
+
+// The closest waypoint: of the window Number-1 .. Number+1 around `previous`, or of the whole path without one.
+// For a waypoint of the current list that window is its Previous, itself and its Next, in that order: the links
+// wrap on a looped path and end on an open one just as the window's indices wrap or clamp. A position that
+// compares with nothing (NaN) gets the first waypoint of the window rather than none.
+[[gnu::always_inline]] inline Closest closestWaypoint(const WaypointsModule& m, const Vector3& p,
+                                                      const Waypoint* previous) {
+    if (previous && inList(m, previous)) {
+        Closest best{nullptr, FLT_MAX};
+        auto consider = [&](const Waypoint* w) {
+            if (!w) return;
+            const float d = sqrDistance(w->Position, p);
+            if (d < best.sqrDistance) best = {w, d};
+        };
+        consider(previous->Previous.get());
+        consider(previous);
+        consider(previous->Next.get());
+        if (!best.waypoint) best.waypoint = previous->Previous ? previous->Previous.get() : previous;
+        return best;
     }
-    const Waypoint* window[3] = {previous->Previous.get(), previous, previous->Next.get()};
-    const Waypoint* best = nullptr;
-    float bestDistance = FLT_MAX;
-    for (const Waypoint* w : window) {
-        if (!w) continue;
-        const float d = sqrDistance(w->Position, p);
-        if (d < bestDistance) {
-            best = w;
-            bestDistance = d;
-        }
-    }
-    return best;
+    const int n = static_cast<int>(m._waypoints.size());
+    int k = previous ? windowedClosest(m, p, previous->Number - 1, previous->Number + 1) : windowedClosest(m, p, 0, n - 1);
+    if (k < 0) k = previous ? normalizeIndex(previous->Number - 1, n, m._loop) : 0;
+    const Waypoint* w = m._waypoints[static_cast<size_t>(k)].get();
+    return {w, sqrDistance(w->Position, p)};
 }
 
 // Inlined into each query, so that the answer goes straight into the caller's record.
 [[gnu::always_inline]] inline Nearest nearestPoint(const WaypointsModule& m, const Vector3& p, const Waypoint* previousClosest) {
     Nearest r;
-    r.closest = previousClosest
-                    ? trackedClosest(m, p, previousClosest)
-                    : m._waypoints[static_cast<size_t>(
-                                       windowedClosest(m, p, 0, static_cast<int>(m._waypoints.size()) - 1))]
-                          .get();
+    const Closest closest = closestWaypoint(m, p, previousClosest);
+    r.closest = closest.waypoint;
     const Waypoint& c = *r.closest;
 
     // The closest waypoint itself, unless a segment around it comes strictly nearer. Distances are compared as
     // the rounded square roots of their squares, as the lengths would be, taking the roots only where the
     // squares are too close to tell.
-    const Vector3 toClosest = c.Position - p;
-    float bestSqr = toClosest.sqrMagnitude();
+    float bestSqr = closest.sqrDistance;  // the squared length of c.Position - p
     const Waypoint* winner = nullptr;
     Vector3 winnerSeg, winnerProj, winnerToPath;
 
@@ -148,7 +153,8 @@ const Waypoint* trackedClosest(const WaypointsModule& m, const Vector3& p, const
         r.projection = winnerProj;
     } else {
         r.behind = &c;
-        r.vectorToPath = toClosest;
+        r.projection = Vector3::zero();
+        r.vectorToPath = c.Position - p;
         r.closestPoint = c.Position;
         r.pathDistance = c.DistancePosition;
         r.pathDirection = c.Next ? c.Next->Position - c.Position : Vector3::zero();

@@ -1,6 +1,8 @@
 // The nearest path point of a position, tracked from answer to answer: segments, laps and wrong way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "tests/waypoints/PathFixtures.h"
@@ -197,6 +199,115 @@ TEST(PathIntersection, InPlaceUpdateAnswersAsTheQueryDoes) {
             ASSERT_EQ(inPlace.WrongWay, byValue.WrongWay) << i;
         }
     }
+}
+
+// The intersection as written: index windows, lengths compared as lengths. The fast query must give the same
+// bits.
+PathIntersectionData reference(const WaypointsModule& m, const Vector3& P, const std::shared_ptr<Waypoint>& previous,
+                               const WaypointPair& previousPair) {
+    PathIntersectionData d;
+    const auto& list = m.Waypoints();
+    const int n = static_cast<int>(list.size());
+    if (n == 0) return d;
+    int lo = previous ? previous->Number - 1 : 0, hi = previous ? previous->Number + 1 : n - 1;
+    if (!m._loop) lo = std::clamp(lo, 0, n - 1), hi = std::clamp(hi, 0, n - 1);
+    std::shared_ptr<Waypoint> c;
+    float best = 3.4028235e38f;
+    for (int i = lo; i <= hi; ++i) {
+        const auto& w = list[static_cast<size_t>(m.NormalizeWaypointIndex(i))];
+        const Vector3 v = w->Position - P;
+        const float sq = (v.x * v.x + v.y * v.y) + v.z * v.z;
+        if (sq < best) best = sq, c = w;
+    }
+    d.ClosestWaypoint = c;
+    d.ClosestPoint = c->Position;
+    d.VectorToPath = c->Position - P;
+    d.DistanceToPath = d.VectorToPath.magnitude();
+    d.PathDistance = c->DistancePosition;
+    d.Waypoints = WaypointPair(c, c->Next);
+    d.PathDirection = c->Next ? c->Next->Position - c->Position : Vector3::zero();
+    int first = c->Number - 1, last = c->Number + 1;
+    if (!m._loop) first = std::clamp(first, 0, n - 2), last = std::clamp(last, 0, n - 2);
+    for (int i = first; i <= last && n >= 2; ++i) {
+        const auto& w = list[static_cast<size_t>(m.NormalizeWaypointIndex(i))];
+        const Vector3 seg = w->Next->Position - w->Position;
+        const Vector3 rel = P - w->Position;
+        const Vector3 proj = seg.sqrMagnitude() == 0 ? Vector3::zero() : seg * Vector3::dot(rel, seg) / seg.sqrMagnitude();
+        if (proj.sqrMagnitude() > seg.sqrMagnitude() || Vector3::dot(proj, seg) < 0) continue;
+        const Vector3 toPath = proj - rel;
+        if (!(toPath.magnitude() < d.DistanceToPath)) continue;
+        d.VectorToPath = toPath;
+        d.ClosestPoint = w->Position + proj;
+        d.PathDistance = w->DistancePosition + proj.magnitude();
+        d.DistanceToPath = toPath.magnitude();
+        d.Waypoints = WaypointPair(w, w->Next);
+        d.PathDirection = seg;
+        d.Projection = proj;
+    }
+    const Waypoint* inFront = d.Waypoints.InFront.get();
+    if (previousPair.InFront == list[0] && inFront == list[1].get()) d.LoopIncrement = 1;
+    else if (previousPair.InFront == list[1] && inFront == list[0].get()) d.LoopIncrement = -1;
+    d.WrongWay = previousPair.Behind && previousPair.Behind.get() == inFront;
+    return d;
+}
+
+bool sameBits(const Vector3& a, const Vector3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(PathIntersection, FastQueryGivesTheBitsOfTheWrittenAlgorithm) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    for (int n : {2, 3, 5, 17, 100}) {
+        for (bool loop : {false, true}) {
+            // A bumpy ring with some waypoints doubled (segments of no length) and a straight run.
+            std::vector<Vector3> points = pathtest::ring(n, 20.0f);
+            for (Vector3& p : points) p += Vector3(unit(rng), unit(rng) * 0.5f, unit(rng));
+            if (n > 4) points[2] = points[1];
+            if (n > 10) points[7] = Vector3(std::round(points[7].x), 0, std::round(points[7].z));
+            WaypointsModule m;
+            setPath(m, points, loop);
+            PathIntersectionData tracked, expected;
+            float angle = 0;
+            for (int i = 0; i < 3000; ++i) {
+                angle += 3.0f * unit(rng) + 1.0f;
+                const float a = angle * kb::math::Deg2Rad;
+                const float r = 20.0f + 4.0f * unit(rng);
+                // Now and then exactly on a waypoint or a segment's middle.
+                Vector3 p(r * std::cos(a), unit(rng), r * std::sin(a));
+                if (i % 97 == 0) p = points[static_cast<size_t>(i) % points.size()];
+                if (i % 89 == 0 && n > 2) p = (points[0] + points[1]) * 0.5f;
+                const bool history = i % 500 != 0;
+                if (!history) tracked = expected = PathIntersectionData();
+                expected = reference(m, p, expected.ClosestWaypoint, expected.Waypoints);
+                m.UpdatePathIntersectionData(p, tracked);
+                const PathIntersectionData byValue = m.GetPathIntersectionData(p, nullptr, WaypointPair());
+                SCOPED_TRACE(::testing::Message() << "n " << n << (loop ? " loop" : " open") << " step " << i);
+                ASSERT_EQ(tracked.Waypoints.Behind, expected.Waypoints.Behind);
+                ASSERT_EQ(tracked.Waypoints.InFront, expected.Waypoints.InFront);
+                ASSERT_EQ(tracked.ClosestWaypoint, expected.ClosestWaypoint);
+                ASSERT_TRUE(sameBits(tracked.ClosestPoint, expected.ClosestPoint));
+                ASSERT_EQ(std::memcmp(&tracked.PathDistance, &expected.PathDistance, sizeof(float)), 0);
+                ASSERT_EQ(std::memcmp(&tracked.DistanceToPath, &expected.DistanceToPath, sizeof(float)), 0);
+                ASSERT_TRUE(sameBits(tracked.Projection, expected.Projection));
+                ASSERT_TRUE(sameBits(tracked.VectorToPath, expected.VectorToPath));
+                ASSERT_TRUE(sameBits(tracked.PathDirection, expected.PathDirection));
+                ASSERT_EQ(tracked.LoopIncrement, expected.LoopIncrement);
+                ASSERT_EQ(tracked.WrongWay, expected.WrongWay);
+                ASSERT_EQ(m.GetDistanceAtPoint(p), reference(m, p, nullptr, WaypointPair()).PathDistance);
+                ASSERT_EQ(byValue.ToString(), reference(m, p, nullptr, WaypointPair()).ToString());
+            }
+        }
+    }
+}
+
+TEST(PathIntersection, APositionOfNaNStillGetsAWaypoint) {
+    WaypointsModule m;
+    setPath(m, pathtest::straight(5), true);
+    const Vector3 nan(std::nanf(""), 0, 0);
+    PathIntersectionData d = m.GetPathIntersectionData(nan, nullptr, WaypointPair());
+    EXPECT_NE(d.ClosestWaypoint, nullptr);
+    m.UpdatePathIntersectionData(Vector3(20, 0, 1), d);
+    m.UpdatePathIntersectionData(nan, d);
+    EXPECT_NE(d.ClosestWaypoint, nullptr);
 }
 
 TEST(PathIntersectionText, SevenLinesWithTheirNumberFormats) {
