@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/Modes.h"
+#include "app/Soak.h"
 
 #if __has_include("app/SplineCommand.h")
 #include "app/SplineCommand.h"
@@ -41,11 +42,14 @@ int main(int argc, char** argv) {
     app.add_flag("--autopilot", opts.autopilot, "Drive the spawned car along the level's waypoints");
     app.add_option("--screenshot", opts.screenshot, "Write the last frame to this PNG file");
     app.add_flag("--report", opts.report, "Print frame time statistics at the end");
+    kb::app::SoakOptions soak;
+    kb::app::addSoakOptions(app, soak);
     app.footer("Run `kerbstone spline --help` for the toolkit's commands.");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
+    if (soak.frames >= 0) return kb::app::runSoak(opts, soak);
     return kb::app::run(opts);
 }
