@@ -17,9 +17,10 @@ int runEditCommand(int argc, char** argv) {
         "Delete remove it, F frame it.",
         "kerbstone edit"};
     kb::editor::EditOptions o;
-    std::string scene, assets, exportDir;
+    std::string scene, assets, exportDir, input;
     app.add_option("scene", scene, "Scene file to edit (Ctrl+S writes it back)")->required();
     app.add_option("--select", o.select, "Id or name of a node object to select at the start");
+    app.add_option("--input", input, "Scripted input file (JSON events by frame, as for --headless runs)");
     app.add_option("--export-dir", exportDir,
                    "Folder that relative export folders are taken under (default: the current folder)");
     app.add_option("--assets", assets, "Asset folder (default: the one the game was built with)");
@@ -35,6 +36,7 @@ int runEditCommand(int argc, char** argv) {
     o.scene = scene;
     o.assetRoot = assets;
     o.exportRoot = exportDir;
+    o.input = input;
     return kb::editor::runEditor(o,
                                  std::make_unique<kb::editor::SplineAccessFor<SplineFormer, SplineNode>>());
 }

@@ -1,7 +1,9 @@
 #include "engine/editor/EditMode.h"
 
 #include <iostream>
+#include <optional>
 
+#include "engine/core/ScriptedInput.h"
 #include "engine/editor/Editor.h"
 #include "engine/editor/EditorPanel.h"
 #include "engine/window/Window.h"
@@ -27,12 +29,6 @@ int runEditor(const EditOptions& o, std::unique_ptr<SplineAccess> splines) {
         std::cerr << "kerbstone edit: " << o.scene.string() << ": no such scene file\n";
         return 1;
     }
-    std::string why;
-    if (!engine::canOpenWindow(&why)) {
-        std::cerr << "kerbstone edit: no display to open a window on (" << why
-                  << "); the editor needs one (xvfb-run works for screenshots)\n";
-        return 2;
-    }
     try {
         std::unique_ptr<World> world = openEditingWorld(o.assetRoot);
         world->loadSceneFile(o.scene);
@@ -54,8 +50,24 @@ int runEditor(const EditOptions& o, std::unique_ptr<SplineAccess> splines) {
             editor.select(found);
             editor.frameSelected();
         }
+        std::optional<engine::ScriptedInput> script;
+        if (!o.input.empty()) {
+            script = engine::ScriptedInput::fromFile(o.input);
+            script->feed(world->input(), 1);
+        }
+        // After the files: a bad scene is reported as such with or without a display.
+        std::string why;
+        if (!engine::canOpenWindow(&why)) {
+            std::cerr << "kerbstone edit: no display to open a window on (" << why
+                      << "); the editor needs one (xvfb-run works for screenshots)\n";
+            return 2;
+        }
         EditorPanel panel(editor);
-        editor.onUpdate = [&panel](Editor&) { panel.attach(); };
+        editor.onUpdate = [&panel, &script](Editor& e) {
+            panel.attach();
+            // This frame's input is in; what the script holds for the next frame is queued for it.
+            if (script) script->feed(e.world().input(), e.world().time().frameCount() + 1);
+        };
 
         engine::WindowOptions window;
         window.title = "Kerbstone editor - " + o.scene.filename().string();

@@ -1,0 +1,112 @@
+// `kerbstone edit` as a designer runs it: a scripted drag, Ctrl+S and X in a real window (under the display
+// it finds, or xvfb-run; skipped without either), and a bad scene file reported with no window at all.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/core/JsonFile.h"
+#include "tests/support/TestWorld.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kScene = R"({"objects": [
+{"id": "Sun", "name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light"}]},
+{"id": "Road", "name": "Road", "components": [{"type": "MeshFilter"}, {"type": "MeshRenderer"}, {"type": "MeshCollider"},
+  {"type": "SplineFormer", "SegmentsNumber": 10,
+   "Nodes": [{"ref": "n0", "component": "SplineNode"}, {"ref": "n1", "component": "SplineNode"},
+             {"ref": "n2", "component": "SplineNode"}],
+   "LoftingGroups": [{"SegmentMesh": {"asset": "meshes/roads/road_surface.obj"},
+                      "MeshFilter": {"ref": "Road", "component": "MeshFilter"},
+                      "MeshCollider": {"ref": "Road", "component": "MeshCollider"}}]}]},
+{"id": "n0", "name": "node0", "parent": "Road", "position": [0, 0, 0],
+ "components": [{"type": "SplineNode", "SplineFormer": {"ref": "Road", "component": "SplineFormer"}}]},
+{"id": "n1", "name": "node1", "parent": "Road", "position": [0, 0, 20],
+ "components": [{"type": "SplineNode", "SplineFormer": {"ref": "Road", "component": "SplineFormer"}}]},
+{"id": "n2", "name": "node2", "parent": "Road", "position": [0, 0, 40],
+ "components": [{"type": "SplineNode", "SplineFormer": {"ref": "Road", "component": "SplineFormer"}}]}
+]})";
+
+// --select frames the node in the middle of the view: grab it there and drag it with Shift along the ground,
+// then save and export.
+constexpr const char* kScript = R"({"events": [
+{"frame": 3, "pointer": [640, 360]}, {"frame": 3, "key": "LeftShift", "down": true},
+{"frame": 4, "mouse": 0, "down": true},
+{"frame": 6, "pointer": [700, 380]}, {"frame": 8, "pointer": [760, 400]},
+{"frame": 10, "mouse": 0, "down": false}, {"frame": 10, "key": "LeftShift", "down": false},
+{"frame": 14, "key": "LeftControl", "down": true}, {"frame": 15, "key": "S", "down": true},
+{"frame": 16, "key": "S", "down": false}, {"frame": 16, "key": "LeftControl", "down": false},
+{"frame": 18, "key": "X", "down": true}, {"frame": 19, "key": "X", "down": false}
+]})";
+
+std::string read(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int exitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+TEST(EditCommand, ScriptedDragSaveAndExportInAWindow) {
+    kb::test::TempDir dir;
+    dir.write("track.json", kScene);
+    dir.write("script.json", kScript);
+    const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+    if (!display && std::system("command -v xvfb-run > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no display and no xvfb-run";
+    const std::string run = std::string(display ? "" : "xvfb-run -a -s '-screen 0 1280x720x24' ") + "'" +
+                            KB_KERBSTONE_EXE + "' edit '" + (dir / "track.json").string() +
+                            "' --select n1 --input '" + (dir / "script.json").string() + "' --export-dir '" +
+                            (dir / "out").string() + "' --screenshot '" + (dir / "shot.png").string() +
+                            "' --frames 24 > '" + (dir / "log.txt").string() + "' 2>&1";
+    ASSERT_EQ(exitCode(std::system(run.c_str())), 0) << read(dir / "log.txt");
+    const std::string log = read(dir / "log.txt");
+    EXPECT_NE(log.find("Saved "), std::string::npos) << log;
+    EXPECT_TRUE(fs::is_regular_file(dir / "shot.png"));
+
+    // The saved node moved along the ground.
+    const kb::Value scene = kb::parseJsonFile(dir / "track.json");
+    const kb::Value* moved = nullptr;
+    for (const kb::Value& o : scene.find("objects")->asArray())
+        if (o.find("id")->asString() == "n1") moved = o.find("position");
+    ASSERT_NE(moved, nullptr);
+    const double x = moved->asArray()[0].asNumber(), y = moved->asArray()[1].asNumber(),
+                 z = moved->asArray()[2].asNumber();
+    EXPECT_EQ(y, 0.0);
+    EXPECT_GT(std::hypot(x, z - 20.0), 1.0) << x << ", " << z;
+    EXPECT_EQ(scene.find("objects")->size(), 5u);
+
+    const fs::path folder = dir / "out" / "Generated" / "Splines";
+    EXPECT_TRUE(fs::is_regular_file(folder / "Road Lg#0 result.glb")) << log;
+    EXPECT_TRUE(fs::is_regular_file(folder / "Road Lg#0 result.obj")) << log;
+}
+
+TEST(EditCommand, BadSceneIsNamedWithItsPlaceAndNeedsNoWindow) {
+    kb::test::TempDir dir;
+    dir.write("bad.json", R"({"objects": [{"id": "a", "components": [{"type": "NoSuchType"}]}]})");
+    const std::string before = read(dir / "bad.json");
+    const std::string run = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" +
+                            std::string(KB_KERBSTONE_EXE) + "' edit '" + (dir / "bad.json").string() +
+                            "' > '" + (dir / "log.txt").string() + "' 2>&1";
+    EXPECT_EQ(exitCode(std::system(run.c_str())), 1);
+    const std::string log = read(dir / "log.txt");
+    EXPECT_NE(log.find("bad.json: at objects[0].components[0].type: unknown component type \"NoSuchType\""),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(read(dir / "bad.json"), before);
+    const std::string missing = "'" + std::string(KB_KERBSTONE_EXE) + "' edit '" +
+                                (dir / "none.json").string() + "' > '" + (dir / "log.txt").string() +
+                                "' 2>&1";
+    EXPECT_EQ(exitCode(std::system(missing.c_str())), 1);
+    EXPECT_NE(read(dir / "log.txt").find("none.json: no such scene file"), std::string::npos);
+}
+
+}  // namespace
