@@ -1,5 +1,7 @@
 #include "engine/editor/EditMode.h"
 
+#include <SDL.h>
+
 #include <iostream>
 #include <optional>
 
@@ -11,6 +13,29 @@
 #include "platform/Log.h"
 
 namespace kb::editor {
+namespace {
+
+int SDLCALL closeFilter(void* guard, SDL_Event* e) {
+    const bool closing =
+        e->type == SDL_QUIT || (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_CLOSE);
+    return !closing || static_cast<CloseGuard*>(guard)->allowClose(SDL_GetTicks()) ? 1 : 0;
+}
+
+}  // namespace
+
+bool CloseGuard::allowClose(std::uint32_t nowMs) {
+    if (!editor_.modified()) return true;
+    if (refused_) return nowMs - refusedAt_ > kSameCloseMs;
+    refused_ = true;
+    refusedAt_ = nowMs;
+    editor_.notify("Unsaved changes: Ctrl+S saves them; close the window again to leave without saving",
+                   true);
+    return false;
+}
+
+void CloseGuard::frame() {
+    if (!editor_.modified()) refused_ = false;
+}
 
 std::unique_ptr<World> openEditingWorld(const std::filesystem::path& assetRoot) {
     auto world = std::make_unique<World>(assetRoot);
@@ -63,8 +88,10 @@ int runEditor(const EditOptions& o, std::unique_ptr<SplineAccess> splines) {
             return 2;
         }
         EditorPanel panel(editor);
-        editor.onUpdate = [&panel, &script](Editor& e) {
+        CloseGuard guard(editor);
+        editor.onUpdate = [&panel, &script, &guard](Editor& e) {
             panel.attach();
+            guard.frame();
             // This frame's input is in; what the script holds for the next frame is queued for it.
             if (script) script->feed(e.world().input(), e.world().time().frameCount() + 1);
         };
@@ -79,7 +106,10 @@ int runEditor(const EditOptions& o, std::unique_ptr<SplineAccess> splines) {
             window.vsync = false;
         }
         if (o.frames >= 0) window.pauseOnFocusLoss = false;
+        // Bounded runs (tools, screenshots) close when their frames are done.
+        if (o.frames < 0) SDL_SetEventFilter(&closeFilter, &guard);
         const int result = engine::runWindowed(*world, window);
+        SDL_SetEventFilter(nullptr, nullptr);
         editor.onUpdate = nullptr;
         if (editor.modified()) log::warning("Closed with unsaved changes to " + o.scene.string());
         return result;

@@ -1,6 +1,7 @@
 #pragma once
 // `kerbstone edit SCENE.json`: a scene file opened in a window for editing, with the editor's camera, node
 // picking and dragging, and the inspector panel.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,6 +20,24 @@ struct EditOptions {
     std::string screenshot;            // write the last of `frames` frames to this PNG file
     long long frames = -1;             // stop after this many frames; -1: until the window is closed
     double frameTime = 1.0 / 60.0;     // game time per frame for screenshots
+};
+
+class Editor;
+
+// Closing the window with unsaved changes asks once: the first close is refused (the status says why), a
+// close after that goes through. The events of one click on the close button (a window event, then a quit)
+// count as one close; saving makes the next close ask again.
+class CloseGuard {
+  public:
+    static constexpr std::uint32_t kSameCloseMs = 300;
+    explicit CloseGuard(Editor& editor) : editor_(editor) {}
+    bool allowClose(std::uint32_t nowMs);
+    void frame();  // once per frame
+
+  private:
+    Editor& editor_;
+    bool refused_ = false;
+    std::uint32_t refusedAt_ = 0;
 };
 
 // A world for editing: not playing (only types that run while editing get their hooks, guides are drawn),

@@ -62,7 +62,7 @@ Editor::~Editor() {
 Camera& Editor::camera() const { return *camera_; }
 GameObject& Editor::object() const { return *object_; }
 
-void Editor::say(std::string text, bool problem) {
+void Editor::notify(std::string text, bool problem) {
     status_ = std::move(text);
     if (problem)
         log::warning(status_);
@@ -195,38 +195,38 @@ Component* Editor::nodeAt(Vector2 screenPoint) {
 Component* Editor::addNode() {
     Component* n = selected_.get();
     if (!n) {
-        say("Select a node first: N adds a node after the selected one", true);
+        notify("Select a node first: N adds a node after the selected one", true);
         return nullptr;
     }
     const std::string after = n->gameObject().name();
     Component* added = splines_->addNodeAfter(*n);
     if (!added) {
-        say("Cannot add a node after " + after + ": it is not in its spline's list", true);
+        notify("Cannot add a node after " + after + ": it is not in its spline's list", true);
         return nullptr;
     }
     select(added);
     modified_ = true;
-    say("Added " + added->gameObject().name() + " after the selected node");
+    notify("Added " + added->gameObject().name() + " after the selected node");
     return added;
 }
 
 bool Editor::removeSelected() {
     Component* n = selected_.get();
     if (!n) {
-        say("Select a node first: Delete removes the selected node", true);
+        notify("Select a node first: Delete removes the selected node", true);
         return false;
     }
     const std::string name = n->gameObject().name();
     std::string why;
     if (!splines_->removeNode(*n, why)) {
-        say("Cannot remove " + name + ": " + why, true);
+        notify("Cannot remove " + name + ": " + why, true);
         return false;
     }
     selected_.reset();
     hovered_.reset();
     dragging_ = false;
     modified_ = true;
-    say("Removed " + name);
+    notify("Removed " + name);
     return true;
 }
 
@@ -236,10 +236,10 @@ bool Editor::save() {
         original_ =
             saveScene(world_, sceneFile_, &original_, [own](const GameObject& g) { return &g == own; });
         modified_ = false;
-        say("Saved " + sceneFile_.string());
+        notify("Saved " + sceneFile_.string());
         return true;
     } catch (const std::exception& e) {
-        say(std::string("Not saved: ") + e.what(), true);
+        notify(std::string("Not saved: ") + e.what(), true);
         return false;
     }
 }
@@ -255,7 +255,7 @@ ExportResult Editor::exportMeshes() {
         if (!r.files.empty()) text += " to " + r.files.front().parent_path().string();
         for (const std::string& e : r.errors) text += "\n" + e;
     }
-    say(text, !r.errors.empty() || r.files.empty());
+    notify(text, !r.errors.empty() || r.files.empty());
     return r;
 }
 
@@ -314,7 +314,7 @@ bool Editor::editField(Component& c, std::string_view field, const ValuePath& pa
     try {
         editor::editField(world_, c, field, path, leaf);
     } catch (const std::exception& e) {
-        say(std::string("Not changed: ") + e.what(), true);
+        notify(std::string("Not changed: ") + e.what(), true);
         return false;
     }
     splines_->changed(c);

@@ -92,8 +92,10 @@ class Editor {
     bool modified() const { return modified_; }
     const std::string& status() const { return status_; }
 
+    // Shows a line in the panel's status and writes it to the log (a warning when it is a problem).
+    void notify(std::string text, bool problem = false);
+
   private:
-    void say(std::string text, bool problem = false);
     void updateView(bool ctrl, bool shift);
     void updateKeys(bool ctrl);
     void updateNodes(bool shift);

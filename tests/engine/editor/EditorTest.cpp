@@ -436,6 +436,21 @@ TEST_F(EditorTest, ExportWritesEachGroupAsGlbAndObjInsideTheExportFolder) {
 
 }  // namespace
 
+TEST_F(EditorTest, ClosingWithUnsavedChangesAsksOnce) {
+    kb::editor::CloseGuard guard(*editor);
+    EXPECT_TRUE(guard.allowClose(1000)) << "nothing to lose";
+    editor->setNodePosition(node(1), {3, 0, 20});
+    EXPECT_FALSE(guard.allowClose(2000));
+    EXPECT_NE(editor->status().find("Unsaved"), std::string::npos);
+    EXPECT_FALSE(guard.allowClose(2010)) << "the quit that comes with the same click";
+    EXPECT_TRUE(guard.allowClose(4000)) << "closed again: leave without saving";
+    // Once saved, the next unsaved change asks again.
+    ASSERT_TRUE(editor->save());
+    guard.frame();
+    editor->setNodePosition(node(1), {4, 0, 20});
+    EXPECT_FALSE(guard.allowClose(9000));
+}
+
 // Every scene of the build, opened and saved unchanged, reads back as the same scene.
 TEST(EditorSave, ShippedScenesRoundTrip) {
     const fs::path assets = KB_ASSET_DIR;
