@@ -160,13 +160,18 @@ kb::Vector3 Autopilot::pointAt(float distance, kb::Vector3* direction) const {
 float Autopilot::targetSpeed(float speed) const {
     constexpr float kBrake = 6.5f;   // m/s^2 planned when slowing for a bend
     constexpr float kSpan = 12.0f;   // metres over which a bend's heading change is measured
+    constexpr float kLoopSpeed = 31.0f;
     float allowed = 90.0f;
     const float reach = speed * speed / (2 * kBrake) + 40.0f;
     for (float ahead = 0.0f; ahead < reach; ahead += 4.0f) {
         const float d = progress_ + ahead;
         if (d + kSpan > routeLength()) break;
         auto it = std::upper_bound(route_.begin(), route_.end(), d, [](float v, const Point& p) { return v < p.distance; });
-        if (it != route_.end() && it->fullThrottle) continue;
+        if (it != route_.end() && it->fullThrottle) {
+            // loops: fast enough to stay on the road over the top, not so fast that the springs bottom out
+            if (ahead < 60.0f) allowed = std::min(allowed, kLoopSpeed);
+            continue;
+        }
         kb::Vector3 d0, d1;
         pointAt(d, &d0);
         pointAt(d + kSpan, &d1);
@@ -261,6 +266,8 @@ void Autopilot::drive(VehicleCamera& camera, float dt) {
         if (stuckFor_ > 2.5f || upsideDownFor_ > 1.5f) {
             camera.RestCar();
             ++run_.resets;
+            kb::log::info("Autopilot: put the car back on its wheels at " + std::to_string(static_cast<int>(progress_)) +
+                          " m (" + (stuckFor_ > 2.5f ? "stuck" : "on its roof") + ")");
             stuckFor_ = upsideDownFor_ = 0.0f;
         }
     }

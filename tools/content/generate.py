@@ -19,6 +19,7 @@ import textures  # noqa: E402
 import vehicles as vh  # noqa: E402
 import levels  # noqa: E402
 import demos  # noqa: E402
+
 from scenekit import Scene, Ui, bind, ref, asset, template  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets"))

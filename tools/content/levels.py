@@ -62,67 +62,67 @@ THEMES = {
 LEVELS = [
     dict(title="Green Meadow", theme="meadow", seed=1,
          path=[("S", 80), ("L", 40, 140), ("S", 60), ("R", 60, 120), ("S", 90), ("L", 35, 160), ("S", 120)],
-         heights=[(0, 0), (600, 0)], obstacles=[220, 380], time=60),
+         heights=[(0, 0), (600, 0)], obstacles=[220, 380], time=40),
     dict(title="Rolling Hills", theme="hills", seed=2,
          path=[("S", 70), ("R", 45, 110), ("S", 80), ("L", 70, 100), ("S", 90), ("R", 50, 120), ("S", 80),
                ("L", 30, 150), ("S", 90)],
          heights=[(0, 0), (90, 0), (170, 9), (260, 2), (350, 12), (450, 4), (540, 14), (640, 5), (760, 5)],
-         obstacles=[200, 400, 590], time=75),
+         obstacles=[200, 400, 590], time=50),
     dict(title="Lakeside", theme="lake", seed=3,
          path=[("S", 80), ("L", 80, 80), ("S", 70), ("R", 90, 70), ("S", 60), ("L", 60, 90), ("S", 130),
                ("R", 50, 90), ("S", 90)],
          heights=[(0, 0), (150, 2), (300, 0), (520, 4), (700, 1), (900, 1)],
-         water=True, wide_bridges=[(540, 640)], obstacles=[180, 330, 480, 700], time=85),
+         water=True, wide_bridges=[(540, 640)], obstacles=[180, 330, 480, 700], time=50),
     dict(title="Pine Pass", theme="forest", seed=4,
          path=[("S", 60), ("R", 90, 45), ("S", 50), ("L", 110, 40), ("S", 60), ("R", 80, 45), ("S", 70),
                ("L", 70, 50), ("S", 60), ("R", 60, 55), ("S", 100)],
          heights=[(0, 0), (100, 4), (220, 10), (330, 14), (450, 8), (560, 12), (700, 6), (850, 6)],
-         obstacles=[130, 290, 420, 560, 700], time=95),
+         obstacles=[130, 290, 420, 560, 700], time=55),
     dict(title="Desert Jumps", theme="desert", seed=5,
          path=[("S", 160), ("L", 40, 150), ("S", 200), ("R", 60, 110), ("S", 220), ("L", 30, 160), ("S", 120)],
-         heights=[(0, 0), (150, 0), (200, 7), (212, 7.4), (226, 2), (420, 3), (520, 3), (575, 10), (588, 10.3),
-                  (604, 4), (800, 6), (1000, 6)],
-         obstacles=[120, 300, 450, 700, 850], jumps=[206, 582], time=85),
+         heights=[(0, 0), (150, 0), (200, 6), (210, 6.3), (236, 2), (420, 3), (520, 3), (572, 8.5), (582, 8.8),
+                  (610, 4), (800, 6), (1000, 6)],
+         obstacles=[120, 300, 450, 700, 850], jumps=[206, 582], time=55),
     dict(title="The Loop", theme="stadium", seed=6,
          path=[("S", 150), ("R", 70, 90), ("S", 90), ("L", 70, 90), ("S", 150)],
-         loop_at=240, loop_radius=13, after_loop=[("S", 80), ("R", 90, 80), ("S", 60), ("L", 60, 90), ("S", 140)],
-         heights=[(0, 0), (1000, 0)], obstacles=[110, 480, 620, 760], time=80),
+         loop_at=330, loop_radius=30, after_loop=[("S", 80), ("R", 90, 80), ("S", 60), ("L", 60, 90), ("S", 140)],
+         heights=[(0, 0), (1000, 0)], obstacles=[110, 480, 620, 760], time=60),
     dict(title="Canyon Leap", theme="canyon", seed=7,
          path=[("S", 90), ("L", 60, 70), ("S", 80), ("R", 50, 80), ("S", 160)],
          heights=[(0, 0), (120, 3), (300, 5), (440, 6.5)],
          gap_at=440, gap=12, gap_drop=2.5,
          after_gap=[("S", 90), ("R", 80, 60), ("S", 80), ("L", 70, 70), ("S", 130)],
          after_heights=[(0, 0), (150, -2), (320, 1), (460, 1)],
-         obstacles=[150, 330, 560, 720, 820], time=90),
+         obstacles=[150, 330, 560, 720, 820], time=55),
     dict(title="River Bridges", theme="river", seed=8,
          path=[("S", 80), ("L", 50, 90), ("S", 140), ("R", 80, 70), ("S", 60), ("L", 60, 80), ("S", 160),
                ("R", 40, 110), ("S", 110)],
          heights=[(0, 0), (120, 1), (300, 3), (500, 2), (700, 3), (900, 1)],
-         water=True, bridges=[(190, 290), (600, 710)], obstacles=[140, 350, 470, 530, 790], time=100),
+         water=True, bridges=[(190, 290), (600, 710)], obstacles=[140, 350, 470, 530, 790], time=55),
     dict(title="Snow Ridge", theme="snow", seed=9,
          path=[("S", 70), ("L", 100, 45), ("S", 80), ("R", 120, 40), ("S", 70), ("L", 60, 60), ("S", 100),
                ("R", 90, 45), ("S", 80), ("L", 50, 70), ("S", 110)],
          heights=[(0, 0), (100, 6), (200, 14), (300, 10), (420, 20), (530, 15), (650, 24), (780, 16), (900, 18),
                   (1000, 12)],
-         obstacles=[150, 260, 380, 520, 640, 760, 880], time=110),
+         obstacles=[150, 260, 380, 520, 640, 760, 880], time=60),
     dict(title="Neon City", theme="city", seed=10,
          path=[("S", 120), ("R", 90, 30), ("S", 110), ("L", 90, 30), ("S", 90), ("L", 90, 35), ("S", 120),
                ("R", 90, 30), ("S", 100), ("R", 60, 40), ("S", 140)],
-         heights=[(0, 0), (1200, 0)], city=True, obstacles=[90, 220, 330, 430, 560, 680, 800, 900], time=115),
+         heights=[(0, 0), (1200, 0)], city=True, obstacles=[90, 220, 330, 430, 560, 680, 800, 900], time=65),
     dict(title="Coastal Cliffs", theme="coast", seed=11,
          path=[("S", 80), ("R", 60, 60), ("S", 90), ("L", 150, 38), ("S", 110), ("R", 70, 60), ("S", 180),
                ("L", 60, 80), ("S", 150)],
          heights=[(0, 2), (150, 8), (300, 16), (420, 16), (560, 9), (700, 10), (760, 14), (772, 14.4), (788, 9),
                   (900, 6), (1100, 6)],
-         water=True, bridges=[(580, 660)], jumps=[766], obstacles=[130, 250, 380, 500, 700, 880, 980], time=120),
+         water=True, bridges=[(580, 660)], jumps=[766], obstacles=[130, 250, 380, 500, 700, 880, 980], time=60),
     dict(title="Grand Tour", theme="volcano", seed=12,
-         path=[("S", 120), ("L", 80, 60), ("S", 90), ("R", 100, 50), ("S", 150)],
-         loop_at=380, loop_radius=13,
+         path=[("S", 120), ("L", 80, 60), ("S", 90), ("R", 100, 50), ("S", 260)],
+         loop_at=590, loop_radius=30,
          after_loop=[("S", 90), ("R", 70, 70), ("S", 150), ("L", 90, 50), ("S", 90), ("R", 50, 80), ("S", 150)],
          heights=[(0, 0), (120, 3), (250, 6), (330, 0), (1000, 0)],
          after_heights=[(0, 0), (150, 6), (300, 2), (420, 8), (520, 12), (640, 4), (800, 4)],
          bridges_after=[(300, 380)], water=True,
-         obstacles=[150, 280, 520, 640, 760, 880, 1000, 1100], time=130),
+         obstacles=[150, 280, 520, 640, 760, 880, 1000, 1100], time=85),
 ]
 
 
@@ -191,19 +191,28 @@ def nodes_from(pts, keys, spacing=22.0, base=(0.0, 0.0, 0.0), sharp=()):
     return nodes
 
 
-def loop_nodes(start, heading, radius, shift):
-    """A vertical loop entered along `heading`: nodes every 30 degrees, drifting sideways by `shift` so the way
-    out passes beside the way in."""
+def loop_nodes(start, heading, radius, shift, top_radius=None, step=20):
+    """A vertical loop entered along `heading`, drifting sideways by `shift` so that the way out passes beside the
+    way in. Its radius eases from `radius` at the bottom to `top_radius` at the top (a teardrop, as real loops
+    are built), so cars are not pressed into their springs as hard on the way in and out."""
+    top = radius * 0.4 if top_radius is None else top_radius
     h = math.radians(heading)
     fwd = (math.sin(h), 0, math.cos(h))
     right = (math.cos(h), 0, -math.sin(h))
-    out = []
-    for k in range(13):
-        th = 2 * math.pi * k / 12
-        along = radius * math.sin(th)
-        up = radius * (1 - math.cos(th))
-        side = shift * k / 12
+    along, up = 0.0, 0.0
+    out = [start]
+    n = 360 // step
+    sub = 40
+    for k in range(n):
+        for j in range(sub):
+            phi = math.radians(step * (k + (j + 0.5) / sub))
+            r = top + (radius - top) * (1 + math.cos(phi)) / 2
+            dphi = math.radians(step) / sub
+            along += r * math.cos(phi) * dphi
+            up += r * math.sin(phi) * dphi
+        side = shift * (k + 1) / n
         out.append(ml.add(start, ml.add(ml.mul(fwd, along), ml.add((0, up, 0), ml.mul(right, side)))))
+    out[-1] = (out[-1][0], start[1], out[-1][2])
     return out
 
 
@@ -270,8 +279,10 @@ def mesh_object(s, oid, name, mesh_path, material, parent=None, position=None, r
                  components=comps)
 
 
-def road_object(s, rid, nodes, groups, loop=False, roller=False, waypoints=60, segment_length=4.0, length=0.0):
-    """A spline road: the SplineFormer with its nodes and one child object per lofting group."""
+def road_object(s, rid, nodes, groups, loop=False, roller=False, waypoints=60, segment_length=4.0, length=0.0,
+                frame=None):
+    """A spline road: the SplineFormer with its nodes and one child object per lofting group. `frame` (origin,
+    yaw) places the road object, its nodes then given in its own space."""
     lofting = []
     for gid, (mesh, material, start, end, start_piece, end_piece) in groups.items():
         child = rid + "_" + gid
@@ -287,11 +298,21 @@ def road_object(s, rid, nodes, groups, loop=False, roller=False, waypoints=60, s
             g["EndPiece"] = asset(end_piece)
         lofting.append(g)
     segs = max(8, int(length / segment_length))
-    obj = {"id": rid, "name": rid, "components": [{
+    obj = {"id": rid, "name": rid}
+    if frame:
+        origin, yaw = frame
+        obj["position"] = sk.rnd(list(origin))
+        obj["rotation"] = [0, round(yaw, 3), 0]
+        c, sn = math.cos(math.radians(yaw)), math.sin(math.radians(yaw))
+        def to_local(p):
+            dx, dy, dz = p[0] - origin[0], p[1] - origin[1], p[2] - origin[2]
+            return (dx * c - dz * sn, dy, dx * sn + dz * c)
+        nodes = [to_local(p) for p in nodes]
+    obj["components"] = [{
         "type": "SplineFormer", "Loop": loop, "SegmentsNumber": segs, "RollerCoasterFix": roller,
         "Nodes": [ref("%s_n%d" % (rid, i), "SplineNode") for i in range(len(nodes))],
         "LoftingGroups": lofting,
-        "WaypointsModule": {"Enabled": True, "WaypointsNumber": waypoints}}]}
+        "WaypointsModule": {"Enabled": True, "WaypointsNumber": waypoints}}]
     # the road object goes before its children in the file
     idx = next(i for i, o in enumerate(s.objects) if o.get("parent") == rid)
     s.ids.add(rid)
@@ -338,27 +359,65 @@ class Track:
         self.splines = []  # (spline, start distance, bridges in local metres)
         self.total = 0.0
 
-    def add(self, spline, bridges=()):
+    def add(self, spline, bridges=(), ground_y=None):
+        """`ground_y`: the ground level under a road that leaves it (a loop), for the terrain."""
         table = spline.arc_table()
-        self.splines.append((spline, self.total, table, list(bridges)))
+        self.splines.append((spline, self.total, table, list(bridges), ground_y))
         self.total += table[-1][1]
 
     def frame(self, d):
-        for spline, start, table, _ in self.splines:
+        for spline, start, table, _, _ in self.splines:
             length = table[-1][1]
             if d <= start + length or spline is self.splines[-1][0]:
                 f = fraction_at_distance(table, d - start)
                 return spline.frame(f)
         raise ValueError(d)
 
+    def forbidden(self, jumps=(), gap=False):
+        """Stretches where no obstacle may stand: loops and their run-up, bridges, jumps, the start and finish."""
+        out = [(0.0, 70.0), (self.total - 90.0, self.total)]
+        for k, (spline, start, table, bridges, ground_y) in enumerate(self.splines):
+            length = table[-1][1]
+            if ground_y is not None:
+                out.append((start - 110.0, start + length + 40.0))
+            for a, b in bridges:
+                out.append((start + a - 30.0, start + b + 30.0))
+            if gap and k > 0:
+                out.append((start - 60.0, start + 45.0))
+        for d in jumps:
+            out.append((d - 50.0, d + 50.0))
+        return sorted(out)
+
+    def place(self, wanted, jumps=(), gap=False, spacing=45.0):
+        """Obstacle distances: each wanted one moved past any stretch where it may not stand."""
+        bad = self.forbidden(jumps, gap)
+        out = []
+        for d in wanted:
+            moved = True
+            while moved:
+                moved = False
+                for a, b in bad:
+                    if a <= d <= b:
+                        d = b + 5.0
+                        moved = True
+                for q in out:
+                    if abs(q - d) < spacing:
+                        d = q + spacing
+                        moved = True
+            if d < self.total - 90.0:
+                out.append(d)
+        return out
+
     def samples(self, step=4.0):
         out = []
-        for spline, start, table, bridges in self.splines:
+        for spline, start, table, bridges, ground_y in self.splines:
             length = table[-1][1]
             n = max(2, int(length / step))
             for i in range(n + 1):
                 local = length * i / n
                 p = spline.point(fraction_at_distance(table, local))
+                if ground_y is not None:
+                    p = (p[0], ground_y, p[2])
                 on_bridge = any(a - 8 <= local <= b + 8 for a, b in bridges)
                 out.append((p[0], p[1], p[2], start + local, on_bridge))
         return out
@@ -377,7 +436,7 @@ def build_track(L):
         h = math.degrees(math.atan2(last[0] - cut[-2][0], last[1] - cut[-2][1]))
         y0 = height_at(L["heights"], last[2])
         start = (last[0], y0, last[1])
-        loop = loop_nodes(start, h, L["loop_radius"], 14.0)
+        loop = loop_nodes(start, h, L["loop_radius"], 16.0, top_radius=8.0)
         hr = math.radians(h)
         fwd = (math.sin(hr), 0, math.cos(hr))
         lead_in = [ml.add(start, ml.mul(fwd, -24)), ml.add(start, ml.mul(fwd, -12))]
@@ -385,11 +444,13 @@ def build_track(L):
         n1 = n1 + [lead_in[0]]
         loop_all = [lead_in[1]] + loop + [ml.add(loop[-1], ml.mul(fwd, 12)), ml.add(loop[-1], ml.mul(fwd, 24))]
         sp1 = Spline(n1 + [lead_in[1]])
-        roads_out.append(("Road", n1 + [lead_in[1]], False, [], sp1))
+        roads_out.append(("Road", n1 + [lead_in[1]], False, [], sp1, None))
         track.add(sp1)
         sp_loop = Spline(loop_all)
-        roads_out.append(("LoopRoad", loop_all, True, [], sp_loop))
-        track.add(sp_loop)
+        # the toolkit's roller-coaster fix takes its up hints in the spline's own space, which works for a loop
+        # that climbs along that space's z axis: the loop's object is turned to the heading
+        roads_out.append(("LoopRoad", loop_all, True, [], sp_loop, (lead_in[1], h)))
+        track.add(sp_loop, ground_y=y0)
         exit_start = loop_all[-1]
         pts2, _ = turtle(L["after_loop"], start=(exit_start[0], exit_start[2]), heading=h)
         keys = L.get("after_heights", [(0, 0), (2000, 0)])
@@ -397,7 +458,7 @@ def build_track(L):
         n2 = [exit_start] + n2[1:]
         bridges = L.get("bridges_after", [])
         sp2 = Spline(n2)
-        roads_out.append(("Road2", n2, False, bridges, sp2))
+        roads_out.append(("Road2", n2, False, bridges, sp2, None))
         track.add(sp2, bridges)
     elif "gap_at" in L:
         cut = [p for p in pts if p[2] <= L["gap_at"]]
@@ -408,7 +469,7 @@ def build_track(L):
         fwd = (math.sin(h), 0, math.cos(h))
         n1[-1] = (last[0], last[1] + 1.2, last[2])
         sp1 = Spline(n1)
-        roads_out.append(("Road", n1, False, [], sp1))
+        roads_out.append(("Road", n1, False, [], sp1, None))
         track.add(sp1)
         land = ml.add(n1[-1], ml.mul(fwd, L["gap"]))
         land = (land[0], n1[-1][1] - 1.2 - L["gap_drop"], land[2])
@@ -416,14 +477,14 @@ def build_track(L):
         n2 = nodes_from(pts2, L["after_heights"], base=(0, land[1], 0))
         n2 = [land] + n2[1:]
         sp2 = Spline(n2)
-        roads_out.append(("Road2", n2, False, [], sp2))
+        roads_out.append(("Road2", n2, False, [], sp2, None))
         track.gap = (n1[-1], land)
         track.add(sp2)
     else:
         n = nodes_from(pts, L["heights"], sharp=L.get("jumps", []))
         bridges = L.get("bridges", [])
         sp = Spline(n)
-        roads_out.append(("Road", n, False, bridges, sp))
+        roads_out.append(("Road", n, False, bridges, sp, None))
         track.add(sp, bridges)
     return track, roads_out
 
@@ -528,12 +589,12 @@ def level_scene(root, k, build_index):
               scale=((bounds[2] - bounds[0]) / 10, 1, (bounds[3] - bounds[1]) / 10),
               components=[{"type": "MeshFilter", "Mesh": asset("primitives/plane")},
                           {"type": "MeshRenderer", "material": asset("materials/water.json"), "castShadows": False}])
-    for name, nodes, roller, bridges, spline in road_list:
+    for name, nodes, roller, bridges, spline, frame in road_list:
         groups = road_groups(spline, bridges, theme_road)
         # placeholder children first, then the road object is inserted before them
         length = spline.arc_table()[-1][1]
         road_object(s, name, nodes, groups, roller=roller, waypoints=min(100, max(20, int(length / 9))),
-                    length=length, segment_length=2.2 if roller else 4.0)
+                    length=length, segment_length=2.2 if roller else 4.0, frame=frame)
         # pillars under raised stretches and bridges
         table = spline.arc_table()
         d = 6.0
@@ -625,7 +686,8 @@ def level_scene(root, k, build_index):
     crash_panel = "CrashPanel"
     obstacles = []
     side = 1
-    for j, d in enumerate(L["obstacles"]):
+    spots = track.place(L["obstacles"], L.get("jumps", ()), "gap_at" in L)
+    for j, d in enumerate(spots):
         p, f, r = track.frame(d)
         side = -side
         off = side * 2.3
@@ -717,7 +779,7 @@ def level_scene(root, k, build_index):
     cam["components"].append({
         "type": "VehicleCamera", "Race_info_Panel": ref("RaceInfoPanel"), "StartPoint": ref("StartPoint"),
         "Car_prefab": [template("templates/car%d.json" % i) for i in range(len(vh.CARS))],
-        "smooth": 0.25, "distance": 6.5, "height": 1.6, "Angle": 10, "lineOfSightMask": [SCENERY_LAYER],
+        "smooth": 0.25, "distance": 6.5, "height": 1.25, "Angle": 9, "lineOfSightMask": [SCENERY_LAYER],
         "CarUI": {"tachometerNeedle": ref("Needle", "Image"), "barShiftGUI": ref("BoostBar", "Image"),
                   "speedText": ref("SpeedText", "Text"), "GearText": ref("GearText", "Text")}})
     hud_and_panels(s, ui, k, L, build_index)
@@ -741,11 +803,11 @@ def hud_and_panels(s, ui, k, L, build_index):
     load, bar = ui.loading_view()
     hud = ui.group("HUD", anchor=(0, 0), anchor_max=(1, 1), size=(0, 0))
     # dashboard: rev counter with the needle, speed, gear, boost bar
-    dial = ui.image("Dial", parent=hud, anchor=(0.5, 0), pos=(0, 110), size=(190, 190), sprite="textures/dial.png")
-    ui.image("Needle", parent=dial, size=(150, 150), sprite="textures/needle.png", rotation=(0, 0, 175))
-    ui.text("SpeedText", "0", parent=dial, pos=(0, -28), size=(120, 50), font=40)
-    ui.text("SpeedUnit", "km/h", parent=dial, pos=(0, -62), size=(100, 24), font=18, color=[0.8, 0.8, 0.85, 1])
-    ui.text("GearText", "N", parent=dial, pos=(0, 38), size=(60, 40), font=32)
+    dial = ui.image("Dial", parent=hud, anchor=(0.5, 0), pos=(0, 92), size=(160, 160), sprite="textures/dial.png")
+    ui.image("Needle", parent=dial, size=(126, 126), sprite="textures/needle.png", rotation=(0, 0, 175))
+    ui.text("SpeedText", "0", parent=dial, pos=(0, -24), size=(110, 44), font=34)
+    ui.text("SpeedUnit", "km/h", parent=dial, pos=(0, -52), size=(100, 22), font=16, color=[0.8, 0.8, 0.85, 1])
+    ui.text("GearText", "N", parent=dial, pos=(0, 32), size=(60, 36), font=28)
     ui.image("BoostBack", parent=hud, anchor=(0.5, 0), pos=(0, 14), size=(260, 16), color=[0.1, 0.1, 0.12, 0.8])
     ui.image("BoostBar", parent=hud, anchor=(0.5, 0), pos=(-130, 14), size=(260, 16), color=[0.25, 0.65, 1, 1],
              pivot=(0, 0.5))

@@ -67,6 +67,7 @@ def tuning(i):
             "steerSpeed": round(2.6 + 1.2 * t, 2),
             "boostMultiplier": round(1.6 + 0.6 * t, 2),
             "rollInfluence": 0.05,
+            "suspensionTravel": 0.3,
             "antiRoll": 30,
         })
 
@@ -296,8 +297,9 @@ def car_objects(i, root_id, name, physics, position=(0, 0, 0), rotation=(0, 0, 0
                             "model": {"ref": obj(wn)}} for wn, x, y, z, front in wheels]
         root["components"] = [
             {"type": "RigidBody", "Mass": t["mass"], "CenterOfMass": [0, -0.25, 0.05], "AngularDrag": 0.3},
-            {"type": "BoxCollider", "Center": [0, round((0.3 + c["body"]) / 2 - RIDE_HEIGHT, 3), 0],
-             "Size": [round(c["W"] * 0.95, 3), round(c["body"] - 0.3, 3), round(c["L"] * 0.95, 3)]},
+            # the chassis box stays well clear of the road, so loops and crests press the springs, not the body
+            {"type": "BoxCollider", "Center": [0, round(c["body"] + 0.05 - RIDE_HEIGHT - 0.14, 3), 0],
+             "Size": [round(c["W"] * 0.95, 3), 0.28, round(c["L"] * 0.92, 3)]},
             {"type": "BoxCollider",
              "Center": [0, round(c["body"] + c["cabin"][2] / 2 - RIDE_HEIGHT, 3), round((c["cabin"][0] + c["cabin"][1]) / 2, 3)],
              "Size": [round(c["W"] * 0.75, 3), round(c["cabin"][2], 3), round(c["cabin"][0] - c["cabin"][1], 3)]},

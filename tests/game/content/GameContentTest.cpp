@@ -1,0 +1,294 @@
+// The shipped game content, headless, with the real build and a fresh progress store in a temporary folder:
+// every scene loads cleanly, every level can be finished by the autopilot within its time without touching an
+// obstacle, and the first-run journey from the home garage to level 2 leaves the store as a player expects.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "ads/AdsController.h"
+#include "engine/core/Session.h"
+#include "engine/ui/UiSystem.h"
+#include "game/Autopilot.h"
+#include "game/Car_Select.h"
+#include "game/ContentComponents.h"
+#include "game/finishScript.h"
+#include "platform/DriveController.h"
+#include "platform/Log.h"
+#include "platform/PreferenceStore.h"
+#include "platform/RigidBody.h"
+#include "platform/World.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UiRect.h"
+#include "tests/support/TestWorld.h"
+#include "vehicle/VehicleCamera.h"
+
+using namespace kb;
+
+namespace {
+
+constexpr int kHome = 0, kLevelChoice = 1, kFirstLevel = 9, kLastLevel = 20;
+
+class GameContent : public ::testing::Test {
+protected:
+    test::TempDir data;
+    std::unique_ptr<World> world;
+
+    void SetUp() override { open(); }
+    void open() {
+        engine::SessionOptions o;
+        o.dataDir = data.path();
+        world = engine::openSession(o);
+    }
+    PreferenceStore& store() { return *world->service<PreferenceStore>(); }
+
+    GameObject& object(const std::string& name) {
+        GameObject* g = world->findObject(name);
+        if (!g) throw std::runtime_error("no active object named " + name);
+        return *g;
+    }
+    bool shown(const std::string& name) { return world->findObject(name) != nullptr; }
+    void click(const std::string& name) {
+        Button* b = object(name).getComponent<Button>();
+        ASSERT_NE(b, nullptr) << name;
+        b->click();
+    }
+    // Steps (with real time for the loader's worker) until `done` holds; false after `seconds` of game time.
+    template <class F>
+    bool stepUntil(F done, float seconds) {
+        const int frames = static_cast<int>(seconds * 60.0f);
+        for (int i = 0; i < frames; ++i) {
+            if (done()) return true;
+            world->step();
+        }
+        return done();
+    }
+    // Steps until a new scene replaced the current one (a reload counts); returns its build index.
+    int waitForNewScene(float seconds = 10.0f) {
+        GameObject* marker = nullptr;
+        for (GameObject* r : world->roots())
+            if (!world->isKeptAlive(*r)) {
+                marker = r;
+                break;
+            }
+        Handle<GameObject> old(marker);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (int i = 0; i < static_cast<int>(seconds * 60) && std::chrono::steady_clock::now() < deadline; ++i) {
+            world->step();
+            if (!old) return world->activeSceneBuildIndex();
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        return -1;
+    }
+    void loadLevel(int buildIndex) {
+        world->loadScene(buildIndex);
+        world->step();
+    }
+};
+
+TEST_F(GameContent, EverySceneLoadsAndRunsWithoutLogErrors) {
+    ASSERT_EQ(world->build().size(), 21u);
+    for (int i = 0; i < static_cast<int>(world->build().size()); ++i) {
+        log::Capture capture;
+        world->loadScene(i);
+        world->run(30);
+        EXPECT_EQ(capture.errorCount(), 0) << "scene " << i << ": " << world->activeSceneName();
+        for (const auto& line : capture.lines())
+            EXPECT_NE(line.level, log::Level::Warning) << "scene " << i << ": " << line.text;
+    }
+}
+
+TEST_F(GameContent, EveryLevelCanBeFinishedWithoutTouchingAnObstacleWithinItsTime) {
+    Autopilot& pilot = Autopilot::install(*world);
+    for (int level = kFirstLevel; level <= kLastLevel; ++level) {
+        loadLevel(level);
+        const LevelTimer* timer = world->findFirst<LevelTimer>();
+        ASSERT_NE(timer, nullptr) << level;
+        const float limit = timer->targetSeconds;
+        stepUntil([&] { return pilot.run().finished || pilot.run().crashed; }, limit + 5.0f);
+        const Autopilot::Run& run = pilot.run();
+        EXPECT_EQ(run.buildIndex, level);
+        EXPECT_TRUE(run.finished) << "level at build index " << level << " not finished after " << run.seconds
+                                  << " s, " << pilot.progress() << " of " << pilot.routeLength() << " m";
+        EXPECT_FALSE(run.crashed) << level;
+        EXPECT_LE(run.seconds, limit) << level;
+        EXPECT_EQ(run.resets, 0) << level;
+    }
+}
+
+TEST_F(GameContent, FirstRunJourneyFromTheGarageToLevelTwo) {
+    world->loadScene(kHome);
+    world->step();
+    // a fresh install: no coins, the starter car on the stand, no buy panel, the ads switch turned on
+    EXPECT_EQ(object("Coins_text").getComponent<Text>()->text, "0");
+    const Car_Select& garage = *object("Main Camera").getComponent<Car_Select>();
+    ASSERT_EQ(garage.Car_prefabs.size(), 10u);
+    for (size_t i = 0; i < garage.Car_prefabs.size(); ++i)
+        EXPECT_EQ(garage.Car_prefabs[i].vehicle->activeSelf(), i == 0) << i;
+    EXPECT_EQ(garage.Car_prefabs[0].price, 0);
+    for (size_t i = 1; i < garage.Car_prefabs.size(); ++i)
+        EXPECT_GT(garage.Car_prefabs[i].price, garage.Car_prefabs[i - 1].price) << i;
+    EXPECT_FALSE(shown("Buy_Panel"));
+    EXPECT_EQ(store().getString("AdsEnabled"), "Yes");
+    EXPECT_EQ(AdsController::adcounter, 0);
+    EXPECT_EQ(AdsController::banner_hide, 0);
+
+    click("Next_btn");  // PLAY with car 0
+    ASSERT_EQ(waitForNewScene(), kLevelChoice);
+    EXPECT_EQ(store().getInt("Current_Car"), 0);
+    EXPECT_EQ(store().getInt("PrchasedVehicle0"), 1);
+    world->step();
+    // only level 1 is open: every other level button lies under its lock, which takes the presses
+    EXPECT_EQ(world->findObject("Lock1"), nullptr);
+    auto* ui = UiSystem::of(*world);
+    ASSERT_NE(ui, nullptr);
+    ui->layout();
+    for (int k = 2; k <= 12; ++k) {
+        const std::string lock = "Lock" + std::to_string(k);
+        ASSERT_TRUE(shown(lock)) << lock;
+        const Rect r = object("Level" + std::to_string(k)).getComponent<UiRect>()->screenRect();
+        GameObject* hit = ui->hitTest({r.x + r.width / 2, r.y + r.height / 2});
+        ASSERT_NE(hit, nullptr);
+        EXPECT_EQ(hit->name().rfind(lock, 0), 0u) << "level " << k << " button is not locked";
+    }
+    const Rect r1 = object("Level1").getComponent<UiRect>()->screenRect();
+    GameObject* hit1 = ui->hitTest({r1.x + r1.width / 2, r1.y + r1.height / 2});
+    ASSERT_NE(hit1, nullptr);
+    EXPECT_EQ(hit1->name().rfind("Level1", 0), 0u);
+
+    Autopilot& pilot = Autopilot::install(*world);
+    click("Level1");
+    ASSERT_EQ(waitForNewScene(), kFirstLevel);
+    EXPECT_EQ(store().getInt("Level_index_number"), kFirstLevel);
+    world->step();
+    EXPECT_EQ(store().getInt("Current_Level_number"), kFirstLevel);
+    EXPECT_EQ(store().getInt("Level"), 0);
+    // the race information opens a second later with the banner; the autopilot presses its OK
+    pilot.closeRaceInfo = false;
+    ASSERT_TRUE(stepUntil([&] { return shown("RaceInfoPanel"); }, 2.0f));
+    EXPECT_EQ(AdsController::banner_hide, 1);
+    click("Info_ok");
+    EXPECT_EQ(AdsController::adcounter, 1);
+    EXPECT_EQ(AdsController::banner_hide, 0);
+    EXPECT_FALSE(shown("RaceInfoPanel"));
+
+    ASSERT_TRUE(stepUntil([&] { return pilot.run().finished || pilot.run().crashed; }, 90.0f));
+    ASSERT_TRUE(pilot.run().finished);
+    EXPECT_EQ(AdsController::banner_hide, 1);  // the finish shows the banner
+    EXPECT_FALSE(shown("HUD"));
+    ASSERT_TRUE(stepUntil([&] { return shown("CoinPanel"); }, 5.0f));
+    EXPECT_EQ(store().getInt("Total_Coin"), 0);
+    click("Collect");
+    EXPECT_FALSE(shown("Collect"));  // one burst per finish
+    ASSERT_TRUE(stepUntil([&] { return store().getInt("Total_Coin") == 500; }, 5.0f));
+    world->run(60);
+    EXPECT_EQ(store().getInt("Total_Coin"), 500);
+    EXPECT_EQ(object("CoinDisplay_text").getComponent<Text>()->text, "500");
+
+    click("ClaimCars");
+    EXPECT_EQ(AdsController::banner_hide, 1);
+    ASSERT_TRUE(stepUntil([&] { return shown("ClaimPanel"); }, 3.5f));
+    finishScript* finish = object("Finish").getComponent<finishScript>();
+    ASSERT_NE(finish, nullptr);
+    EXPECT_EQ(finish->j, 1);  // car 1: the first one not owned
+    ASSERT_EQ(finish->offeredCars().size(), 1u);
+    click("Claim");
+    EXPECT_EQ(AdsController::banner_hide, 0);
+    EXPECT_EQ(AdsController::adcounter, 1);
+    EXPECT_TRUE(shown("UnlockedPanel"));
+    ASSERT_EQ(waitForNewScene(), kFirstLevel + 1);
+    world->step();
+
+    // the store holds exactly the journey
+    EXPECT_EQ(store().getInt("Total_Coin"), 500);
+    EXPECT_EQ(store().getInt("Current_Car"), 1);
+    EXPECT_EQ(store().getInt("PrchasedVehicle0"), 1);
+    EXPECT_EQ(store().getInt("PrchasedVehicle1"), 1);
+    EXPECT_EQ(store().getInt("PrchasedVehicle2"), 0);
+    EXPECT_EQ(store().getInt("Current_Bike"), 0);
+    EXPECT_EQ(store().getInt("Level_index_number"), kFirstLevel);
+    EXPECT_EQ(store().getInt("Current_Level_number"), kFirstLevel + 1);
+    EXPECT_EQ(store().getInt("Level"), 1);
+    EXPECT_EQ(store().getString("AdsStatusIsSet"), "Yes");
+    // level 2 spawns the claimed car
+    VehicleCamera* camera = world->findFirst<VehicleCamera>();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_TRUE(camera->target);
+    EXPECT_EQ(camera->target->name().rfind("Brisk", 0), 0u) << camera->target->name();
+}
+
+TEST_F(GameContent, BuyingACarNeedsMoreCoinsThanItsPrice) {
+    store().setInt("Total_Coin", 1000);
+    world->loadScene(kHome);
+    world->step();
+    Car_Select& garage = *object("Main Camera").getComponent<Car_Select>();
+    const int cheap = garage.Car_prefabs[1].price, dear = garage.Car_prefabs[5].price;
+    ASSERT_LT(cheap, 1000);
+    ASSERT_GE(dear, 1000 - cheap);
+    click("Next");  // car 1: locked, the buy panel shows its price
+    EXPECT_TRUE(shown("Buy_Panel"));
+    EXPECT_FALSE(shown("Next_btn"));
+    EXPECT_EQ(object("Cost").getComponent<Text>()->text, std::to_string(cheap));
+    click("Buy");
+    EXPECT_EQ(store().getInt("Total_Coin"), 1000 - cheap);
+    EXPECT_EQ(store().getInt("PrchasedVehicle1"), 1);
+    EXPECT_EQ(store().getInt("Current_Car"), 1);
+    EXPECT_FALSE(shown("Buy_Panel"));
+    world->step();
+    EXPECT_EQ(object("Coins_text").getComponent<Text>()->text, std::to_string(1000 - cheap));
+    for (int i = 0; i < 4; ++i) click("Next");  // car 5: too dear now
+    EXPECT_EQ(garage.car_index, 5);
+    click("Buy");
+    EXPECT_EQ(store().getInt("Total_Coin"), 1000 - cheap);
+    EXPECT_EQ(store().getInt("PrchasedVehicle5"), 0);
+    EXPECT_EQ(store().getInt("Current_Car"), 1);
+    EXPECT_TRUE(shown("Buy_Panel"));
+}
+
+TEST_F(GameContent, CrashShowsThePanelRestartReloadsTheLevelAndHomeGoesToTheGarage) {
+    loadLevel(kFirstLevel);
+    world->run(5);
+    VehicleCamera* camera = world->findFirst<VehicleCamera>();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_TRUE(camera->target);
+    // drive the car straight into the first obstacle
+    GameObject& obstacle = object("CrashObstacle");
+    GameObject& car = *camera->target;
+    const Vector3 at = obstacle.transform().position();
+    const Vector3 fwd = obstacle.transform().forward();
+    car.transform().setPositionAndRotation(at - fwd * 8.0f + Vector3(0, 0.8f, 0), obstacle.transform().rotation());
+    car.getComponent<RigidBody>()->setVelocity(fwd * 12.0f);
+    ASSERT_TRUE(stepUntil([&] { return shown("CrashPanel"); }, 3.0f));
+    EXPECT_EQ(AdsController::banner_hide, 1);
+    EXPECT_FALSE(shown("Finish"));
+
+    click("Crash_restart");
+    EXPECT_EQ(AdsController::banner_hide, 0);
+    EXPECT_EQ(AdsController::adcounter, 1);
+    ASSERT_EQ(waitForNewScene(), kFirstLevel);
+    world->step();
+    EXPECT_FALSE(shown("CrashPanel"));
+    EXPECT_TRUE(shown("Finish"));
+    ASSERT_NE(world->findFirst<VehicleCamera>(), nullptr);
+
+    // crash again, then home
+    camera = world->findFirst<VehicleCamera>();
+    world->run(2);
+    ASSERT_TRUE(camera->target);
+    GameObject& car2 = *camera->target;
+    GameObject& obstacle2 = object("CrashObstacle");
+    car2.transform().setPositionAndRotation(obstacle2.transform().position() - obstacle2.transform().forward() * 8.0f +
+                                                Vector3(0, 0.8f, 0),
+                                            obstacle2.transform().rotation());
+    car2.getComponent<RigidBody>()->setVelocity(obstacle2.transform().forward() * 12.0f);
+    ASSERT_TRUE(stepUntil([&] { return shown("CrashPanel"); }, 3.0f));
+    click("Crash_home");
+    EXPECT_EQ(AdsController::banner_hide, 0);
+    EXPECT_EQ(AdsController::adcounter, 1);
+    ASSERT_EQ(waitForNewScene(), kHome);
+}
+
+}  // namespace
