@@ -166,14 +166,20 @@ void Editor::drawGuides() {
             prev = p;
         }
     };
-    for (const NodeGuide& g : guides_) {
-        if (g.node == selected_.get()) {
-            ring(g.node->transform().position(), g.radius * 1.5f, Color::yellow());
-            ring(g.node->transform().position(), g.radius * 1.6f, Color::yellow());
-        } else if (g.node == hovered_.get()) {
-            ring(g.node->transform().position(), g.radius * 1.4f, Color::white());
-        }
+    // Through the handles: a node may have moved or gone since this frame's update.
+    auto radiusOf = [&](const Component* n) {
+        for (const NodeGuide& g : guides_)
+            if (g.node == n) return g.radius;
+        return 0.5f;
+    };
+    Component* selected = selected_.get();
+    if (selected) {
+        const float r = radiusOf(selected);
+        ring(selected->transform().position(), r * 1.5f, Color::yellow());
+        ring(selected->transform().position(), r * 1.6f, Color::yellow());
     }
+    if (Component* hovered = hovered_.get(); hovered && hovered != selected)
+        ring(hovered->transform().position(), radiusOf(hovered) * 1.4f, Color::white());
 }
 
 // ---------------------------------------------------------------- selection

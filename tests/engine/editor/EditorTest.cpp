@@ -18,6 +18,7 @@
 #include "platform/Log.h"
 #include "platform/MeshFilter.h"
 #include "platform/MeshPrimitives.h"
+#include "platform/render/RenderService.h"
 #include "spline/SplineFormer.h"
 #include "spline/SplineNode.h"
 #include "tests/support/TestWorld.h"
@@ -165,8 +166,20 @@ TEST_F(EditorTest, ClickSelectsAndEmptySpaceOrThePanelDoNot) {
         in.releaseMouse(0);
         world->step();
     };
+    // The guides: every node's sphere, and a ring of lines around the selected one.
+    auto count = [&](kb::GuideShape::Kind kind, const kb::Color& c) {
+        int n = 0;
+        for (const kb::GuideShape& g : world->service<kb::RenderService>()->lastFrame().guides)
+            if (g.kind == kind && g.color == c) ++n;
+        return n;
+    };
+    using Kind = kb::GuideShape::Kind;
+    EXPECT_EQ(count(Kind::Sphere, kb::Color::red()) + count(Kind::Sphere, kb::Color::blue()), 2)
+        << "the first node red, the last blue";
+    EXPECT_EQ(count(Kind::Line, kb::Color::yellow()), 0);
     click(screenOf(node(2).transform().position()));
     EXPECT_EQ(editor->selected(), &node(2));
+    EXPECT_GT(count(Kind::Line, kb::Color::yellow()), 0);
     editor->setPointerCaptured(true);  // the pointer is over the inspector
     click(screenOf(node(1).transform().position()));
     EXPECT_EQ(editor->selected(), &node(2));
