@@ -6,6 +6,7 @@
 
 #include "engine/core/SceneBuilder.h"
 #include "engine/editor/SceneWriter.h"
+#include "platform/GameObject.h"
 #include "platform/TypeRegistry.h"
 
 namespace kb::editor {
@@ -42,10 +43,22 @@ Value replaced(const Value& v, const ValuePath& path, size_t i, const Value& lea
     return out;
 }
 
+// References by the names of the objects they point at: what the inspector shows.
+class DisplayWriter final : public FieldWriter {
+  public:
+    explicit DisplayWriter(World& world) : assets_(world) {}
+    std::string idOf(const GameObject& object) override { return object.name(); }
+    std::string assetPath(const std::shared_ptr<void>& asset) override { return assets_.assetPath(asset); }
+    std::string templatePath(const TemplatePtr& t) override { return assets_.templatePath(t); }
+
+  private:
+    SceneFieldWriter assets_;
+};
+
 }  // namespace
 
 std::vector<InspectedField> inspectFields(World& world, const Component& c) {
-    SceneFieldWriter writer(world);
+    DisplayWriter writer(world);
     std::vector<InspectedField> out;
     for (const FieldInfo& f : c.type().fields) {
         if (f.hidden) continue;

@@ -1,6 +1,7 @@
 #include "engine/editor/SceneWriter.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -324,7 +325,13 @@ Value saveScene(World& world, const std::filesystem::path& file, const Value* or
     return scene;
 }
 
-void writeFileAtomically(const std::filesystem::path& file, std::string_view text) {
+void writeFileAtomically(const std::filesystem::path& link, std::string_view text) {
+    // A scene file reached through a symbolic link is replaced where it lives, and keeps its permissions.
+    std::error_code linkError;
+    const std::filesystem::path file =
+        std::filesystem::is_symlink(link, linkError) ? std::filesystem::canonical(link, linkError) : link;
+    if (linkError)
+        throw std::runtime_error(link.string() + ": cannot follow the link: " + linkError.message());
     auto fail = [&](const std::string& what, int error) {
         throw std::runtime_error(file.string() + ": " + what +
                                  (error ? std::string(": ") + std::strerror(error) : ""));
@@ -353,6 +360,8 @@ void writeFileAtomically(const std::filesystem::path& file, std::string_view tex
         }
         done += static_cast<size_t>(n);
     }
+    if (const auto st = std::filesystem::status(file, ec); !ec && std::filesystem::exists(st))
+        ::fchmod(fd, static_cast<mode_t>(st.permissions() & std::filesystem::perms::mask));
     // On disk before the rename: a crash leaves the old file or the whole new one.
     if (::fsync(fd) != 0) abandon("fsync failed", errno);
     if (::close(fd) != 0) {

@@ -414,6 +414,21 @@ TEST_F(EditorTest, FailedSaveKeepsTheOldFile) {
               (std::vector<std::string>{"scenes/local/box.obj", "scenes/track.json"}));
 }
 
+TEST_F(EditorTest, SaveThroughALinkReplacesTheTargetAndKeepsItsPermissions) {
+    const fs::path real = dir.path() / "real" / "track.json";
+    fs::create_directories(real.parent_path());
+    fs::rename(file, real);
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(real, file);
+    open();
+    editor->setNodePosition(node(1), {2, 0, 20});
+    ASSERT_TRUE(editor->save()) << editor->status();
+    EXPECT_TRUE(fs::is_symlink(file));
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write);
+    open();
+    EXPECT_EQ(node(1).transform().position(), Vector3(2, 0, 20));
+}
+
 TEST_F(EditorTest, ExportWritesEachGroupAsGlbAndObjInsideTheExportFolder) {
     world->input().pressKey(kb::Key::X);
     world->step();
