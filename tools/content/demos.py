@@ -130,15 +130,15 @@ def kart_race():
                           ("driver", vh.mat((0.95, 0.95, 0.95) if k else (1, 0.85, 0.2), name="Helmet"))):
             mesh_object(s, "%s_%s" % (kid, part), part, "meshes/demos/kart_%s.obj" % part, mat, parent=kid)
         places.append({"KartTransform": ref(kid), "Color": list(KART_COLORS[k]) + [1]})
-    s.add("Main Camera", "Main Camera", tag="MainCamera", position=(0, 95, -95), rotation=(45, 0, 0),
-          components=[{"type": "Camera", "fieldOfView": 55, "farClipPlane": 600}])
-    # race map and standings, hung in front of the camera's upper right corner
-    s.add("Map", "RaceMap", parent="Main Camera", position=(11.5, 5.0, 24), scale=(0.045, 0.045, 0.045),
+    # the camera rides behind the player's kart; the race map and the standings hang in front of it
+    s.add("Main Camera", "Main Camera", tag="MainCamera", parent="Kart0", position=(0, 2.6, -5.5),
+          rotation=(14, 0, 0), components=[{"type": "Camera", "fieldOfView": 62, "farClipPlane": 600}])
+    s.add("Map", "RaceMap", parent="Main Camera", position=(3.9, 1.5, 8), rotation=(0, 0, 0), scale=(0.014, 0.014, 0.014),
           components=[{"type": "WaypointMap", "_lineMaterial": {"color": [1, 1, 1, 1], "lit": False},
                        "_dotsMaterial": {"color": [1, 1, 1, 1], "lit": False}, "_splineFormer": ref("Road", "SplineFormer"),
                        "_places": places, "_text": ref("Standings", "TextMesh"), "_player": ref("Kart0")}])
-    s.add("Standings", "Standings", parent="Main Camera", position=(-13.5, 6.5, 24), components=[
-        {"type": "TextMesh", "text": "", "characterSize": 0.75, "anchor": "UpperLeft", "alignment": "Left",
+    s.add("Standings", "Standings", parent="Main Camera", position=(-5.6, 2.5, 8), components=[
+        {"type": "TextMesh", "text": "", "characterSize": 0.28, "anchor": "UpperLeft", "alignment": "Left",
          "color": [1, 1, 1, 1]}])
     ui = Ui(s)
     title(ui, "KART RACE", "Arrows / WASD drive the red kart. The map counts laps and ranks the karts.")
@@ -176,8 +176,8 @@ def rider_demo():
             {"type": "MeshFilter", "Mesh": asset("primitives/sphere")},
             {"type": "MeshRenderer", "material": vh.mat(KART_COLORS[k], name="Rider")},
             {"type": "WaypointRider", "_splineFormer": ref("Path", "SplineFormer"), "_speed": speed}])
-        s.find(rid)["scale"] = [1.2, 1.2, 1.2]
-    s.add("Main Camera", "Main Camera", tag="MainCamera", position=(0, 26, -48), rotation=(24, 0, 0),
+        s.find(rid)["scale"] = [1.8, 1.8, 1.8]
+    s.add("Main Camera", "Main Camera", tag="MainCamera", position=(2, 18, -34), rotation=(22, 8, 0),
           components=[{"type": "Camera", "fieldOfView": 55}])
     ui = Ui(s)
     title(ui, "WAYPOINT RIDER", "Riders follow the sampled waypoints at their own speeds; a negative speed rides "
@@ -222,7 +222,7 @@ def checker_demo():
 def procedural_demo():
     s = Scene("Procedural spline")
     sun(s, THEMES["stadium"])
-    ground(s, 20, color=(0.35, 0.4, 0.5))
+    ground(s, 20, color=(0.32, 0.46, 0.36))
     groups = {"Ribbon": ("meshes/demos/ribbon.obj", vh.mat((0.2, 0.75, 0.95), name="Ribbon"))}
     for gid, (mesh, material) in groups.items():
         s.add("Wave_" + gid, gid, parent="Wave", components=[
@@ -235,7 +235,7 @@ def procedural_demo():
          "WaypointsModule": {"Enabled": True, "WaypointsNumber": 40, "DrawPath": True}},
         {"type": "ProceduralSpline", "_nodesNumber": 14, "_step": 0.3, "_scale": 6},
         {"type": "Randomizer"}]})
-    s.add("Main Camera", "Main Camera", tag="MainCamera", position=(-38, 22, 6), rotation=(24, 70, 0),
+    s.add("Main Camera", "Main Camera", tag="MainCamera", position=(-34, 20, 34), rotation=(28, 90, 0),
           components=[{"type": "Camera", "fieldOfView": 55}])
     ui = Ui(s)
     title(ui, "PROCEDURAL SPLINE", "Nodes laid out along a sine wave; the roll animation relofts the ribbon every "
@@ -303,7 +303,8 @@ def curved_demo():
           components=[{"type": "Camera", "fieldOfView": 60, "farClipPlane": 800},
                       {"type": "CameraFreeflight", "speedNormal": 12, "speedFast": 50}])
     s.add("Curve", "CurveController", components=[{"type": "CurveController", "camTrans": ref("Main Camera"),
-                                                   "Distance": 8}])
+                                                   "Distance": 10, "EndX": 0.0025, "EndY": 0.0015,
+                                                   "TimeToChange": 5, "SpeedToChange": 0.4}])
     ui = Ui(s)
     title(ui, "CURVED WORLD", "Right mouse button looks around, arrows / WASD fly, Shift flies fast; the world "
                               "bends away with distance.")

@@ -122,30 +122,35 @@ def garage_room(scene, floor_material, stand_color, wall_color, radius=16):
 def home_garage():
     s = Scene("Home garage")
     s.add("Ads", "AdsController", components=[{"type": "AdsController", "testMode": True}])
-    s.add("Main Camera", "Main Camera", tag="MainCamera", position=(0, 2.3, -8.2), rotation=(11, 0, 0),
+    s.add("Main Camera", "Main Camera", tag="MainCamera", position=(0, 2.2, -6.8), rotation=(12, 0, 0),
           components=[{"type": "Camera", "fieldOfView": 60, "farClipPlane": 200, "clearFlags": "SolidColor",
                        "backgroundColor": [0.1, 0.11, 0.14, 1]}])
     sun(s, rotation=(60, -25, 0), intensity=0.95, ambient=(0.5, 0.5, 0.56), fog=False,
         sky=((0.12, 0.13, 0.16), (0.2, 0.21, 0.25), (0.1, 0.1, 0.12)))
-    garage_room(s, asset("materials/tiles.json"), (0.16, 0.17, 0.2), (0.32, 0.34, 0.4))
+    garage_room(s, {"name": "Tiles", "color": [0.3, 0.31, 0.35, 1], "texture": "textures/tiles.png"},
+                (0.16, 0.17, 0.2), (0.32, 0.34, 0.4))
     prefabs = []
     for i, car in enumerate(vh.CARS):
         cid = "car%d" % i
-        s.extend(vh.car_objects(i, cid, car["name"], False, position=(0, 0.2, 0), rotation=(0, 35, 0),
-                                active=(i == 0)))
+        # on the stand (its top at 0.2) with the wheels on it
+        s.extend(vh.car_objects(i, cid, car["name"], False, position=(0, 0.2 + vh.RIDE_HEIGHT, 0),
+                                rotation=(0, 35, 0), active=(i == 0)))
         prefabs.append({"vehicle": ref(cid), "price": car["price"]})
         t = i / 9
         plate = "%s\nSPEED %s\nGRIP  %s" % (car["name"].upper(), stars(1 + round(4 * t)),
                                            stars(1 + round(4 * min(1, t * 1.1))))
-        # name plates on both sides of the stand, so the orbiting view can read one of them
+        # name boards on both sides of the stand, so the orbiting view can read one of them
         for k, yaw in enumerate((0, 180)):
-            pz = -3.9 if k == 0 else 3.9
-            s.add("%s_plate%d" % (cid, k), "NamePlate", parent=cid, position=(0, -0.05, pz),
-                  rotation=(0, yaw - 35, 0), components=[])
-            s.add("%s_plate%d_text" % (cid, k), "NamePlateText", parent="%s_plate%d" % (cid, k),
-                  position=(0, 0.02, 0), rotation=(90, 0, 0), components=[
-                {"type": "TextMesh", "text": plate, "characterSize": 0.34, "anchor": "MiddleCenter",
-                 "alignment": "Center", "color": [0.95, 0.95, 0.97, 1]}])
+            pz = -3.35 if k == 0 else 3.35
+            s.add("%s_plate%d" % (cid, k), "NamePlate", parent=cid, position=(0, -vh.RIDE_HEIGHT + 0.45, pz),
+                  rotation=(0, yaw - 35, 0), scale=(2.6, 0.9, 0.06), components=[
+                {"type": "MeshFilter", "Mesh": asset("primitives/cube")},
+                {"type": "MeshRenderer", "material": vh.mat((0.08, 0.09, 0.12), name="Board")}])
+            s.add("%s_plate%d_text" % (cid, k), "NamePlateText", parent=cid,
+                  position=(0, -vh.RIDE_HEIGHT + 0.45, pz - 0.05 if k == 0 else pz + 0.05),
+                  rotation=(0, yaw - 35, 0), components=[
+                {"type": "TextMesh", "text": plate, "characterSize": 0.2, "anchor": "MiddleCenter",
+                 "alignment": "Center", "color": [0.98, 0.8, 0.3, 1]}])
     ui = Ui(s)
     load, bar = ui.loading_view()
     coins = coin_badge(ui, "Coins", (0, 1), (130, -50))
@@ -205,7 +210,7 @@ def home_garage():
 
 def bike_garage():
     s = Scene("Bike garage")
-    s.add("Main Camera", "Main Camera", tag="MainCamera", position=(0, 1.7, -5.2), rotation=(10, 0, 0),
+    s.add("Main Camera", "Main Camera", tag="MainCamera", position=(0, 1.5, -4.3), rotation=(11, 0, 0),
           components=[{"type": "Camera", "fieldOfView": 60, "farClipPlane": 200, "clearFlags": "SolidColor",
                        "backgroundColor": [0.1, 0.1, 0.12, 1]}])
     sun(s, rotation=(55, 30, 0), intensity=1.0, ambient=(0.5, 0.48, 0.46), fog=False,
@@ -279,7 +284,7 @@ def level_choice():
         if k > 0:
             # the lock of level k+1 is entry FIRST_LEVEL + k - 1: it goes once the level before it has started
             lid = ui.image("Lock%d" % (k + 1), parent=bid, anchor=(0, 0), anchor_max=(1, 1), size=(0, 0),
-                           color=[0.05, 0.05, 0.07, 0.72], catch=True)
+                           color=[0.05, 0.05, 0.07, 0.55], catch=True)
             ui.image("Lock%d_icon" % (k + 1), parent=lid, size=(70, 70), sprite="textures/lock.png")
             locks.append(ref(lid))
         else:

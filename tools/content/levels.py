@@ -779,7 +779,7 @@ def level_scene(root, k, build_index):
     cam["components"].append({
         "type": "VehicleCamera", "Race_info_Panel": ref("RaceInfoPanel"), "StartPoint": ref("StartPoint"),
         "Car_prefab": [template("templates/car%d.json" % i) for i in range(len(vh.CARS))],
-        "smooth": 0.25, "distance": 6.5, "height": 1.25, "Angle": 9, "lineOfSightMask": [SCENERY_LAYER],
+        "smooth": 0.25, "distance": 6.5, "height": 0.6, "Angle": 9, "lineOfSightMask": [SCENERY_LAYER],
         "CarUI": {"tachometerNeedle": ref("Needle", "Image"), "barShiftGUI": ref("BoostBar", "Image"),
                   "speedText": ref("SpeedText", "Text"), "GearText": ref("GearText", "Text")}})
     hud_and_panels(s, ui, k, L, build_index)
