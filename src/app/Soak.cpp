@@ -301,8 +301,10 @@ void SoakRun::sceneChanged() {
             v.waitUntil = 150;
             break;
         case SceneKind::Garage:
-            v.steps = {{"Next"}, {"Buy"}, {"Next"}, {"Buy"}, {"Prev"}, {"SettingsButton"}, {"SettingsClose"}};
-            if (!v.extra && index + 1 == planned_) v.steps.push_back({"Next_btn", true});  // on to the level choice
+            // Browse and buy (when the coins suffice), back to the first car, which is always owned, and on to
+            // the level choice with it (a car that is not owned hides that button).
+            v.steps = {{"Next"}, {"Buy"}, {"Next"}, {"Buy"}, {"Prev"}, {"Prev"}, {"SettingsButton"}, {"SettingsClose"}};
+            if (!v.extra && index + 1 == planned_) v.steps.push_back({"Next_btn", true});
             v.waitUntil = 30;
             break;
         case SceneKind::BikeGarage:
