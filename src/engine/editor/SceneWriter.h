@@ -2,6 +2,8 @@
 // The scene as a scene file: every object (but those left out) in hierarchy order with its transform and each
 // component's registered fields. References become object ids, assets their paths under assets/.
 #include <filesystem>
+
+#include "engine/core/AtomicFile.h"
 #include <functional>
 #include <memory>
 #include <string>
@@ -52,8 +54,6 @@ std::string sceneText(const Value& scene);
 Value saveScene(World& world, const std::filesystem::path& file, const Value* original = nullptr,
                 const ObjectFilter& leaveOut = {});
 
-// The whole text to a temporary file beside `file`, flushed to disk, then renamed over it.
-void writeFileAtomically(const std::filesystem::path& file, std::string_view text);
 
 // Deep equality of value trees (numbers compared exactly).
 bool sameValue(const Value& a, const Value& b);
