@@ -157,7 +157,7 @@ kb::Vector3 Autopilot::pointAt(float distance, kb::Vector3* direction) const {
     return a.position + (b.position - a.position) * t;
 }
 
-float Autopilot::targetSpeed(float speed) const {
+float Autopilot::targetSpeed(float speed, float grip) const {
     constexpr float kBrake = 6.5f;   // m/s^2 planned when slowing for a bend
     constexpr float kSpan = 12.0f;   // metres over which a bend's heading change is measured
     constexpr float kLoopSpeed = 31.0f;
@@ -179,7 +179,7 @@ float Autopilot::targetSpeed(float speed) const {
         const float turn = horizontalAngle(d0, d1);
         if (turn < 0.02f) continue;
         const float radius = kSpan / turn;
-        const float v = std::sqrt(cornerGrip * radius);
+        const float v = std::sqrt(grip * radius);
         allowed = std::min(allowed, std::sqrt(v * v + 2 * kBrake * ahead));
     }
     return allowed;
@@ -242,7 +242,9 @@ void Autopilot::drive(VehicleCamera& camera, float dt) {
     if (atEnd) {
         back = speed > 1.0f ? 1.0f : 0.0f;
     } else {
-        const float target = targetSpeed(std::max(0.0f, speed));
+        // a share of what the tyres hold, leaving room for the bumps and the kerbs
+        const float grip = cornerGrip > 0.0f ? cornerGrip : 4.5f * drive->tireGrip;
+        const float target = targetSpeed(std::max(0.0f, speed), grip);
         if (speed < target - 1.5f) {
             forward = 1.0f;
             boost = target - speed > 6.0f && std::fabs(steer) < 0.35f && drive->boostCharge() > 5.0f;

@@ -23,7 +23,7 @@ class VehicleCamera;
 class Autopilot : public kb::Component {
 public:
     float lookAhead = 7.0f;     // metres, plus 0.35 s of travel
-    float cornerGrip = 7.0f;    // lateral acceleration planned for in bends, m/s^2
+    float cornerGrip = 0.0f;    // lateral acceleration planned for in bends, m/s^2; 0: from the car's tyres
     float laneOffset = 2.4f;    // how far from the centre line obstacles are passed
     bool closeRaceInfo = true;  // presses the race-information panel's OK when it opens
 
@@ -62,7 +62,7 @@ private:
     void drive(VehicleCamera& camera, float dt);
     void watchEnd();
     kb::Vector3 pointAt(float distance, kb::Vector3* direction = nullptr) const;
-    float targetSpeed(float speed) const;
+    float targetSpeed(float speed, float grip) const;
     float avoidance(float at) const;
 
     kb::Handle<VehicleCamera> camera_;

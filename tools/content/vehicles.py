@@ -45,7 +45,7 @@ def tuning(i):
     """DriveController settings that rise with the price: pull, top speed, grip, steering and boost."""
     t = i / (len(CARS) - 1)
     car = CARS[i]
-    torque = 1.0 + 1.25 * t
+    torque = 0.85 + 1.5 * t
     curve = [[1000, 200 * torque], [3000, 270 * torque], [4500, 295 * torque], [6000, 270 * torque],
              [7000, 215 * torque]]
     mass = 1050 + 500 * (car["L"] - 3.5) / 1.4 + (250 if "spare" in car["extras"] else 0)
@@ -59,7 +59,7 @@ def tuning(i):
             "gearRatios": [3.3, 3.4, 2.15, 1.55, 1.2, 0.97, 0.8],
             "finalDrive": round(4.1 - 0.7 * t, 2),
             "tireGrip": round(1.55 + 0.6 * t, 2),
-            "aeroDrag": round(1.25 - 0.6 * t, 2),
+            "aeroDrag": round(1.6 - 1.15 * t, 2),
             "downforce": round(0.5 + 1.0 * t, 2),
             "brakeForce": round(13000 + 8000 * t),
             "maxSteerAngle": 33,

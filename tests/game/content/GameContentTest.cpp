@@ -292,3 +292,21 @@ TEST_F(GameContent, CrashShowsThePanelRestartReloadsTheLevelAndHomeGoesToTheGara
 }
 
 }  // namespace
+
+namespace {
+
+// Dearer cars are quicker: the autopilot's time over the same level falls with the price.
+TEST_F(GameContent, DearerCarsFinishALevelSooner) {
+    Autopilot& pilot = Autopilot::install(*world);
+    float last = 1e9f;
+    for (int car : {0, 3, 6, 9}) {
+        store().setInt("Current_Car", car);
+        loadLevel(kFirstLevel + 1);
+        stepUntil([&] { return pilot.run().finished || pilot.run().crashed; }, 90.0f);
+        ASSERT_TRUE(pilot.run().finished) << "car " << car;
+        EXPECT_LT(pilot.run().seconds, last) << "car " << car;
+        last = pilot.run().seconds;
+    }
+}
+
+}  // namespace
