@@ -191,7 +191,7 @@ def nodes_from(pts, keys, spacing=22.0, base=(0.0, 0.0, 0.0), sharp=()):
     return nodes
 
 
-def loop_nodes(start, heading, radius, shift, top_radius=None, step=20):
+def loop_nodes(start, heading, radius, shift, top_radius=None, step=10):
     """A vertical loop entered along `heading`, drifting sideways by `shift` so that the way out passes beside the
     way in. Its radius eases from `radius` at the bottom to `top_radius` at the top (a teardrop, as real loops
     are built), so cars are not pressed into their springs as hard on the way in and out."""
@@ -199,10 +199,11 @@ def loop_nodes(start, heading, radius, shift, top_radius=None, step=20):
     h = math.radians(heading)
     fwd = (math.sin(h), 0, math.cos(h))
     right = (math.cos(h), 0, -math.sin(h))
-    along, up = 0.0, 0.0
-    out = [start]
     n = 360 // step
     sub = 40
+    # the shape in the loop's plane, then the sideways drift spread evenly over the length of the way round
+    plane = [(0.0, 0.0, 0.0)]
+    along, up, arc = 0.0, 0.0, 0.0
     for k in range(n):
         for j in range(sub):
             phi = math.radians(step * (k + (j + 0.5) / sub))
@@ -210,7 +211,11 @@ def loop_nodes(start, heading, radius, shift, top_radius=None, step=20):
             dphi = math.radians(step) / sub
             along += r * math.cos(phi) * dphi
             up += r * math.sin(phi) * dphi
-        side = shift * (k + 1) / n
+            arc += r * dphi
+        plane.append((along, up, arc))
+    out = []
+    for along, up, arc_k in plane:
+        side = shift * arc_k / arc
         out.append(ml.add(start, ml.add(ml.mul(fwd, along), ml.add((0, up, 0), ml.mul(right, side)))))
     out[-1] = (out[-1][0], start[1], out[-1][2])
     return out

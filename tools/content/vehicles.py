@@ -68,6 +68,8 @@ def tuning(i):
             "boostMultiplier": round(1.6 + 0.6 * t, 2),
             "rollInfluence": 0.05,
             "suspensionTravel": 0.3,
+            "suspensionStiffness": 45,
+            "maxSuspensionForce": 60000,
             "antiRoll": 30,
         })
 
@@ -298,7 +300,7 @@ def car_objects(i, root_id, name, physics, position=(0, 0, 0), rotation=(0, 0, 0
         root["components"] = [
             {"type": "RigidBody", "Mass": t["mass"], "CenterOfMass": [0, -0.25, 0.05], "AngularDrag": 0.3},
             # the chassis box stays well clear of the road, so loops and crests press the springs, not the body
-            {"type": "BoxCollider", "Center": [0, round(c["body"] + 0.05 - RIDE_HEIGHT - 0.14, 3), 0],
+            {"type": "BoxCollider", "Center": [0, round(0.5 + 0.14 - RIDE_HEIGHT, 3), 0],
              "Size": [round(c["W"] * 0.95, 3), 0.28, round(c["L"] * 0.92, 3)]},
             {"type": "BoxCollider",
              "Center": [0, round(c["body"] + c["cabin"][2] / 2 - RIDE_HEIGHT, 3), round((c["cabin"][0] + c["cabin"][1]) / 2, 3)],

@@ -101,21 +101,26 @@ TEST_F(GameContent, EverySceneLoadsAndRunsWithoutLogErrors) {
     }
 }
 
+// With the starter car (the slowest) and the top car (the fastest, which meets the bends and the loop quickest).
 TEST_F(GameContent, EveryLevelCanBeFinishedWithoutTouchingAnObstacleWithinItsTime) {
     Autopilot& pilot = Autopilot::install(*world);
-    for (int level = kFirstLevel; level <= kLastLevel; ++level) {
-        loadLevel(level);
-        const LevelTimer* timer = world->findFirst<LevelTimer>();
-        ASSERT_NE(timer, nullptr) << level;
-        const float limit = timer->targetSeconds;
-        stepUntil([&] { return pilot.run().finished || pilot.run().crashed; }, limit + 5.0f);
-        const Autopilot::Run& run = pilot.run();
-        EXPECT_EQ(run.buildIndex, level);
-        EXPECT_TRUE(run.finished) << "level at build index " << level << " not finished after " << run.seconds
-                                  << " s, " << pilot.progress() << " of " << pilot.routeLength() << " m";
-        EXPECT_FALSE(run.crashed) << level;
-        EXPECT_LE(run.seconds, limit) << level;
-        EXPECT_EQ(run.resets, 0) << level;
+    for (int car : {0, 9}) {
+        store().setInt("Current_Car", car);
+        for (int level = kFirstLevel; level <= kLastLevel; ++level) {
+            loadLevel(level);
+            const LevelTimer* timer = world->findFirst<LevelTimer>();
+            ASSERT_NE(timer, nullptr) << level;
+            const float limit = timer->targetSeconds;
+            stepUntil([&] { return pilot.run().finished || pilot.run().crashed; }, limit + 5.0f);
+            const Autopilot::Run& run = pilot.run();
+            const std::string what = "car " + std::to_string(car) + ", build index " + std::to_string(level);
+            EXPECT_EQ(run.buildIndex, level);
+            EXPECT_TRUE(run.finished) << what << ": not finished after " << run.seconds << " s, " << pilot.progress()
+                                      << " of " << pilot.routeLength() << " m";
+            EXPECT_FALSE(run.crashed) << what;
+            EXPECT_LE(run.seconds, limit) << what;
+            EXPECT_EQ(run.resets, 0) << what;
+        }
     }
 }
 
