@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -121,7 +122,19 @@ struct GlRenderer::Impl {
         bool dynamic = false;
     };
 
-    GlProgram scene, shadow, sky;
+    // Scene program variants by feature bits; those with kShadows also have kLit.
+    enum Feature : unsigned { kLit = 1, kShadows = 2, kTextured = 4, kFog = 8, kVertexColor = 16 };
+    struct SceneUniforms {
+        Matrix4x4 view, proj, lightViewProj;
+        Vector3 curve, toLight, lightColor, ambient, fogColor;
+        float shadowStrength = 0, normalOffset = 0;
+        Vector2 fogRange{0, 1};
+    };
+    std::array<GlProgram, 32> variants;
+    std::array<long long, 32> variantStamp{};  // the uniform set each variant was last given
+    SceneUniforms uniforms;                    // of the pass being drawn
+    long long uniformStamp = 0;
+    GlProgram shadow, sky;
     GLuint emptyVao = 0;
     GLuint streamVao = 0, streamVbo = 0;
     size_t streamCapacity = 0;
@@ -130,7 +143,7 @@ struct GlRenderer::Impl {
     // Interface sprites: top row first (v = 0 at the top), clamped at the edges; with their size in pixels.
     std::unordered_map<std::string, GlRenderer::SpriteTexture> sprites;
     GLuint shadowFbo = 0, shadowTex = 0;
-    int shadowSize = 2048, shadowAllocated = 0;
+    int shadowSize = 1024, shadowAllocated = 0;
     int width = 1280, height = 720;
     bool synchronous = false;
     double sceneSeconds = 0, overlaySeconds = 0;
@@ -145,8 +158,7 @@ struct GlRenderer::Impl {
     std::vector<Vertex> scratch;
 
     Impl()
-        : scene("scene", shaders::kSceneVertex, shaders::kSceneFragment),
-          shadow("shadow", shaders::kShadowVertex, shaders::kShadowFragment),
+        : shadow("shadow", shaders::kShadowVertex, shaders::kShadowFragment),
           sky("sky", shaders::kSkyVertex, shaders::kSkyFragment) {
         glGenVertexArrays(1, &emptyVao);
         glGenVertexArrays(1, &streamVao);
@@ -155,9 +167,49 @@ struct GlRenderer::Impl {
         glBindBuffer(GL_ARRAY_BUFFER, streamVbo);
         setupVertexFormat();
         glBindVertexArray(0);
-        scene.use();
-        glUniform1i(scene.uniform("uTexture"), 0);
-        glUniform1i(scene.uniform("uShadowMap"), 1);
+        // Every variant now, so that a shader that does not build fails here and not in the middle of a frame.
+        for (unsigned f = 0; f < variants.size(); ++f) {
+            if ((f & kShadows) && !(f & kLit)) continue;
+            std::string defines;
+            if (f & kLit) defines += "#define LIT\n";
+            if (f & kShadows) defines += "#define SHADOWS\n";
+            if (f & kTextured) defines += "#define TEXTURED\n";
+            if (f & kFog) defines += "#define FOG\n";
+            if (f & kVertexColor) defines += "#define VERTEX_COLOR\n";
+            variants[f] = GlProgram("scene", shaders::kSceneVertex, shaders::kSceneFragment, defines);
+            variants[f].use();
+            glUniform1i(variants[f].uniform("uTexture"), 0);
+            glUniform1i(variants[f].uniform("uShadowMap"), 1);
+            variantStamp[f] = -1;
+        }
+    }
+
+    void setUniforms(const SceneUniforms& u) {
+        uniforms = u;
+        ++uniformStamp;
+    }
+
+    // Binds a scene variant, giving it the pass's uniforms when it does not have them yet.
+    GlProgram& useScene(unsigned features) {
+        if ((features & kShadows) && !(features & kLit)) features &= ~kShadows;
+        GlProgram& p = variants[features];
+        p.use();
+        if (variantStamp[features] != uniformStamp) {
+            const SceneUniforms& u = uniforms;
+            glUniformMatrix4fv(p.uniform("uView"), 1, GL_FALSE, u.view.m);
+            glUniformMatrix4fv(p.uniform("uProj"), 1, GL_FALSE, u.proj.m);
+            glUniformMatrix4fv(p.uniform("uLightViewProj"), 1, GL_FALSE, u.lightViewProj.m);
+            glUniform3f(p.uniform("uCurve"), u.curve.x, u.curve.y, u.curve.z);
+            glUniform3f(p.uniform("uToLight"), u.toLight.x, u.toLight.y, u.toLight.z);
+            glUniform3f(p.uniform("uLightColor"), u.lightColor.x, u.lightColor.y, u.lightColor.z);
+            glUniform3f(p.uniform("uAmbient"), u.ambient.x, u.ambient.y, u.ambient.z);
+            glUniform1f(p.uniform("uShadowStrength"), u.shadowStrength);
+            glUniform1f(p.uniform("uShadowNormalOffset"), u.normalOffset);
+            glUniform3f(p.uniform("uFogColor"), u.fogColor.x, u.fogColor.y, u.fogColor.z);
+            glUniform2f(p.uniform("uFogRange"), u.fogRange.x, u.fogRange.y);
+            variantStamp[features] = uniformStamp;
+        }
+        return p;
     }
 
     ~Impl() {
@@ -274,7 +326,8 @@ struct GlRenderer::Impl {
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
             glGenerateMipmap(GL_TEXTURE_2D);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            // Bilinear within the nearest mip level: trilinear costs a software rasteriser twice the lookups.
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -302,7 +355,7 @@ struct GlRenderer::Impl {
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img->rgba.data());
             glGenerateMipmap(GL_TEXTURE_2D);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -373,16 +426,18 @@ struct GlRenderer::Impl {
         glFrontFace(det < 0.0f ? GL_CCW : GL_CW);
     }
 
-    void setMaterial(World& world, const Material& m, bool receiveShadows, bool shadowsOn) {
-        glUniform4f(scene.uniform("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
-        glUniform1i(scene.uniform("uLit"), m.lit ? 1 : 0);
-        glUniform1i(scene.uniform("uShadows"), m.lit && receiveShadows && shadowsOn ? 1 : 0);
-        GLuint tex = m.texture.empty() ? 0 : texture(world, m.texture);
-        glUniform1i(scene.uniform("uUseTexture"), tex ? 1 : 0);
+    // Binds the variant the material needs and gives it the material.
+    GlProgram& setMaterial(World& world, const Material& m, bool receiveShadows, bool shadowsOn, bool fogOn) {
+        const GLuint tex = m.texture.empty() ? 0 : texture(world, m.texture);
+        const unsigned features = (m.lit ? kLit : 0u) | (m.lit && receiveShadows && shadowsOn ? kShadows : 0u) |
+                                  (tex ? kTextured : 0u) | (fogOn ? kFog : 0u);
+        GlProgram& p = useScene(features);
+        glUniform4f(p.uniform("uColor"), m.color.r, m.color.g, m.color.b, m.color.a);
         if (tex) {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, tex);
         }
+        return p;
     }
 
     Matrix4x4 shadowMatrices(const Environment& env, float& texelWorld, float& depthRange) const {
@@ -431,7 +486,9 @@ struct GlRenderer::Impl {
         const Vector3 right = r * Vector3(tanHalf * cam.aspect(), 0, 0);
         const Vector3 up = r * Vector3(0, tanHalf, 0);
         const Vector3 fwd = r * Vector3::forward();
-        glDisable(GL_DEPTH_TEST);
+        // Drawn after the opaque meshes, at the far plane: only the pixels they left are shaded.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
         glDisable(GL_BLEND);
@@ -450,73 +507,82 @@ struct GlRenderer::Impl {
 
     void beginScenePass(const Environment& env, const Vector3& curve, const Matrix4x4& lightViewProj, bool shadowsOn,
                         float normalOffset) {
-        scene.use();
-        glUniformMatrix4fv(scene.uniform("uView"), 1, GL_FALSE, view.m);
-        glUniformMatrix4fv(scene.uniform("uProj"), 1, GL_FALSE, proj.m);
-        glUniformMatrix4fv(scene.uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
-        glUniform3f(scene.uniform("uCurve"), curve.x, curve.y, curve.z);
-        glUniform3f(scene.uniform("uToLight"), env.toLight.x, env.toLight.y, env.toLight.z);
-        glUniform3f(scene.uniform("uLightColor"), env.lightColor.x, env.lightColor.y, env.lightColor.z);
-        glUniform3f(scene.uniform("uAmbient"), env.ambient.x, env.ambient.y, env.ambient.z);
-        glUniform1f(scene.uniform("uShadowStrength"), env.shadowStrength);
-        glUniform1f(scene.uniform("uShadowTexel"), shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f);
-        glUniform1f(scene.uniform("uShadowNormalOffset"), shadowsOn ? normalOffset : 0.0f);
-        glUniform1i(scene.uniform("uFog"), env.fog ? 1 : 0);
-        glUniform3f(scene.uniform("uFogColor"), env.fogColor.x, env.fogColor.y, env.fogColor.z);
-        glUniform2f(scene.uniform("uFogRange"), env.fogStart, env.fogEnd);
+        SceneUniforms u;
+        u.view = view;
+        u.proj = proj;
+        u.lightViewProj = lightViewProj;
+        u.curve = curve;
+        u.toLight = env.toLight;
+        u.lightColor = env.lightColor;
+        u.ambient = env.ambient;
+        u.shadowStrength = env.shadowStrength;
+        u.normalOffset = shadowsOn ? normalOffset : 0.0f;
+        u.fogColor = env.fogColor;
+        u.fogRange = {env.fogStart, env.fogEnd};
+        setUniforms(u);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowsOn ? shadowTex : 0);
         glActiveTexture(GL_TEXTURE0);
     }
 
-    void drawMeshes(World& world, const DrawList& d, bool shadowsOn) {
+    // Opaque meshes nearest first (a pixel hidden by what is already drawn is not shaded), then the sky where
+    // nothing was drawn, then blended meshes farthest first.
+    void drawMeshes(World& world, const DrawList& d, bool shadowsOn, bool fogOn, const Camera* skyCamera,
+                    const Environment& env) {
+        std::vector<std::pair<float, const MeshItem*>> opaque, blended;
+        for (const MeshItem& m : d.meshes) {
+            const Bounds& b = m.mesh->bounds();
+            const Vector3 c = m.model.multiplyPoint(b.center);
+            const float z = view.multiplyPoint(c).z;
+            if (m.material->isTransparent()) {
+                blended.emplace_back(z, &m);
+            } else {
+                // By the far side of the bounding sphere: small near things first, the ground that spans the
+                // scene (and lies under everything) last.
+                const float radius = m.model.multiplyVector(b.extents).magnitude();
+                opaque.emplace_back(Vector3::distance(c, cameraPosition) + radius, &m);
+            }
+        }
+        std::stable_sort(opaque.begin(), opaque.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(blended.begin(), blended.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
-        std::vector<std::pair<float, const MeshItem*>> blended;
-        for (const MeshItem& m : d.meshes) {
-            if (m.material->isTransparent()) {
-                const Vector3 c = m.model.multiplyPoint(m.mesh->bounds().center);
-                blended.emplace_back(view.multiplyPoint(c).z, &m);
-                continue;
-            }
-            drawMesh(world, m, shadowsOn);
-        }
+        for (const auto& [depth, m] : opaque) drawMesh(world, *m, shadowsOn, fogOn);
+        if (skyCamera) drawSky(*skyCamera, env);
         if (blended.empty()) return;
-        std::stable_sort(blended.begin(), blended.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (const auto& [depth, m] : blended) drawMesh(world, *m, shadowsOn);
+        for (const auto& [depth, m] : blended) drawMesh(world, *m, shadowsOn, fogOn);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
 
-    void drawMesh(World& world, const MeshItem& m, bool shadowsOn) {
+    void drawMesh(World& world, const MeshItem& m, bool shadowsOn, bool fogOn) {
         GpuMesh& g = gpuMesh(m.meshRef);
-        setMaterial(world, *m.material, m.renderer->receiveShadows, shadowsOn);
-        setModel(scene, m.model, true);
+        GlProgram& p = setMaterial(world, *m.material, m.renderer->receiveShadows, shadowsOn, fogOn);
+        setModel(p, m.model, true);
         glBindVertexArray(g.vao);
         glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_SHORT, nullptr);
         ++sceneDrawCalls;
     }
 
     // Polylines as ribbons facing the camera, and texts, in one blended unlit batch each.
-    void drawLinesAndTexts(const DrawList& d) {
+    void drawLinesAndTexts(const DrawList& d, bool fogOn) {
         scratch.clear();
         for (const LineRenderer* l : d.lines) appendLine(*l);
         const size_t lineVerts = scratch.size();
         for (const TextMesh* t : d.texts) appendText(*t);
         if (scratch.empty()) return;
-        scene.use();
-        glUniform4f(scene.uniform("uColor"), 1, 1, 1, 1);
-        glUniform1i(scene.uniform("uLit"), 0);
-        glUniform1i(scene.uniform("uShadows"), 0);
-        glUniform1i(scene.uniform("uUseTexture"), 0);
-        setModel(scene, Matrix4x4::identity(), true);
+        GlProgram& p = useScene(kVertexColor | (fogOn ? kFog : 0u));
+        glUniform4f(p.uniform("uColor"), 1, 1, 1, 1);
+        setModel(p, Matrix4x4::identity(), true);
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -617,17 +683,17 @@ struct GlRenderer::Impl {
         }
         (void)depthRange;
 
-        if (cam.clearFlags == CameraClearFlags::SolidColor) {
+        const bool skybox = cam.clearFlags != CameraClearFlags::SolidColor;
+        if (!skybox) {
             const Color& b = cam.backgroundColor;
             glClearColor(b.r, b.g, b.b, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         } else {
-            glClear(GL_DEPTH_BUFFER_BIT);
-            drawSky(cam, env);
+            glClear(GL_DEPTH_BUFFER_BIT);  // the sky covers every pixel the meshes leave
         }
         beginScenePass(env, curve, lightViewProj, shadowsOn, texelWorld * 1.5f);
-        drawMeshes(world, d, shadowsOn);
-        drawLinesAndTexts(d);
+        drawMeshes(world, d, shadowsOn, env.fog, skybox ? &cam : nullptr, env);
+        drawLinesAndTexts(d, env.fog);
         glBindVertexArray(0);
         finish(start, sceneSeconds);
     }
@@ -642,20 +708,14 @@ struct GlRenderer::Impl {
     void drawGuides(const RenderFrame& frame) {
         guideDrawCalls = 0;
         if (!haveCamera || frame.guides.empty()) return;
-        scene.use();
-        glUniformMatrix4fv(scene.uniform("uView"), 1, GL_FALSE, view.m);
-        glUniformMatrix4fv(scene.uniform("uProj"), 1, GL_FALSE, proj.m);
-        glUniform3f(scene.uniform("uCurve"), 0, 0, 0);
-        glUniform1i(scene.uniform("uFog"), 0);
-        glUniform1i(scene.uniform("uShadows"), 0);
-        glUniform1i(scene.uniform("uUseTexture"), 0);
-        glUniform1f(scene.uniform("uShadowNormalOffset"), 0);
-        // Solid spheres, lit from the viewer.
-        glUniform1i(scene.uniform("uLit"), 1);
-        const Vector3 toViewer = -cameraForward;
-        glUniform3f(scene.uniform("uToLight"), toViewer.x, toViewer.y, toViewer.z);
-        glUniform3f(scene.uniform("uLightColor"), 0.6f, 0.6f, 0.6f);
-        glUniform3f(scene.uniform("uAmbient"), 0.45f, 0.45f, 0.45f);
+        // Solid spheres, lit from the viewer; guides are not bent and not fogged.
+        SceneUniforms u;
+        u.view = view;
+        u.proj = proj;
+        u.toLight = -cameraForward;
+        u.lightColor = {0.6f, 0.6f, 0.6f};
+        u.ambient = {0.45f, 0.45f, 0.45f};
+        setUniforms(u);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
         glEnable(GL_BLEND);
@@ -665,8 +725,9 @@ struct GlRenderer::Impl {
             if (g.kind != GuideShape::Kind::Sphere) continue;
             GpuMesh& m = gpuMesh(sphere);
             const float d = std::fabs(g.radius) * 2.0f;  // the mesh has radius 0.5
-            setModel(scene, Matrix4x4::trs(g.from, Quaternion::identity(), Vector3(d, d, d)), true);
-            glUniform4f(scene.uniform("uColor"), g.color.r, g.color.g, g.color.b, g.color.a);
+            GlProgram& p = useScene(kLit);
+            setModel(p, Matrix4x4::trs(g.from, Quaternion::identity(), Vector3(d, d, d)), true);
+            glUniform4f(p.uniform("uColor"), g.color.r, g.color.g, g.color.b, g.color.a);
             glBindVertexArray(m.vao);
             glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr);
             ++guideDrawCalls;
@@ -679,9 +740,9 @@ struct GlRenderer::Impl {
             scratch.push_back(vertex(to, g.color));
         }
         if (!scratch.empty()) {
-            glUniform1i(scene.uniform("uLit"), 0);
-            glUniform4f(scene.uniform("uColor"), 1, 1, 1, 1);
-            setModel(scene, Matrix4x4::identity(), true);
+            GlProgram& p = useScene(kVertexColor);
+            glUniform4f(p.uniform("uColor"), 1, 1, 1, 1);
+            setModel(p, Matrix4x4::identity(), true);
             stream(scratch);
             glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(scratch.size()));
             ++guideDrawCalls;

@@ -50,7 +50,7 @@ public:
     double lastSceneSeconds() const;
     double lastOverlaySeconds() const;  // the guides
 
-    // Side of the square shadow map (default 2048); 0 turns shadows off.
+    // Side of the square shadow map (default 1024); 0 turns shadows off.
     void setShadowMapSize(int size);
 
 private:

@@ -28,11 +28,19 @@ GLuint compile(const char* name, GLenum stage, const std::string& source) {
 
 }  // namespace
 
-GlProgram::GlProgram(const char* name, const std::string& vertex, const std::string& fragment) {
-    const GLuint vs = compile(name, GL_VERTEX_SHADER, vertex);
+// The defines go after the #version line, which must stay first.
+static std::string withDefines(const std::string& source, const std::string& defines) {
+    if (defines.empty()) return source;
+    const size_t eol = source.find('\n');
+    if (eol == std::string::npos) return source + "\n" + defines;
+    return source.substr(0, eol + 1) + defines + source.substr(eol + 1);
+}
+
+GlProgram::GlProgram(const char* name, const std::string& vertex, const std::string& fragment, const std::string& defines) {
+    const GLuint vs = compile(name, GL_VERTEX_SHADER, withDefines(vertex, defines));
     GLuint fs = 0;
     try {
-        fs = compile(name, GL_FRAGMENT_SHADER, fragment);
+        fs = compile(name, GL_FRAGMENT_SHADER, withDefines(fragment, defines));
     } catch (...) {
         glDeleteShader(vs);
         throw;
@@ -85,6 +93,11 @@ GLint GlProgram::uniform(const char* name) {
 
 namespace shaders {
 
+// The scene program comes in variants (defines LIT, SHADOWS, TEXTURED, FOG, VERTEX_COLOR) rather than branching
+// on uniforms: a software rasteriser runs every branch of every pixel. Lighting, the shadow-map coordinates and
+// the fog factor are worked out per vertex, and few values are interpolated (each costs the rasteriser per
+// triangle and per pixel); a pixel only samples and combines.
+//
 // The world bend: in view space (x right, y up, z along the view), points beyond uCurve.z along the view are
 // pushed sideways and up by the squared distance past it, scaled by uCurve.x and uCurve.y.
 const char* const kSceneVertex = R"(#version 330 core
@@ -96,86 +109,106 @@ uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform mat4 uView;
 uniform mat4 uProj;
-uniform mat4 uLightViewProj;
 uniform vec3 uCurve;
-uniform float uShadowNormalOffset;
-out vec3 vNormal;
-out vec2 vUv;
+#ifdef VERTEX_COLOR
 out vec4 vColor;
-out float vViewDistance;
-out vec4 vShadowPos;
+#endif
+#ifdef TEXTURED
+out vec2 vUv;
+#endif
+#ifdef LIT
+uniform vec3 uToLight;
+out float vDiffuse;
+#endif
+#ifdef SHADOWS
+uniform mat4 uLightViewProj;
+uniform float uShadowNormalOffset;
+uniform float uShadowStrength;
+out vec3 vShadowCoord;
+out float vShadowWeight;
+#endif
+#ifdef FOG
+uniform vec2 uFogRange;
+out float vFog;
+#endif
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
+#ifdef VERTEX_COLOR
+    vColor = aColor;
+#endif
+#ifdef TEXTURED
+    vUv = aUv;
+#endif
+#ifdef LIT
     vec3 n = uNormalMatrix * aNormal;
     float len = length(n);
-    vNormal = len > 0.0 ? n / len : vec3(0.0, 1.0, 0.0);
-    vUv = aUv;
-    vColor = aColor;
+    n = len > 0.0 ? n / len : vec3(0.0, 1.0, 0.0);
+    float ndotl = max(dot(n, uToLight), 0.0);
+    vDiffuse = ndotl;
+#endif
+#ifdef SHADOWS
+    // Looked up a little off the surface, so that surfaces do not shadow themselves.
+    vec4 sp = uLightViewProj * vec4(world.xyz + n * uShadowNormalOffset, 1.0);
+    vec3 p = sp.xyz / sp.w * 0.5 + 0.5;
+    vShadowCoord = vec3(p.xy, p.z - mix(0.0015, 0.0004, ndotl));
+    // Fades out towards the edge of the shadowed area, and beyond its far side.
+    vec2 edge = min(p.xy, 1.0 - p.xy);
+    vShadowWeight = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0) * (p.z < 1.0 ? uShadowStrength : 0.0);
+#endif
     vec4 view = uView * world;
     float d = max(0.0, view.z - uCurve.z);
     view.xy += vec2(uCurve.x, uCurve.y) * (d * d);
-    vViewDistance = length(view.xyz);
-    // Looked up a little off the surface, so that surfaces do not shadow themselves.
-    vShadowPos = uLightViewProj * vec4(world.xyz + vNormal * uShadowNormalOffset, 1.0);
+#ifdef FOG
+    vFog = clamp((length(view.xyz) - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+#endif
     gl_Position = uProj * view;
 }
 )";
 
 const char* const kSceneFragment = R"(#version 330 core
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-in float vViewDistance;
-in vec4 vShadowPos;
 uniform vec4 uColor;
-uniform bool uUseTexture;
+#ifdef VERTEX_COLOR
+in vec4 vColor;
+#endif
+#ifdef TEXTURED
+in vec2 vUv;
 uniform sampler2D uTexture;
-uniform bool uLit;
-uniform vec3 uToLight;
+#endif
+#ifdef LIT
+in float vDiffuse;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
-uniform bool uShadows;
-uniform float uShadowStrength;
-uniform float uShadowTexel;
+#endif
+#ifdef SHADOWS
+in vec3 vShadowCoord;
+in float vShadowWeight;
 uniform sampler2DShadow uShadowMap;
-uniform bool uFog;
+#endif
+#ifdef FOG
+in float vFog;
 uniform vec3 uFogColor;
-uniform vec2 uFogRange;
+#endif
 out vec4 fragColor;
-
-float shadowFactor(float ndotl) {
-    vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float bias = mix(0.0015, 0.0004, ndotl);
-    // Four bilinear comparisons half a texel apart: a soft 3x3-texel edge for four lookups.
-    float lit = 0.0;
-    lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z - bias));
-    lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z - bias));
-    lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z - bias));
-    lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z - bias));
-    lit *= 0.25;
-    // Fade out towards the edge of the shadowed area.
-    vec2 edge = min(p.xy, 1.0 - p.xy);
-    float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0);
-    return mix(1.0, lit, fade);
-}
-
 void main() {
-    vec4 base = uColor * vColor;
-    if (uUseTexture) base *= texture(uTexture, vUv);
+    vec4 base = uColor;
+#ifdef VERTEX_COLOR
+    base *= vColor;
+#endif
+#ifdef TEXTURED
+    base *= texture(uTexture, vUv);
+#endif
     vec3 rgb = base.rgb;
-    if (uLit) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) n = -n;
-        float ndotl = max(dot(n, uToLight), 0.0);
-        float s = 1.0;
-        if (uShadows && ndotl > 0.0) s = mix(1.0, shadowFactor(ndotl), uShadowStrength);
-        rgb = base.rgb * (uAmbient + uLightColor * ndotl * s);
-    }
-    if (uFog) {
-        float f = clamp((vViewDistance - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
-        rgb = mix(rgb, uFogColor, f);
-    }
+#ifdef LIT
+    float light = vDiffuse;
+#ifdef SHADOWS
+    // One bilinear comparison: a soft 2x2-texel edge.
+    light *= 1.0 - vShadowWeight * (1.0 - texture(uShadowMap, vShadowCoord));
+#endif
+    rgb *= uAmbient + uLightColor * light;
+#endif
+#ifdef FOG
+    rgb = mix(rgb, uFogColor, vFog);
+#endif
     fragColor = vec4(rgb, base.a);
 }
 )";

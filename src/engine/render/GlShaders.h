@@ -14,7 +14,8 @@ class GlProgram {
 public:
     GlProgram() = default;
     // Throws std::runtime_error with the compiler's log when a stage fails.
-    GlProgram(const char* name, const std::string& vertex, const std::string& fragment);
+    // `defines` ("#define LIT\n"...) are put in front of both stages' sources, after their #version line.
+    GlProgram(const char* name, const std::string& vertex, const std::string& fragment, const std::string& defines = {});
     ~GlProgram();
     GlProgram(GlProgram&& o) noexcept;
     GlProgram& operator=(GlProgram&& o) noexcept;
@@ -31,7 +32,8 @@ private:
 };
 
 namespace shaders {
-// Meshes, lines, text and guides: lit or unlit, textured or not, with shadows, fog and the world bend.
+// Meshes, lines, text and guides, with the world bend; variants by the defines LIT, SHADOWS (with LIT), TEXTURED,
+// FOG and VERTEX_COLOR (lines and texts).
 extern const char* const kSceneVertex;
 extern const char* const kSceneFragment;
 // Depth only, for the shadow map.

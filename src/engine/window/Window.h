@@ -23,7 +23,7 @@ struct WindowOptions {
     bool report = false;         // print frame time statistics at the end (waits for the GPU per pass)
     bool pauseOnFocusLoss = true;
     bool showFrameTimes = false;  // the F3 overlay from the start
-    int shadowMapSize = 2048;     // 0: no shadows
+    int shadowMapSize = 1024;     // 0: no shadows
 };
 
 // Runs the world in a window until it is closed (or the frame count is reached). Returns 0, 2 when no window
