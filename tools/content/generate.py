@@ -134,22 +134,21 @@ def home_garage():
         cid = "car%d" % i
         # on the stand (its top at 0.2) with the wheels on it
         s.extend(vh.car_objects(i, cid, car["name"], False, position=(0, 0.2 + vh.RIDE_HEIGHT, 0),
-                                rotation=(0, 35, 0), active=(i == 0)))
+                                rotation=(0, 215, 0), active=(i == 0)))
         prefabs.append({"vehicle": ref(cid), "price": car["price"]})
         t = i / 9
         plate = "%s\nSPEED %s\nGRIP  %s" % (car["name"].upper(), stars(1 + round(4 * t)),
                                            stars(1 + round(4 * min(1, t * 1.1))))
         # name boards on both sides of the stand, so the orbiting view can read one of them
         for k, yaw in enumerate((0, 180)):
-            pz = -3.35 if k == 0 else 3.35
-            s.add("%s_plate%d" % (cid, k), "NamePlate", parent=cid, position=(0, -vh.RIDE_HEIGHT + 0.45, pz),
-                  rotation=(0, yaw - 35, 0), scale=(2.6, 0.9, 0.06), components=[
+            pz = -3.75 if k == 0 else 3.75
+            s.add("%s_plate%d" % (cid, k), "NamePlate", parent=cid, position=(0, -vh.RIDE_HEIGHT + 0.2, pz),
+                  rotation=(-20 if k == 0 else 20, yaw - 35, 0), scale=(2.0, 0.62, 0.05), components=[
                 {"type": "MeshFilter", "Mesh": asset("primitives/cube")},
                 {"type": "MeshRenderer", "material": vh.mat((0.08, 0.09, 0.12), name="Board")}])
-            s.add("%s_plate%d_text" % (cid, k), "NamePlateText", parent=cid,
-                  position=(0, -vh.RIDE_HEIGHT + 0.45, pz - 0.05 if k == 0 else pz + 0.05),
-                  rotation=(0, yaw - 35, 0), components=[
-                {"type": "TextMesh", "text": plate, "characterSize": 0.2, "anchor": "MiddleCenter",
+            s.add("%s_plate%d_text" % (cid, k), "NamePlateText", parent="%s_plate%d" % (cid, k),
+                  position=(0, 0, -0.6), scale=(0.5, 1.6, 20), components=[
+                {"type": "TextMesh", "text": plate, "characterSize": 0.15, "anchor": "MiddleCenter",
                  "alignment": "Center", "color": [0.98, 0.8, 0.3, 1]}])
     ui = Ui(s)
     load, bar = ui.loading_view()

@@ -763,8 +763,9 @@ def level_scene(root, k, build_index):
           rotation=(0, fyaw + 150, 0), active=False)
     mesh_object(s, "Podium", "Podium", "meshes/props/podium.obj", vh.mat((0.95, 0.75, 0.2), name="Podium"),
                 position=claim_p)
-    s.add("CoinPosition", "Coin_position", position=ml.add(cam1_p, ml.add(ml.mul(ml.norm(ml.sub(p_fin, cam1_p)), 9),
-                                                                           (0, -0.5, 0))), active=False)
+    # the big coin floats beside the finish arch, clear of the coin panel in the middle of the view
+    s.add("CoinPosition", "Coin_position", position=ml.add(p_fin, ml.add(ml.mul(r_fin, -9.5), (0, 3.2, 0))),
+          active=False)
     mesh_object(s, "CoinModel", "Coin", "meshes/props/coin.obj", vh.mat((1, 0.8, 0.15), name="Gold"),
                 parent="CoinPosition", rotation=(0, fyaw + 60, 0), scale=(1.4, 1.4, 1.4),
                 extra=[{"type": "Spinner", "degreesPerSecond": 120}])
