@@ -20,7 +20,9 @@
 #include "platform/PreferenceStore.h"
 #include "platform/RigidBody.h"
 #include "platform/World.h"
+#include "platform/Audio.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiRect.h"
 #include "tests/support/TestWorld.h"
@@ -312,6 +314,45 @@ TEST_F(GameContent, DearerCarsFinishALevelSooner) {
         EXPECT_LT(pilot.run().seconds, last) << "car " << car;
         last = pilot.run().seconds;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The settings panel: the volume is kept and reaches the sounds of later scenes; resetting asks first and then
+// leaves the store as a fresh install reads it (the ads switch stays as it was).
+TEST_F(GameContent, SettingsKeepTheVolumeAndResetProgressOnlyAfterConfirming) {
+    store().setInt("Total_Coin", 900);
+    store().setInt("Current_Car", 3);
+    store().setInt("PrchasedVehicle3", 1);
+    store().setInt("Current_Level_number", 14);
+    world->loadScene(kHome);
+    world->step();
+    EXPECT_EQ(store().getString("AdsEnabled"), "Yes");
+    click("SettingsButton");
+    ASSERT_TRUE(shown("SettingsPanel"));
+    object("VolumeSlider").getComponent<Slider>()->setValue(0.25f);
+    EXPECT_EQ(store().getString("Sound_Volume"), "25");
+
+    click("Reset");
+    ASSERT_TRUE(shown("ConfirmReset"));
+    click("Confirm_no");
+    EXPECT_FALSE(shown("ConfirmReset"));
+    EXPECT_EQ(store().getInt("Total_Coin"), 900);
+
+    click("Reset");
+    click("Confirm_yes");
+    for (const char* key : {"Total_Coin", "Current_Car", "PrchasedVehicle3", "Current_Level_number"})
+        EXPECT_EQ(store().getInt(key), 0) << key;
+    EXPECT_EQ(store().getString("AdsEnabled"), "Yes");
+    ASSERT_EQ(waitForNewScene(), kHome);
+
+    // a level's finish song plays at the stored volume
+    loadLevel(kFirstLevel);
+    AudioSource* song = object("FinishSong").getComponent<AudioSource>();
+    ASSERT_NE(song, nullptr);
+    EXPECT_NEAR(song->volume, 0.8f * 0.25f, 1e-4f);
 }
 
 }  // namespace
