@@ -203,7 +203,8 @@ int runWindowed(World& world, const WindowOptions& o) {
     bool showOverlay = o.showFrameTimes;
     bool running = o.frames != 0, paused = false;
     long long frames = 0;
-    Clock::time_point last = Clock::now(), deadline = last, overlayUpdated = last;
+    Clock::time_point last = Clock::now(), deadline = last;
+    Clock::time_point overlayUpdated{};  // the overlay's first text comes with the first frame
     double partEvents = 0, partUpdate = 0, partRender = 0, partOverlay = 0, partPresent = 0;
 
     auto process = [&](const SDL_Event& e) {

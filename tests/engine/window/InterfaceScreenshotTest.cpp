@@ -166,3 +166,45 @@ TEST(InterfaceScreenshot, WidgetsBoxAndBannerLandWhereTheLayoutPutsThem) {
         EXPECT_TRUE(near(at(*img, W / 2, H - 5), engine::kBannerColor)) << str(at(*img, W / 2, H - 5)) << where;
     }
 }
+
+TEST(InterfaceScreenshot, FrameTimeOverlayShowsOverTheTopLeft) {
+    std::string why;
+    if (!ignoringDriverLeaks([&] { return engine::canOpenWindow(&why); })) {
+        std::string output;
+        int status = 0;
+        if (!rerunUnderXvfb(output, status)) GTEST_SKIP() << "no display can be opened: " << why;
+        EXPECT_EQ(status, 0) << output;
+        EXPECT_EQ(output.find("[  SKIPPED ]"), std::string::npos) << output;
+        return;
+    }
+    test::TempDir dir;
+    test::TestWorld w;
+    w.load(kScene);
+    w.object("Bar").setActive(false);
+    engine::WindowOptions o;
+    o.frames = 3;
+    o.fixedFrameTime = 1.0f / 60.0f;
+    o.vsync = false;
+    o.pauseOnFocusLoss = false;
+    o.showFrameTimes = true;  // as F3 does
+    o.screenshot = (dir / "f3.png").string();
+    ASSERT_EQ(ignoringDriverLeaks([&] { return engine::runWindowed(w.world(), o); }), 0);
+    std::string err;
+    auto img = render::readImage(o.screenshot, &err);
+    ASSERT_TRUE(img.has_value()) << err;
+    // Light green text on a dark box over the grey background, in four lines.
+    int text = 0, rowsWithText = 0;
+    for (int y = 8; y < 160; ++y) {
+        int inRow = 0;
+        for (int x = 8; x < 600; ++x) {
+            const Rgb c = at(*img, static_cast<float>(x), static_cast<float>(y));
+            if (c.g > 200 && c.r > 150 && c.r < c.g && c.b < c.g) ++inRow;
+        }
+        text += inRow;
+        rowsWithText += inRow > 0;
+    }
+    EXPECT_GT(text, 1500);
+    EXPECT_GT(rowsWithText, 4 * 10);
+    EXPECT_LT(at(*img, 12, 12).r, 60) << "the box darkens the background";
+    EXPECT_TRUE(near(at(*img, 700, 12), {0.5f, 0.5f, 0.5f}));
+}
