@@ -334,9 +334,25 @@ void Autopilot::describe(kb::TypeBuilder<Autopilot>& t) {
 // ---------------------------------------------------------------- KeyboardDriving
 
 void KeyboardDriving::onFrame() {
-    if (!camera_) camera_ = kb::Handle<VehicleCamera>(world().findFirst<VehicleCamera>());
+    if (!camera_) {
+        camera_ = kb::Handle<VehicleCamera>(world().findFirst<VehicleCamera>());
+        for (finishScript* f : world().findAll<finishScript>())
+            if (f->Hide_Ui) controls_ = f->Hide_Ui;
+    }
     VehicleCamera* camera = camera_.get();
     if (!camera || !camera->target) return;
+    if (controls_ && !controls_->activeInHierarchy()) {
+        // past the finish the controls are gone, and a finger on them never lifts: let go and stop the car
+        if (!released_) {
+            camera->CarAccelForward(0.0f);
+            camera->CarAccelBack(0.0f);
+            camera->CarShift(false);
+            camera->CarSteer(0.0f);
+            camera->CarHandBrake(true);
+            released_ = true;
+        }
+        return;
+    }
     const kb::Input& in = world().input();
     const float v = in.axis("Vertical"), h = in.axis("Horizontal");
     const float forward = std::max(0.0f, v), back = std::max(0.0f, -v);

@@ -5,7 +5,8 @@
 //   in driving order, slowing for bends, boosting on straights, steering round crash obstacles and resetting the
 //   car when it is stuck or on its roof. It logs when a run ends at the finish or at an obstacle.
 // - KeyboardDriving: arrows / WASD, Space (hand brake) and Shift (boost) for players at a keyboard; it sends a
-//   relay only when the keys change, so the on-screen controls keep working.
+//   relay only when the keys change, so the on-screen controls keep working. When the finish hides the driving
+//   controls it lets go of everything and holds the hand brake, so the car stops past the line.
 #include <memory>
 #include <vector>
 
@@ -87,6 +88,8 @@ public:
 
 private:
     kb::Handle<VehicleCamera> camera_;
+    kb::Handle<kb::GameObject> controls_;  // the finish's Hide_Ui
+    bool released_ = false;
     float forward_ = 0.0f, back_ = 0.0f, steer_ = 0.0f;
     bool brake_ = false, boost_ = false;
 };

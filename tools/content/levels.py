@@ -380,7 +380,7 @@ class Track:
 
     def forbidden(self, jumps=(), gap=False):
         """Stretches where no obstacle may stand: loops and their run-up, bridges, jumps, the start and finish."""
-        out = [(0.0, 70.0), (self.total - 90.0, self.total)]
+        out = [(0.0, 70.0), (self.total - 140.0, self.total)]
         for k, (spline, start, table, bridges, ground_y) in enumerate(self.splines):
             length = table[-1][1]
             if ground_y is not None:
@@ -409,7 +409,7 @@ class Track:
                     if abs(q - d) < spacing:
                         d = q + spacing
                         moved = True
-            if d < self.total - 90.0:
+            if d < self.total - 140.0:
                 out.append(d)
         return out
 
@@ -565,7 +565,7 @@ def level_scene(root, k, build_index):
     # ---- roads
     theme_road = ({"asset": "materials/road.json"}, {"asset": "materials/kerb.json"},
                   {"asset": "materials/barrier.json"})
-    finish_d = track.total - 30
+    finish_d = track.total - 75  # room to stop after the line
     start_d = 14
     p_start, f_start, _ = track.frame(start_d)
     p_fin, f_fin, r_fin = track.frame(finish_d)

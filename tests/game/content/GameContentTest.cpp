@@ -356,3 +356,25 @@ TEST_F(GameContent, SettingsKeepTheVolumeAndResetProgressOnlyAfterConfirming) {
 }
 
 }  // namespace
+
+namespace {
+
+// A finger held on GO when the finish hides the controls never lifts: the car still comes to rest past the line.
+TEST_F(GameContent, TheCarStopsPastTheFinishLineWithTheThrottleStillHeld) {
+    loadLevel(kFirstLevel);
+    world->run(5);
+    VehicleCamera* camera = world->findFirst<VehicleCamera>();
+    ASSERT_TRUE(camera && camera->target);
+    GameObject& finish = object("Finish");
+    GameObject& car = *camera->target;
+    const Vector3 fwd = finish.transform().forward();
+    car.transform().setPositionAndRotation(finish.transform().position() - fwd * 30.0f - Vector3(0, 1.2f, 0),
+                                           finish.transform().rotation());
+    car.getComponent<RigidBody>()->setVelocity(fwd * 25.0f);
+    camera->CarAccelForward(1.0f);
+    ASSERT_TRUE(stepUntil([&] { return !shown("HUD"); }, 4.0f));
+    ASSERT_TRUE(stepUntil([&] { return car.getComponent<DriveController>()->roadSpeed() < 1.0f; }, 8.0f));
+    EXPECT_GT(car.getComponent<RigidBody>()->position().y, finish.transform().position().y - 4.0f);  // still on the road
+}
+
+}  // namespace
