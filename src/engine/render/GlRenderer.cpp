@@ -111,14 +111,48 @@ Environment environmentOf(const Light* light) {
     return e;
 }
 
+// Whether any part of a box (local bounds under a model matrix) can be inside the clip volume of viewProj:
+// false only when all eight corners lie beyond one of its planes.
+bool mayBeVisible(const Bounds& b, const Matrix4x4& modelViewProj) {
+    unsigned outside = 0x3F;
+    for (int i = 0; i < 8; ++i) {
+        const Vector3 corner{b.center.x + ((i & 1) ? b.extents.x : -b.extents.x),
+                             b.center.y + ((i & 2) ? b.extents.y : -b.extents.y),
+                             b.center.z + ((i & 4) ? b.extents.z : -b.extents.z)};
+        const Vector4 c = modelViewProj * Vector4(corner.x, corner.y, corner.z, 1.0f);
+        unsigned bits = 0;
+        if (c.x < -c.w) bits |= 1;
+        if (c.x > c.w) bits |= 2;
+        if (c.y < -c.w) bits |= 4;
+        if (c.y > c.w) bits |= 8;
+        if (c.z < -c.w) bits |= 16;
+        if (c.z > c.w) bits |= 32;
+        outside &= bits;
+        if (!outside) return true;
+    }
+    return false;
+}
+
+// Big meshes (terrain, a level's merged scenery, lofted roads) are uploaded in spatial chunks, so that a pass
+// transforms only the parts its view can reach.
+constexpr size_t kChunkMinTriangles = 1024;
+constexpr float kChunkMinExtent = 30.0f;  // local units, half the mesh's largest side
+constexpr int kChunkGrid = 8;             // at most 8 x 8 chunks across the two largest axes
+
 }  // namespace
 
 struct GlRenderer::Impl {
+    struct Chunk {
+        GLint firstIndex = 0;
+        GLsizei indexCount = 0;
+        Bounds bounds;  // local
+    };
     struct GpuMesh {
         std::weak_ptr<Mesh> owner;
         std::uint64_t version = ~0ull;
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
+        std::vector<Chunk> chunks;  // cover every index, in buffer order
         bool dynamic = false;
     };
 
@@ -277,8 +311,8 @@ struct GlRenderer::Impl {
             const Vector2 t = uv.size() == pos.size() ? uv[i] : Vector2{};
             verts[i] = Vertex{{p.x, p.y, p.z}, {n.x, n.y, n.z}, {t.x, t.y}, {255, 255, 255, 255}};
         }
-        std::vector<std::uint16_t> idx(tri.size());
-        for (size_t i = 0; i < tri.size(); ++i) idx[i] = static_cast<std::uint16_t>(tri[i]);
+        std::vector<std::uint16_t> idx;
+        g.chunks = chunked(pos, tri, mesh.bounds(), idx);
         // Meshes rewritten at run time (lofted roads) keep a buffer meant for updates.
         const bool dynamic = mesh.isDynamic() || (sameOwner && g.version != ~0ull);
         const GLenum usage = dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
@@ -290,6 +324,78 @@ struct GlRenderer::Impl {
         g.indexCount = static_cast<GLsizei>(idx.size());
         g.version = mesh.version();
         g.dynamic = dynamic;
+    }
+
+    // The index buffer, grouped into chunks by where the triangles' centres fall on a grid over the mesh.
+    static std::vector<Chunk> chunked(const std::vector<Vector3>& pos, const std::vector<int>& tri, const Bounds& bounds,
+                                      std::vector<std::uint16_t>& idx) {
+        const size_t triangles = tri.size() / 3;
+        idx.clear();
+        idx.reserve(triangles * 3);
+        const float e[3] = {bounds.extents.x, bounds.extents.y, bounds.extents.z};
+        int axes[3] = {0, 1, 2};  // largest extent first
+        std::sort(axes, axes + 3, [&](int x, int y) { return e[x] > e[y]; });
+        const int a = axes[0], b = axes[1];
+        if (triangles < kChunkMinTriangles || e[a] < kChunkMinExtent) {
+            for (size_t i = 0; i < triangles * 3; ++i) idx.push_back(static_cast<std::uint16_t>(tri[i]));
+            return {Chunk{0, static_cast<GLsizei>(idx.size()), bounds}};
+        }
+        const Vector3 lo = bounds.min();
+        auto comp = [](const Vector3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; };
+        auto cellOf = [&](const Vector3& c, int axis) {
+            const float size = 2.0f * e[axis];
+            const int cell = size > 0 ? static_cast<int>((comp(c, axis) - comp(lo, axis)) / size * kChunkGrid) : 0;
+            return std::clamp(cell, 0, kChunkGrid - 1);
+        };
+        std::vector<std::vector<size_t>> cells(kChunkGrid * kChunkGrid);
+        for (size_t t = 0; t < triangles; ++t) {
+            const Vector3 c = (pos[static_cast<size_t>(tri[t * 3])] + pos[static_cast<size_t>(tri[t * 3 + 1])] +
+                               pos[static_cast<size_t>(tri[t * 3 + 2])]) / 3.0f;
+            cells[static_cast<size_t>(cellOf(c, a) * kChunkGrid + cellOf(c, b))].push_back(t);
+        }
+        std::vector<Chunk> out;
+        for (const auto& cell : cells) {
+            if (cell.empty()) continue;
+            Chunk ch;
+            ch.firstIndex = static_cast<GLint>(idx.size());
+            Vector3 cmin = pos[static_cast<size_t>(tri[cell[0] * 3])], cmax = cmin;
+            for (size_t t : cell)
+                for (int k = 0; k < 3; ++k) {
+                    const int v = tri[t * 3 + static_cast<size_t>(k)];
+                    idx.push_back(static_cast<std::uint16_t>(v));
+                    cmin = Vector3::min(cmin, pos[static_cast<size_t>(v)]);
+                    cmax = Vector3::max(cmax, pos[static_cast<size_t>(v)]);
+                }
+            ch.indexCount = static_cast<GLsizei>(idx.size()) - ch.firstIndex;
+            ch.bounds = Bounds::fromMinMax(cmin, cmax);
+            out.push_back(ch);
+        }
+        return out;
+    }
+
+    // Draws the chunks of a mesh that may be seen through modelViewProj (all of them when cull is false), joining
+    // neighbours into one call.
+    void drawChunks(const GpuMesh& g, const Matrix4x4& modelViewProj, bool cull, int& calls) {
+        glBindVertexArray(g.vao);
+        GLint first = 0;
+        GLsizei count = 0;
+        auto flush = [&] {
+            if (count > 0) {
+                glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT,
+                               reinterpret_cast<void*>(static_cast<std::uintptr_t>(first) * sizeof(std::uint16_t)));
+                ++calls;
+            }
+            count = 0;
+        };
+        for (const Chunk& c : g.chunks) {
+            if (cull && !mayBeVisible(c.bounds, modelViewProj)) {
+                flush();
+                continue;
+            }
+            if (count == 0) first = c.firstIndex;
+            count += c.indexCount;
+        }
+        flush();
     }
 
     void purgeMeshes() {
@@ -471,9 +577,8 @@ struct GlRenderer::Impl {
             if (!m.renderer->castShadows || m.material->isTransparent()) continue;
             GpuMesh& g = gpuMesh(m.meshRef);
             glUniformMatrix4fv(shadow.uniform("uModel"), 1, GL_FALSE, m.model.m);
-            glBindVertexArray(g.vao);
-            glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_SHORT, nullptr);
-            ++sceneDrawCalls;
+            // Shadows are cast from the unbent world: what lies outside the light's box casts nothing here.
+            drawChunks(g, lightViewProj * m.model, true, sceneDrawCalls);
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -566,11 +671,13 @@ struct GlRenderer::Impl {
 
     void drawMesh(World& world, const MeshItem& m, bool shadowsOn, bool fogOn) {
         GpuMesh& g = gpuMesh(m.meshRef);
+        // The world bend can carry geometry into view from outside the frustum: cull only a flat world.
+        const bool flat = uniforms.curve.x == 0.0f && uniforms.curve.y == 0.0f;
+        const Matrix4x4 mvp = proj * view * m.model;
+        if (flat && !mayBeVisible(m.mesh->bounds(), mvp)) return;
         GlProgram& p = setMaterial(world, *m.material, m.renderer->receiveShadows, shadowsOn, fogOn);
         setModel(p, m.model, true);
-        glBindVertexArray(g.vao);
-        glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_SHORT, nullptr);
-        ++sceneDrawCalls;
+        drawChunks(g, mvp, flat, sceneDrawCalls);
     }
 
     // Polylines as ribbons facing the camera, and texts, in one blended unlit batch each.
