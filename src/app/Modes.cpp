@@ -34,7 +34,7 @@ int runInWindow(const RunOptions& options) {
         if (options.seed) random::setSeed(*options.seed);
         std::unique_ptr<World> world = engine::openSession(session);
         world->loadScene(options.scene);
-        if (options.autopilot) Autopilot::install(*world);  // attract mode
+        if (options.autopilot) Autopilot::install(*world).playFinish = true;  // attract mode
         engine::WindowOptions window;
         window.frames = options.frames;
         window.screenshot = options.screenshot;
@@ -76,7 +76,7 @@ int runHeadless(const RunOptions& options) {
         std::optional<engine::ScriptedInput> script;
         if (!options.inputFile.empty()) script = engine::ScriptedInput::fromFile(options.inputFile);
         world->loadScene(options.scene);
-        if (options.autopilot) Autopilot::install(*world);
+        if (options.autopilot) Autopilot::install(*world).playFinish = true;
         for (long long f = 1; f <= options.frames; ++f) {
             if (script) script->feed(world->input(), f);
             world->step();

@@ -13,6 +13,7 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/TypeRegistry.h"
+#include "platform/ui/Button.h"
 #include "platform/World.h"
 #include "spline/SplineFormer.h"
 #include "vehicle/VehicleCamera.h"
@@ -59,6 +60,7 @@ void Autopilot::beginLevel(VehicleCamera& camera) {
     stuckFor_ = upsideDownFor_ = reverseFor_ = 0.0f;
     offset_ = 0.0f;
     ended_ = false;
+    nextPress_ = 0.0f;
     for (Game_over_script* g : world().findAll<Game_over_script>()) {
         obstacles_.push_back({kb::Handle<kb::GameObject>(&g->gameObject()), 0.0f, 0.0f});
         if (g->gameover_panel) crashPanels_.push_back(g->gameover_panel);
@@ -305,6 +307,24 @@ void Autopilot::watchEnd() {
         }
 }
 
+void Autopilot::pressFinishButtons() {
+    const float now = world().time().timeSinceLevelLoad();
+    if (now < nextPress_) return;
+    // in the order a player goes through the panels
+    for (const char* method : {"Claim_car", "Call_Claim_cars", "CollectItem"}) {
+        for (kb::Button* b : world().findAll<kb::Button>()) {
+            if (!b->interactable || !b->gameObject().activeInHierarchy()) continue;
+            for (const kb::UiBinding& binding : b->onClick)
+                if (binding.method == method) {
+                    kb::log::info(std::string("Autopilot: pressed ") + b->gameObject().name());
+                    b->click();
+                    nextPress_ = now + 1.5f;
+                    return;
+                }
+        }
+    }
+}
+
 void Autopilot::onFrame() {
     VehicleCamera* camera = camera_.get();
     if (!camera) {
@@ -321,6 +341,7 @@ void Autopilot::onFrame() {
         camera->Hide_Race_Info_Panel_okbtn();
     watchEnd();
     if (!ended_) run_.seconds = world().time().timeSinceLevelLoad();
+    if (ended_ && run_.finished && playFinish) pressFinishButtons();
     drive(*camera, world().time().deltaTime());
 }
 
@@ -328,7 +349,8 @@ void Autopilot::describe(kb::TypeBuilder<Autopilot>& t) {
     t.field("lookAhead", &Autopilot::lookAhead)
         .field("cornerGrip", &Autopilot::cornerGrip)
         .field("laneOffset", &Autopilot::laneOffset)
-        .field("closeRaceInfo", &Autopilot::closeRaceInfo);
+        .field("closeRaceInfo", &Autopilot::closeRaceInfo)
+        .field("playFinish", &Autopilot::playFinish);
 }
 
 // ---------------------------------------------------------------- KeyboardDriving

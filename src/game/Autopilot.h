@@ -27,6 +27,9 @@ public:
     float cornerGrip = 0.0f;    // lateral acceleration planned for in bends, m/s^2; 0: from the car's tyres
     float laneOffset = 2.4f;    // how far from the centre line obstacles are passed
     bool closeRaceInfo = true;  // presses the race-information panel's OK when it opens
+    // Attract mode: after the finish, presses the buttons of the finish panels (collect the coins, see the new
+    // car, claim it), so the run goes on to the next level.
+    bool playFinish = false;
 
     // One run: the level scene it drove in.
     struct Run {
@@ -62,6 +65,7 @@ private:
     bool buildRoute(const kb::Vector3& from);
     void drive(VehicleCamera& camera, float dt);
     void watchEnd();
+    void pressFinishButtons();
     kb::Vector3 pointAt(float distance, kb::Vector3* direction = nullptr) const;
     float targetSpeed(float speed, float grip) const;
     float avoidance(float at) const;
@@ -78,6 +82,7 @@ private:
     float stuckFor_ = 0.0f, upsideDownFor_ = 0.0f, reverseFor_ = 0.0f;
     float offset_ = 0.0f;
     bool ended_ = false;
+    float nextPress_ = 0.0f;
     int sceneSerial_ = -1;
 };
 

@@ -570,9 +570,9 @@ def level_scene(root, k, build_index):
     p_start, f_start, _ = track.frame(start_d)
     p_fin, f_fin, r_fin = track.frame(finish_d)
     claim_p = ml.add(p_fin, ml.add(ml.mul(r_fin, 22), ml.mul(f_fin, 12)))
-    claim_p = (claim_p[0], p_fin[1] + 0.0, claim_p[2])
+    claim_p = (claim_p[0], max(p_fin[1] - 0.5, height(claim_p[0], claim_p[2])) - 0.1, claim_p[2])  # on the ground
     cam1_p = ml.add(p_fin, ml.add(ml.mul(r_fin, -14), ml.add(ml.mul(f_fin, 22), (0, 6, 0))))
-    cam2_p = ml.add(claim_p, ml.add(ml.mul(r_fin, -9), ml.add(ml.mul(f_fin, 2), (0, 3.2, 0))))
+    cam2_p = ml.add(claim_p, ml.add(ml.mul(r_fin, -7.5), ml.add(ml.mul(f_fin, 2.5), (0, 2.6, 0))))
     def look(frm, to):
         d = ml.sub(to, frm)
         yaw = math.degrees(math.atan2(d[0], d[2]))
@@ -759,9 +759,9 @@ def level_scene(root, k, build_index):
     s.extend(vh.car_objects(rng.randrange(len(vh.CARS)), "FakeCar", "FakeCar", False,
                             position=ml.add(p_fin, ml.add(ml.mul(r_fin, 13), (0, -0.2, 0))), rotation=(0, fyaw, 0)))
     # claim podium and the coin
-    s.add("ClaimPosition", "Car_claim_position", position=ml.add(claim_p, (0, 0.5, 0)),
+    s.add("ClaimPosition", "Car_claim_position", position=ml.add(claim_p, (0, 0.5 + vh.RIDE_HEIGHT, 0)),
           rotation=(0, fyaw + 150, 0), active=False)
-    mesh_object(s, "Podium", "Podium", "meshes/props/podium.obj", vh.mat((0.95, 0.75, 0.2), name="Podium"),
+    mesh_object(s, "Podium", "Podium", "meshes/props/podium.obj", vh.mat((0.32, 0.36, 0.46), name="Podium"),
                 position=claim_p)
     # the big coin floats beside the finish arch, clear of the coin panel in the middle of the view
     s.add("CoinPosition", "Coin_position", position=ml.add(p_fin, ml.add(ml.mul(r_fin, -9.5), (0, 3.2, 0))),
