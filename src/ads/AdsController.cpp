@@ -155,8 +155,9 @@ void AdsController::RequestBanner() {
     bannerView->loadAd(testDeviceRequest());
     bannerView->show();
     const kb::Handle<AdsController> self(this);
-    bannerView->OnAdFailedToLoad.subscribe([self](const std::string&) {
-        if (AdsController* c = self.get()) c->startRoutine(c->RetryBanner());
+    const std::weak_ptr<kb::BannerView> banner = bannerView;
+    bannerView->OnAdFailedToLoad.subscribe([self, banner](const std::string&) {
+        if (AdsController* c = self.get()) c->startRoutine(c->RetryBanner(banner));
     });
 }
 
@@ -227,10 +228,12 @@ void AdsController::DestroyInterstitial() {
     interstitial.reset();
 }
 
-// A retry that is still waiting when ads are switched off brings nothing back.
-kb::Routine AdsController::RetryBanner() {
+// A retry that is still waiting when ads are switched off brings nothing back. Nor does one whose banner was
+// rebuilt meanwhile (ChangeBannerSize / ChangeBannerPosition): the new banner retries on its own failure, and a
+// second retry would start a second chain of requests with every rebuild.
+kb::Routine AdsController::RetryBanner(std::weak_ptr<kb::BannerView> failed) {
     co_await kb::WaitSeconds{kBannerRetrySeconds};
-    if (!AdsEnabled()) co_return;
+    if (!AdsEnabled() || bannerView != failed.lock()) co_return;
     DestroyBanner();
     RequestBanner();
 }

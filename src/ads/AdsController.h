@@ -114,7 +114,7 @@ class AdsController : public kb::Component {
     void DestroyBanner();
     void DestroyInterstitial();
     void RewardBasedVideoClosed();
-    kb::Routine RetryBanner();
+    kb::Routine RetryBanner(std::weak_ptr<kb::BannerView> failed);
     kb::Routine RetryInterstitial();
     kb::Routine RetryRewardBasedVideo();
     bool AdsEnabled();

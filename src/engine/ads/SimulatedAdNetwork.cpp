@@ -42,6 +42,8 @@ struct QueuedEvent {
     Kind kind = Kind::Loaded;
     std::uint64_t generation = 0;  // load results: the load they answer
     std::string message;
+    // A showing event (closed, rewarded) keeps its order among those of its ad.
+    bool showing() const { return kind == Kind::Closed || kind == Kind::Rewarded; }
 };
 
 // What the three formats share. Everything here is touched on the main thread only.
@@ -62,6 +64,7 @@ struct SimAd : std::enable_shared_from_this<SimAd> {
     bool loaded = false;  // holds an ad that has not been used up
     bool destroyed = false;
     bool testAd = false;
+    std::chrono::steady_clock::time_point lastShowingDue{};  // when its latest showing event is raised
 };
 
 struct SimBanner;
@@ -83,25 +86,45 @@ class SimulatedAdNetwork::Impl : public std::enable_shared_from_this<Impl> {
         std::uint64_t seq = 0;
         QueuedEvent event;
     };
+    struct Held {
+        QueuedEvent event;
+        int frames = 0;  // deliveries it still waits
+    };
     struct Later {
         bool operator()(const Job& a, const Job& b) const {
             return a.due != b.due ? a.due > b.due : a.seq > b.seq;
         }
     };
+    using Inbox = std::priority_queue<Job, std::vector<Job>, Later>;
 
     explicit Impl(Settings s) { configure(std::move(s)); }
     ~Impl() { stop(); }
 
     void configure(Settings s) {
         settings = std::move(s);
+        settings.threads = std::clamp(settings.threads, 1, kMaxThreads);
+        settings.lateFrames = std::max(settings.lateFrames, 0);
         rng.seed(settings.seed);
+        chaos.seed(settings.seed ^ 0x9e3779b97f4a7c15ull);
         loadsByFailKey.clear();
+        std::lock_guard lock(mutex);
+        racingThreads = settings.threads > 1;
     }
 
     void startLoad(SimAd& ad, const AdRequest& request);
     void post(QueuedEvent e, double delaySeconds);
-    void run();
+    void run(int thread);
     void stop();
+    bool idleLocked() const {
+        return inTransit == 0 && std::all_of(inboxes.begin(), inboxes.end(), [](const Inbox& q) { return q.empty(); });
+    }
+    std::vector<QueuedEvent> holdBack(std::vector<QueuedEvent> events);
+    void shuffleKeepingShowingOrder(std::vector<QueuedEvent>& events);
+    void logLoad(LoadRecord record) {
+        ++loadCounts[static_cast<size_t>(record.format)];
+        if (loadLog.size() == kLoadLogSize) loadLog.pop_front();
+        loadLog.push_back(std::move(record));
+    }
     void showFullScreen(SimAd& ad);
     void removeFullScreen(const SimAd* ad);
     Rect closeButton() const {
@@ -118,17 +141,22 @@ class SimulatedAdNetwork::Impl : public std::enable_shared_from_this<Impl> {
     std::vector<std::weak_ptr<SimInterstitial>> interstitials;
     std::shared_ptr<SimRewarded> rewarded;
     std::deque<Showing> fullScreen;  // the front one is on screen
-    std::vector<LoadRecord> loadLog;
+    std::deque<LoadRecord> loadLog;
+    int loadCounts[3] = {0, 0, 0};
+    std::mt19937_64 chaos;    // draws of the hostile settings, apart from the fill draws
+    std::vector<Held> held;   // raised outcomes held back for later frames
 
     // --- shared with the network thread ---
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable idle;
-    std::priority_queue<Job, std::vector<Job>, Later> inbox;
+    std::vector<Inbox> inboxes = std::vector<Inbox>(kMaxThreads);  // one per network thread
     std::vector<QueuedEvent> outbox;
+    int inTransit = 0;  // taken from an inbox, not yet in the outbox
+    bool racingThreads = false;
     std::uint64_t nextSeq = 0;
     bool stopping = false;
-    std::thread worker;
+    std::vector<std::thread> workers = std::vector<std::thread>(kMaxThreads);
 };
 
 struct SimBanner final : BannerView, SimAd {
@@ -263,7 +291,7 @@ void SimulatedAdNetwork::Impl::startLoad(SimAd& ad, const AdRequest& request) {
     ad.loading = true;
     // A rewarded video reloading while it is on screen keeps its showing; the new ad waits for the next show.
     ad.testAd = request.namesTestDevice(AdRequest::kTestDeviceSimulator) || isTestId(ad.adUnitId);
-    loadLog.push_back({ad.format, ad.adUnitId, request.testDevices()});
+    logLoad({ad.format, ad.adUnitId, request.testDevices()});
 
     // Defaults, then the format's entry, then the ad unit's own.
     UnitSettings unit = settings.defaults;
@@ -301,24 +329,40 @@ void SimulatedAdNetwork::Impl::startLoad(SimAd& ad, const AdRequest& request) {
     post(std::move(e), sanitizedSeconds(unit.latency));
 }
 
+// Main thread.
 void SimulatedAdNetwork::Impl::post(QueuedEvent e, double delaySeconds) {
+    if (settings.jitter > 0.0)
+        delaySeconds += std::uniform_real_distribution<double>(0.0, sanitizedSeconds(settings.jitter))(chaos);
+    auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(delaySeconds));
+    const int threads = settings.threads;
+    std::shared_ptr<SimAd> ad = e.target.lock();
+    size_t thread = 0;
+    if (e.showing() && ad) {
+        // One thread raises an ad's showing events, in the order they are due.
+        due = std::max(due, ad->lastShowingDue);
+        ad->lastShowingDue = due;
+        thread = std::hash<const void*>()(ad.get()) % static_cast<size_t>(threads);
+    }
     {
         std::lock_guard lock(mutex);
         if (stopping) return;
-        const auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                            std::chrono::duration<double>(delaySeconds));
-        inbox.push(Job{due, nextSeq++, std::move(e)});
-        if (!worker.joinable()) worker = std::thread([this] { run(); });
+        const std::uint64_t seq = nextSeq++;
+        if (!e.showing()) thread = seq % static_cast<size_t>(threads);
+        inboxes[thread].push(Job{due, seq, std::move(e)});
+        if (!workers[thread].joinable()) workers[thread] = std::thread([this, thread] { run(static_cast<int>(thread)); });
     }
-    wake.notify_one();
+    wake.notify_all();
 }
 
-// The network thread: raises each outcome when it is due. It never calls game code.
-void SimulatedAdNetwork::Impl::run() {
+// A network thread: raises each outcome of its inbox when it is due. It never calls game code. With several
+// threads, each raises with a little work of its own between taking an outcome and queuing it, so that they race.
+void SimulatedAdNetwork::Impl::run(int thread) {
+    std::minstd_rand work(static_cast<unsigned>(thread) + 1);
     std::unique_lock lock(mutex);
+    Inbox& inbox = inboxes[static_cast<size_t>(thread)];
     while (!stopping) {
         if (inbox.empty()) {
-            idle.notify_all();
+            if (idleLocked()) idle.notify_all();
             wake.wait(lock);
             continue;
         }
@@ -327,8 +371,17 @@ void SimulatedAdNetwork::Impl::run() {
             wake.wait_until(lock, due);
             continue;
         }
-        outbox.push_back(inbox.top().event);
+        QueuedEvent e = inbox.top().event;
         inbox.pop();
+        if (racingThreads) {
+            ++inTransit;
+            lock.unlock();
+            std::this_thread::sleep_for(std::chrono::microseconds(work() % 50));
+            lock.lock();
+            --inTransit;
+        }
+        outbox.push_back(std::move(e));
+        if (idleLocked()) idle.notify_all();
     }
 }
 
@@ -339,7 +392,56 @@ void SimulatedAdNetwork::Impl::stop() {
     }
     wake.notify_all();
     idle.notify_all();
-    if (worker.joinable()) worker.join();
+    for (std::thread& w : workers)
+        if (w.joinable()) w.join();
+}
+
+// Main thread: which of the raised outcomes are delivered this frame, the others waiting a few more frames.
+std::vector<QueuedEvent> SimulatedAdNetwork::Impl::holdBack(std::vector<QueuedEvent> events) {
+    if (settings.lateFrames <= 0 && held.empty()) return events;
+    for (Held& h : held) --h.frames;
+    std::uniform_int_distribution<int> frames(0, settings.lateFrames);
+    for (QueuedEvent& e : events) {
+        int wait = frames(chaos);
+        if (e.showing()) {
+            const auto ad = e.target.lock();
+            for (const Held& h : held)
+                if (h.event.showing() && ad && h.event.target.lock() == ad) wait = std::max(wait, h.frames);
+        }
+        held.push_back({std::move(e), wait});
+    }
+    std::vector<QueuedEvent> due;
+    std::vector<Held> still;
+    for (Held& h : held) {
+        if (h.frames <= 0)
+            due.push_back(std::move(h.event));
+        else
+            still.push_back(std::move(h));
+    }
+    held.swap(still);
+    return due;
+}
+
+void SimulatedAdNetwork::Impl::shuffleKeepingShowingOrder(std::vector<QueuedEvent>& events) {
+    std::vector<size_t> order(events.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::shuffle(order.begin(), order.end(), chaos);
+    // Where one ad's showing events landed, they go back in their own order.
+    std::map<const SimAd*, std::vector<size_t>> slots;
+    for (size_t slot = 0; slot < order.size(); ++slot) {
+        const QueuedEvent& e = events[order[slot]];
+        if (auto ad = e.target.lock(); ad && e.showing()) slots[ad.get()].push_back(slot);
+    }
+    for (auto& [ad, list] : slots) {
+        std::vector<size_t> originals;
+        for (size_t slot : list) originals.push_back(order[slot]);
+        std::sort(originals.begin(), originals.end());
+        for (size_t i = 0; i < list.size(); ++i) order[list[i]] = originals[i];
+    }
+    std::vector<QueuedEvent> shuffled;
+    shuffled.reserve(events.size());
+    for (size_t i : order) shuffled.push_back(std::move(events[i]));
+    events.swap(shuffled);
 }
 
 void SimulatedAdNetwork::Impl::showFullScreen(SimAd& ad) {
@@ -452,9 +554,11 @@ void SimulatedAdNetwork::deliverEvents() {
     std::vector<QueuedEvent> events;
     {
         std::lock_guard lock(impl_->mutex);
-        if (impl_->outbox.empty()) return;
+        if (impl_->outbox.empty() && impl_->held.empty()) return;
         events.swap(impl_->outbox);
     }
+    events = impl_->holdBack(std::move(events));
+    if (impl_->settings.shuffle && events.size() > 1) impl_->shuffleKeepingShowingOrder(events);
     const auto keep = impl_;  // a handler may drop the network
     for (const QueuedEvent& e : events) {
         std::shared_ptr<SimAd> ad = e.target.lock();  // held while its handlers run
@@ -465,7 +569,14 @@ void SimulatedAdNetwork::deliverEvents() {
 
 bool SimulatedAdNetwork::waitUntilIdle(std::chrono::milliseconds timeout) {
     std::unique_lock lock(impl_->mutex);
-    return impl_->idle.wait_for(lock, timeout, [this] { return impl_->inbox.empty() || impl_->stopping; });
+    return impl_->idle.wait_for(lock, timeout, [this] { return impl_->idleLocked() || impl_->stopping; });
+}
+
+size_t SimulatedAdNetwork::pendingEvents() const {
+    size_t n = impl_->held.size();
+    std::lock_guard lock(impl_->mutex);
+    for (const auto& q : impl_->inboxes) n += q.size();
+    return n + impl_->outbox.size() + static_cast<size_t>(impl_->inTransit);
 }
 
 std::vector<SimulatedAdNetwork::BannerOverlay> SimulatedAdNetwork::banners() const {
@@ -543,12 +654,11 @@ bool SimulatedAdNetwork::pointerPressed(Vector2 position) {
     return false;
 }
 
-std::vector<SimulatedAdNetwork::LoadRecord> SimulatedAdNetwork::loads() const { return impl_->loadLog; }
-
-int SimulatedAdNetwork::loadCount(AdFormat format) const {
-    return static_cast<int>(std::count_if(impl_->loadLog.begin(), impl_->loadLog.end(),
-                                          [format](const LoadRecord& r) { return r.format == format; }));
+std::vector<SimulatedAdNetwork::LoadRecord> SimulatedAdNetwork::loads() const {
+    return {impl_->loadLog.begin(), impl_->loadLog.end()};
 }
+
+int SimulatedAdNetwork::loadCount(AdFormat format) const { return impl_->loadCounts[static_cast<size_t>(format)]; }
 
 int SimulatedAdNetwork::liveAds(AdFormat format) const {
     auto live = [](const auto& list) {
@@ -662,6 +772,24 @@ SimulatedAdNetwork::Settings parseAdSettings(std::string_view text) {
             settings.defaults.latency = seconds(value);
         } else if (key == "watch") {
             settings.rewardedSeconds = seconds(value);
+        } else if (key == "jitter") {
+            settings.jitter = seconds(value);
+        } else if (key == "late") {
+            long long n = 0;
+            if (!parseCount(value, 100000, n)) fail("the frames must be a whole number from 0 to 100000");
+            settings.lateFrames = static_cast<int>(n);
+        } else if (key == "shuffle") {
+            if (value == "on" || value == "1" || value == "true")
+                settings.shuffle = true;
+            else if (value == "off" || value == "0" || value == "false")
+                settings.shuffle = false;
+            else
+                fail("expected shuffle=on or shuffle=off");
+        } else if (key == "threads") {
+            long long n = 0;
+            if (!parseCount(value, SimulatedAdNetwork::kMaxThreads, n) || n < 1)
+                fail("the threads must be a whole number from 1 to " + std::to_string(SimulatedAdNetwork::kMaxThreads));
+            settings.threads = static_cast<int>(n);
         } else if (key == "seed") {
             long long n = 0;
             if (!parseCount(value, std::numeric_limits<long long>::max(), n))
@@ -680,7 +808,8 @@ SimulatedAdNetwork::Settings parseAdSettings(std::string_view text) {
             const size_t dot = key.rfind('.');
             if (dot == std::string_view::npos || dot == 0)
                 fail("unknown setting \"" + std::string(key) +
-                     "\"; expected fill, latency, watch, seed, fail or UNIT.fill, UNIT.latency, UNIT.fail");
+                     "\"; expected fill, latency, watch, seed, fail, jitter, late, shuffle, threads or UNIT.fill, "
+                     "UNIT.latency, UNIT.fail");
             const std::string unit(trim(key.substr(0, dot)));
             const std::string_view property = key.substr(dot + 1);
             if (property == "fill")

@@ -43,7 +43,16 @@ class SimulatedAdNetwork final : public AdSdk {
         std::map<std::string, UnitOverride, std::less<>> units;
         double rewardedSeconds = 10.0;  // length of a rewarded video
         std::uint64_t seed = 1;         // fill draws repeat from run to run
+
+        // A hostile network (all off by default): outcomes late, out of order and raised from several threads.
+        // One ad's showing events (the reward, then the close) keep their order, as that ad raises them; load
+        // outcomes are free to overtake each other.
+        double jitter = 0.0;   // extra wall-clock latency of each outcome, drawn from 0..jitter seconds
+        int lateFrames = 0;    // a raised outcome waits a further 0..lateFrames frames before delivery
+        bool shuffle = false;  // the outcomes delivered in one frame come in a random order
+        int threads = 1;       // network threads that raise outcomes, 1..kMaxThreads
     };
+    static constexpr int kMaxThreads = 16;
 
     // The network's published test identifiers.
     static constexpr std::string_view kTestBannerId = "simnet-test/banner";
@@ -79,6 +88,8 @@ class SimulatedAdNetwork final : public AdSdk {
     void deliverEvents();
     // Blocks until every pending load has its outcome queued (false on timeout). For tests and tools.
     bool waitUntilIdle(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // Outcomes and events not delivered yet: due, being raised, queued or held back.
+    size_t pendingEvents() const;
 
     // --- overlays ---
     struct BannerOverlay {
@@ -111,6 +122,8 @@ class SimulatedAdNetwork final : public AdSdk {
         std::string adUnitId;
         std::vector<std::string> testDevices;
     };
+    // The latest kLoadLogSize loads, oldest first; the counts cover every load.
+    static constexpr size_t kLoadLogSize = 64;
     std::vector<LoadRecord> loads() const;
     int loadCount(AdFormat format) const;
     int liveAds(AdFormat format) const;  // created and not destroyed (the shared rewarded video counts once)
@@ -141,6 +154,10 @@ std::string_view adFormatName(AdFormat format);
 //   seed=N          seed of the fill draws
 //   fail=UNIT       every load of UNIT fails; fail=UNIT:N fails its first N loads
 //   UNIT.fill=F, UNIT.latency=S, UNIT.fail=N|always
+//   jitter=S        extra latency of each outcome, drawn from 0..S
+//   late=N          outcomes wait a further 0..N frames before delivery
+//   shuffle=on|off  each frame's outcomes in a random order
+//   threads=N       outcomes raised from N network threads (1..16)
 // where UNIT is banner, interstitial, rewarded or an ad unit identifier. Example:
 // "fill=0.8,latency=0.5,fail=banner". Throws std::invalid_argument naming the item at fault.
 SimulatedAdNetwork::Settings parseAdSettings(std::string_view text);
