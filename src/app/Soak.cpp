@@ -1,6 +1,9 @@
 #include "app/Soak.h"
 
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -39,7 +42,8 @@ void addSoakOptions(CLI::App& app, SoakOptions& soak) {
                    "Headless soak run of FRAMES frames: every scene of the build in turn, checked for leaks")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--soak-scene-frames", soak.sceneFrames,
-                   "Soak: frames a scene may run before the soak leaves it (default 3600 for a level, 600 for others)")
+                   "Soak: frames a scene may run before the soak leaves it (default 3600 for a level, 600 "
+                   "for others)")
         ->check(CLI::PositiveNumber);
     app.add_option("--soak-rss-limit", soak.rssLimitKb,
                    "Soak: allowed growth of resident memory after the first cycle, in KB (default 1024)")
@@ -52,10 +56,10 @@ namespace {
 
 // ---------------------------------------------------------------- progress writes, traced
 
-// Writes "write KIND KEY VALUE" before each write and "done" once it returned, each line with one write(2), so
-// a process killed at any moment leaves whole lines for every write that had returned.
+// Writes "write KIND KEY VALUE" before each write and "done" once it returned, each line with one write(2),
+// so a process killed at any moment leaves whole lines for every write that had returned.
 class TracingStore final : public PreferenceStore {
-public:
+  public:
     TracingStore(std::unique_ptr<PreferenceStore> inner, int fd) : inner_(std::move(inner)), fd_(fd) {}
     ~TracingStore() override {
         if (fd_ >= 0) ::close(fd_);
@@ -76,14 +80,18 @@ public:
     }
     long long writes() const { return writes_; }
 
-private:
+  private:
     static std::string escape(std::string_view s) {
         std::string out;
         for (char c : s) {
-            if (c == '\\') out += "\\\\";
-            else if (c == '\t') out += "\\t";
-            else if (c == '\n') out += "\\n";
-            else out += c;
+            if (c == '\\')
+                out += "\\\\";
+            else if (c == '\t')
+                out += "\\t";
+            else if (c == '\n')
+                out += "\\n";
+            else
+                out += c;
         }
         return out;
     }
@@ -146,7 +154,8 @@ Census census(World& world) {
                                                    v.OnAdClosed.size() + v.OnAdRewarded.size());
     }
     if (CollectingEffectController* coins = CollectingEffectController::_instance.get())
-        c.strayCoinPool = inKeptTree(world, coins->gameObject()) || !world.findFirst<CollectingEffectController>();
+        c.strayCoinPool =
+            inKeptTree(world, coins->gameObject()) || !world.findFirst<CollectingEffectController>();
     return c;
 }
 
@@ -181,7 +190,7 @@ enum class SceneKind { Level, Garage, BikeGarage, Other };
 // ---------------------------------------------------------------- the run
 
 class SoakRun {
-public:
+  public:
     SoakRun(World& world, const SoakOptions& options, int start, TracingStore* store)
         : world_(world), options_(options), store_(store), scenes_(static_cast<int>(world.build().size())) {
         stats_.resize(static_cast<size_t>(scenes_));
@@ -191,7 +200,7 @@ public:
 
     int run();
 
-private:
+  private:
     struct Visit {
         int buildIndex = -1;
         SceneKind kind = SceneKind::Other;
@@ -204,9 +213,9 @@ private:
         Handle<Button> pressed;
         int pressClicks = 0;
         int pressTries = 0;
-        bool pressArmed = false;  // a press was made; its release is checked after the frame
-        long long waitUntil = 0;     // no press before this frame of the visit
-        long long leavingSince = -1; // a press that leaves the scene was made at this frame
+        bool pressArmed = false;      // a press was made; its release is checked after the frame
+        long long waitUntil = 0;      // no press before this frame of the visit
+        long long leavingSince = -1;  // a press that leaves the scene was made at this frame
     };
     struct SceneStats {
         std::string name;
@@ -237,13 +246,14 @@ private:
     long long frame_ = 0;
     int planned_ = 0;
     int cycles_ = 0;
+    int cyclesReported_ = 0;
     long long sceneChanges_ = 0;
     Visit visit_;
     bool entryCheckDue_ = false;
     std::shared_ptr<SceneLoad> load_;
     std::map<int, int> crashRestarts_;
     std::vector<SceneStats> stats_;
-    long long keptAtWarmUp_ = -1, rssWarmUp_ = -1, warmUpFrame_ = -1, rssStart_ = -1, rssHigh_ = 0;
+    long long keptAtWarmUp_ = -1, rssWarmUp_ = -1, warmUpFrame_ = -1, rssStart_ = -1, rssCycle_ = -1;
     double warmUpSeconds_ = 0.0;
     int problems_ = 0;
     int adsClosed_ = 0;
@@ -301,9 +311,10 @@ void SoakRun::sceneChanged() {
             v.waitUntil = 150;
             break;
         case SceneKind::Garage:
-            // Browse and buy (when the coins suffice), back to the first car, which is always owned, and on to
-            // the level choice with it (a car that is not owned hides that button).
-            v.steps = {{"Next"}, {"Buy"}, {"Next"}, {"Buy"}, {"Prev"}, {"Prev"}, {"SettingsButton"}, {"SettingsClose"}};
+            // Browse and buy (when the coins suffice), back to the first car, which is always owned, and on
+            // to the level choice with it (a car that is not owned hides that button).
+            v.steps = {{"Next"}, {"Buy"},  {"Next"},           {"Buy"},
+                       {"Prev"}, {"Prev"}, {"SettingsButton"}, {"SettingsClose"}};
             if (!v.extra && index + 1 == planned_) v.steps.push_back({"Next_btn", true});
             v.waitUntil = 30;
             break;
@@ -324,21 +335,39 @@ void SoakRun::sceneChanged() {
     entryCheckDue_ = true;
 }
 
-// One frame after a scene change: the old scene's routines and calls have ended, the new scene's first frame ran.
+// One frame after a scene change: the old scene's routines and calls have ended, the new scene's first frame
+// ran.
 void SoakRun::checkEntry() {
     entryCheckDue_ = false;
     const Census c = census(world_);
-    if (c.strayCoinPool) problem("a coin effect of a scene that is gone still holds its pool in " +
-                                 world_.activeSceneName());
+    if (c.strayCoinPool)
+        problem("a coin effect of a scene that is gone still holds its pool in " + world_.activeSceneName());
     if (c.liveBanners > 1 || c.liveInterstitials > 1)
         problem("ads left behind in " + world_.activeSceneName() + ": " + std::to_string(c.liveBanners) +
                 " banners, " + std::to_string(c.liveInterstitials) + " interstitials");
-    // The warm-up ends with the first change after a whole cycle.
-    if (warmUpFrame_ < 0 && cycles_ >= 1) {
-        warmUpFrame_ = frame_;
-        rssWarmUp_ = residentKb();
-        keptAtWarmUp_ = c.keptObjects;
-        warmUpSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    // Memory is compared at like moments: entering the first scene of a cycle. The warm-up is the first
+    // cycle.
+    if (cycles_ > cyclesReported_) {
+        cyclesReported_ = cycles_;
+        rssCycle_ = residentKb();
+        char line[160];
+#if defined(__GLIBC__)
+        const struct mallinfo2 heap = mallinfo2();
+        std::snprintf(line, sizeof line,
+                      "Soak: cycle %d done at frame %lld: resident %lld KB, heap in use %zu KB", cycles_,
+                      frame_, rssCycle_, (heap.uordblks + heap.hblkhd) / 1024);
+#else
+        std::snprintf(line, sizeof line, "Soak: cycle %d done at frame %lld: resident %lld KB", cycles_,
+                      frame_, rssCycle_);
+#endif
+        log::info(line);
+        if (warmUpFrame_ < 0) {
+            warmUpFrame_ = frame_;
+            rssWarmUp_ = rssCycle_;
+            keptAtWarmUp_ = c.keptObjects;
+            warmUpSeconds_ =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+        }
     }
     if (keptAtWarmUp_ >= 0 && c.keptObjects > keptAtWarmUp_)
         problem("objects kept across scene loads grew from " + std::to_string(keptAtWarmUp_) + " to " +
@@ -353,9 +382,9 @@ void SoakRun::checkEntry() {
     }
     auto grew = [&](const char* what, long long first, long long now) {
         if (now > first)
-            problem(s.name + " (build index " + std::to_string(index) + ", visit " + std::to_string(s.visits) +
-                    "): " + what + " " + std::to_string(now) + " on entry, " + std::to_string(first) +
-                    " on the first visit");
+            problem(s.name + " (build index " + std::to_string(index) + ", visit " +
+                    std::to_string(s.visits) + "): " + what + " " + std::to_string(now) + " on entry, " +
+                    std::to_string(first) + " on the first visit");
     };
     grew("scene objects", s.first.sceneObjects, c.sceneObjects);
     grew("routines", s.first.routines, c.routines);
@@ -423,8 +452,9 @@ void SoakRun::closeAds() {
         const bool clicked = b && b->clickCount() > v.pressClicks;
         v.pressed = {};
         if (clicked || ++v.pressTries >= 3) {
-            if (!clicked) log::warning("Soak: the button \"" + step.button + "\" in " + world_.activeSceneName() +
-                                       " did not take three presses");
+            if (!clicked)
+                log::warning("Soak: the button \"" + step.button + "\" in " + world_.activeSceneName() +
+                             " did not take three presses");
             if (clicked) ++presses_;
             if (clicked && step.leaves) v.leavingSince = v.frames, ++leavingPresses_;
             ++v.nextStep;
@@ -452,8 +482,9 @@ void SoakRun::closeAds() {
 void SoakRun::leaveIfDone() {
     if (load_) {
         if (load_->isDone()) {
-            if (load_->failed()) problem("the load of build index " + std::to_string(load_->buildIndex()) +
-                                         " failed: " + load_->error());
+            if (load_->failed())
+                problem("the load of build index " + std::to_string(load_->buildIndex()) +
+                        " failed: " + load_->error());
             load_.reset();
         }
         return;
@@ -461,7 +492,7 @@ void SoakRun::leaveIfDone() {
     Visit& v = visit_;
     // The game leaves by itself within a few seconds of such a press (its loads wait, then read).
     if (v.leavingSince >= 0 && v.frames - v.leavingSince < 600) return;
-    const long long budget = v.extra ? std::min<long long>(60, sceneFrames_)
+    const long long budget = v.extra                      ? std::min<long long>(60, sceneFrames_)
                              : v.kind == SceneKind::Level ? levelFrames_
                                                           : sceneFrames_;
     if (v.frames < budget || v.pressArmed) return;
@@ -477,10 +508,11 @@ bool SoakRun::report() {
     std::snprintf(line, sizeof line, "Soak: %lld frames in %.1f s (%.0f frames per second), %d cycles",
                   frame_, seconds, seconds > 0 ? static_cast<double>(frame_) / seconds : 0.0, cycles_);
     log::info(line);
-    std::snprintf(line, sizeof line,
-                  "Soak: %lld scene changes (%lld loads started by the soak, %lld buttons that leave pressed), "
-                  "%lld button presses, %d ads closed",
-                  sceneChanges_, soakLoads_, leavingPresses_, presses_, adsClosed_);
+    std::snprintf(
+        line, sizeof line,
+        "Soak: %lld scene changes (%lld loads started by the soak, %lld buttons that leave pressed), "
+        "%lld button presses, %d ads closed",
+        sceneChanges_, soakLoads_, leavingPresses_, presses_, adsClosed_);
     log::info(line);
     for (int i = 0; i < scenes_; ++i) {
         const SceneStats& s = stats_[static_cast<size_t>(i)];
@@ -488,27 +520,30 @@ bool SoakRun::report() {
             if (cycles_ >= 1) problem("build index " + std::to_string(i) + " was never visited");
             continue;
         }
-        std::snprintf(line, sizeof line,
-                      "Soak: %2d %-24s %4d visits; on entry %lld..%lld objects, %lld..%lld routines, %lld..%lld calls",
-                      i, s.name.c_str(), s.visits, s.low.sceneObjects, s.high.sceneObjects, s.low.routines,
-                      s.high.routines, s.low.calls, s.high.calls);
+        std::snprintf(
+            line, sizeof line,
+            "Soak: %2d %-24s %4d visits; on entry %lld..%lld objects, %lld..%lld routines, %lld..%lld calls",
+            i, s.name.c_str(), s.visits, s.low.sceneObjects, s.high.sceneObjects, s.low.routines,
+            s.high.routines, s.low.calls, s.high.calls);
         log::info(line);
     }
-    std::snprintf(line, sizeof line, "Soak: %lld objects kept across scene loads, %lld progress writes", end.keptObjects,
-                  store_ ? store_->writes() : 0LL);
+    std::snprintf(line, sizeof line, "Soak: %lld objects kept across scene loads, %lld progress writes",
+                  end.keptObjects, store_ ? store_->writes() : 0LL);
     log::info(line);
-    if (warmUpFrame_ < 0) {
-        std::snprintf(line, sizeof line,
-                      "Soak: resident memory %lld KB at the start, %lld KB at the end; growth not judged: the run "
-                      "ended before a whole cycle",
-                      rssStart_, rssEnd);
+    if (cycles_ < 2) {
+        std::snprintf(
+            line, sizeof line,
+            "Soak: resident memory %lld KB at the start, %lld KB at the end; growth not judged: the run "
+            "ended before two whole cycles",
+            rssStart_, rssEnd);
         log::info(line);
     } else {
-        const long long growth = rssEnd - rssWarmUp_;
-        std::snprintf(line, sizeof line,
-                      "Soak: resident memory %lld KB at the start, %lld KB after the warm-up (frame %lld, %.1f s), "
-                      "%lld KB at the end: %+lld KB",
-                      rssStart_, rssWarmUp_, warmUpFrame_, warmUpSeconds_, rssEnd, growth);
+        const long long growth = rssCycle_ - rssWarmUp_;
+        std::snprintf(
+            line, sizeof line,
+            "Soak: resident memory %lld KB at the start, %lld KB after the warm-up (frame %lld, %.1f s), "
+            "%lld KB after cycle %d: %+lld KB; %lld KB at the end",
+            rssStart_, rssWarmUp_, warmUpFrame_, warmUpSeconds_, rssCycle_, cycles_, growth, rssEnd);
         log::info(line);
 #if defined(__SANITIZE_ADDRESS__)
         // Freed memory waits in the sanitizer's quarantine, so resident memory says nothing here; the leak
@@ -529,8 +564,8 @@ bool SoakRun::report() {
 int runSoak(const RunOptions& options, const SoakOptions& soak) {
     try {
         if (options.seed) random::setSeed(*options.seed);
-        auto world = std::make_unique<World>(options.assetDir.empty() ? std::filesystem::path()
-                                                                      : std::filesystem::path(options.assetDir));
+        auto world = std::make_unique<World>(
+            options.assetDir.empty() ? std::filesystem::path() : std::filesystem::path(options.assetDir));
         world->setBuild(readBuildFile(world->assetRoot() / "build.json"));
         if (world->build().empty()) throw std::runtime_error("the build has no scenes");
         const std::filesystem::path dir = engine::dataDirOrDefault(
@@ -540,7 +575,8 @@ int runSoak(const RunOptions& options, const SoakOptions& soak) {
             fd = ::open(soak.traceWrites.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
             if (fd < 0) throw std::runtime_error("cannot open the write trace " + soak.traceWrites);
         }
-        auto store = std::make_shared<TracingStore>(engine::SqlitePreferenceStore::open(dir / engine::kPreferenceFileName), fd);
+        auto store = std::make_shared<TracingStore>(
+            engine::SqlitePreferenceStore::open(dir / engine::kPreferenceFileName), fd);
         world->setService<PreferenceStore>(store);
         world->setFixedFrameTime(static_cast<float>(options.frameTime));
         if (!options.adSettings.empty())

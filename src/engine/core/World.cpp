@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/core/JsonFile.h"
 #include "engine/core/SceneBuilder.h"
@@ -477,6 +480,7 @@ void World::endFrame() {
         if (Component* c = h.get()) destroyImmediate(*c);
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->endFrame();
 
+    bool replaced = false;
     while (auto ready = loader_->takeReady()) {
         if (ready->staged.empty() && !ready->error.empty()) {
             ready->load->error_ = ready->error;
@@ -485,12 +489,19 @@ void World::endFrame() {
             continue;
         }
         replaceScene(std::move(ready->staged), ready->name, ready->load->buildIndex());
+        replaced = true;
         ready->load->progress_ = 1.0f;
         ready->load->done_ = true;
     }
     compactHookLists();
     graveyard_.clear();
     componentGraveyard_.clear();
+#if defined(__GLIBC__)
+    // The old scene went at once, much of it allocated on the loader's threads: hand the freed pages back, or
+    // the allocator's fragments grow the resident size from one scene change to the next (about 1 MB in a
+    // million-frame soak).
+    if (replaced) malloc_trim(0);
+#endif
 }
 
 void World::compactHookLists() {

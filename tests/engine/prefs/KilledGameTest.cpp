@@ -1,8 +1,8 @@
 // The kerbstone program as the writer of the progress store: a soak run (levels driven to the finish, coins
-// collected, cars claimed and bought) killed with SIGKILL at random moments and in the middle of writes. After
-// every kill the store passes SQLite's integrity check, opens without being moved aside and holds every write
-// the game had finished. A damaged store in place of the progress file is moved aside and the game starts on a
-// fresh one.
+// collected, cars claimed and bought) killed with SIGKILL at random moments and in the middle of writes.
+// After every kill the store passes SQLite's integrity check, opens without being moved aside and holds every
+// write the game had finished. A damaged store in place of the progress file is moved aside and the game
+// starts on a fresh one.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -152,7 +152,8 @@ bool waitForWriteUnderWay(const fs::path& trace, int writes, std::chrono::millis
         if (fd < 0) fd = ::open(trace.c_str(), O_RDONLY);
         if (fd >= 0) {
             char buffer[4096];
-            for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(n));
+            for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+                bytes.append(buffer, static_cast<size_t>(n));
             if (!bytes.empty() && bytes.back() == '\n') {
                 const Trace t = parseTrace(bytes);
                 if (t.inFlight && t.writeLines >= writes) {
@@ -182,16 +183,18 @@ TEST(KilledGame, EveryFinishedProgressWriteSurvivesAKill) {
         const fs::path output = dir / ("output-" + std::to_string(round));
         // Levels write their marker, coins and claimed cars; the home garage the ads switch and purchases.
         const int scene = std::uniform_int_distribution<int>(0, 20)(random);
-        const pid_t child = startKerbstone({"--headless", "--soak", "100000000", "--scene", std::to_string(scene),
-                                            "--data-dir", data.string(), "--trace-writes", trace.string(),
-                                            "--seed", std::to_string(round)},
-                                           output);
+        const pid_t child = startKerbstone(
+            {"--headless", "--soak", "100000000", "--scene", std::to_string(scene), "--data-dir",
+             data.string(), "--trace-writes", trace.string(), "--seed", std::to_string(round)},
+            output);
         ASSERT_GT(child, 0);
         // Half the kills land at a random moment (start-up, loads, driving), half in the middle of a write.
         if (round % 2 == 0)
-            std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 1500000)(random)));
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(std::uniform_int_distribution<int>(0, 1500000)(random)));
         else
-            waitForWriteUnderWay(trace, std::uniform_int_distribution<int>(1, 25)(random), std::chrono::seconds(8));
+            waitForWriteUnderWay(trace, std::uniform_int_distribution<int>(1, 25)(random),
+                                 std::chrono::seconds(8));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
@@ -221,28 +224,32 @@ TEST(KilledGame, EveryFinishedProgressWriteSurvivesAKill) {
                 continue;
             }
             ++losses;
-            ADD_FAILURE() << "round " << round << ": \"" << key << "\" holds \"" << now.value << "\", the game had written \""
-                          << value.value << "\"";
+            ADD_FAILURE() << "round " << round << ": \"" << key << "\" holds \"" << now.value
+                          << "\", the game had written \"" << value.value << "\"";
             value = now;
         }
         // Nothing the game did not write (a key of the write under way at the kill may be new).
         for (const std::string& key : raw.keys)
             if (!expected.count(key)) {
-                EXPECT_TRUE(t.inFlight && t.inFlight->first == key) << "round " << round << ": unexpected key " << key;
-                if (t.inFlight && t.inFlight->first == key) expected[key] = stored(*reopened, key, t.inFlight->second.text);
+                EXPECT_TRUE(t.inFlight && t.inFlight->first == key)
+                    << "round " << round << ": unexpected key " << key;
+                if (t.inFlight && t.inFlight->first == key)
+                    expected[key] = stored(*reopened, key, t.inFlight->second.text);
             }
     }
     EXPECT_EQ(losses, 0);
     // The game did write: the run would prove nothing otherwise.
     EXPECT_GT(finishedWrites, kRuns);
     EXPECT_GT(killsDuringAWrite, 0);
-    EXPECT_TRUE(expected.count("Total_Coin") && expected.count("Level")) << "the soak wrote no coins or level marker";
-    std::cout << "killed runs " << runs << ", kills during a write " << killsDuringAWrite << ", finished writes "
-              << finishedWrites << ", keys " << expected.size() << ", losses " << losses << "\n";
+    EXPECT_TRUE(expected.count("Total_Coin") && expected.count("Level"))
+        << "the soak wrote no coins or level marker";
+    std::cout << "killed runs " << runs << ", kills during a write " << killsDuringAWrite
+              << ", finished writes " << finishedWrites << ", keys " << expected.size() << ", losses "
+              << losses << "\n";
 }
 
-// A store that is not a valid one (cut short, zeroed, another program's database) is kept aside byte for byte and
-// the game starts with a fresh store of its own, which it then keeps.
+// A store that is not a valid one (cut short, zeroed, another program's database) is kept aside byte for byte
+// and the game starts with a fresh store of its own, which it then keeps.
 TEST(KilledGame, TheGameStartsOnAFreshStoreInPlaceOfADamagedOne) {
     struct Case {
         const char* name;
@@ -260,8 +267,9 @@ TEST(KilledGame, TheGameStartsOnAFreshStoreInPlaceOfADamagedOne) {
              fs::remove(f);
              sqlite3* db = nullptr;
              sqlite3_open(f.c_str(), &db);
-             sqlite3_exec(db, "CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1);",
-                          nullptr, nullptr, nullptr);
+             sqlite3_exec(
+                 db, "CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1);",
+                 nullptr, nullptr, nullptr);
              sqlite3_close(db);
          }},
     };
@@ -277,7 +285,8 @@ TEST(KilledGame, TheGameStartsOnAFreshStoreInPlaceOfADamagedOne) {
         }
         c.damage(store);
         const std::string bad = readBytes(store);
-        const std::vector<std::string> args = {"--headless", "--scene", "0", "--frames", "5", "--data-dir", data.string()};
+        const std::vector<std::string> args = {"--headless", "--scene",    "0",          "--frames",
+                                               "5",          "--data-dir", data.string()};
         for (int start = 0; start < 2; ++start) {
             const fs::path output = dir / ("output-" + std::to_string(start));
             const pid_t child = startKerbstone(args, output);
@@ -285,19 +294,21 @@ TEST(KilledGame, TheGameStartsOnAFreshStoreInPlaceOfADamagedOne) {
             waitpid(child, &status, 0);
             const std::string log = readBytes(output);
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
-            const bool warned = log.find("preference store " + store.string() + " is not a valid store (") != std::string::npos;
+            const bool warned = log.find("preference store " + store.string() + " is not a valid store (") !=
+                                std::string::npos;
             EXPECT_EQ(warned, start == 0) << log;  // the second start finds its own store
         }
         std::vector<fs::path> aside;
         for (const auto& e : fs::directory_iterator(data)) {
             const std::string name = e.path().filename().string();
-            if (name.starts_with("progress.sqlite.corrupt-") && !name.ends_with("-wal") && !name.ends_with("-shm"))
+            if (name.starts_with("progress.sqlite.corrupt-") && !name.ends_with("-wal") &&
+                !name.ends_with("-shm"))
                 aside.push_back(e.path());
         }
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_EQ(readBytes(aside[0]), bad);
-        // The fresh store is sound and holds what the game wrote at its first start (the ads switch), and none
-        // of the old keys.
+        // The fresh store is sound and holds what the game wrote at its first start (the ads switch), and
+        // none of the old keys.
         const RawCheck raw = rawCheck(store);
         EXPECT_EQ(raw.integrity, "ok");
         EXPECT_EQ(raw.keys, (std::set<std::string>{"AdsEnabled", "AdsStatusIsSet"}));
