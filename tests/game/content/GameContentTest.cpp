@@ -68,8 +68,9 @@ protected:
         }
         return done();
     }
-    // Steps until a new scene replaced the current one (a reload counts); returns its build index.
-    int waitForNewScene(float seconds = 10.0f) {
+    // Steps until a new scene replaced the current one (a reload counts); returns its build index, or -1 after
+    // 30 s of real time. Scene files are read on a worker thread, so frames are paced while waiting.
+    int waitForNewScene() {
         GameObject* marker = nullptr;
         for (GameObject* r : world->roots())
             if (!world->isKeptAlive(*r)) {
@@ -77,11 +78,11 @@ protected:
                 break;
             }
         Handle<GameObject> old(marker);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (int i = 0; i < static_cast<int>(seconds * 60) && std::chrono::steady_clock::now() < deadline; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
             world->step();
             if (!old) return world->activeSceneBuildIndex();
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
         return -1;
     }
