@@ -62,7 +62,10 @@ TEST(EditCommand, ScriptedDragSaveAndExportInAWindow) {
     const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
     if (!display && std::system("command -v xvfb-run > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "no display and no xvfb-run";
-    const std::string run = std::string(display ? "" : "xvfb-run -a -s '-screen 0 1280x720x24' ") + "'" +
+    // The windowed program loads the system's GL and D-Bus libraries, which keep allocations to the end; leak
+    // checks of our own code run in-process elsewhere.
+    const std::string run = std::string("ASAN_OPTIONS=detect_leaks=0 ") +
+                            (display ? "" : "xvfb-run -a -s '-screen 0 1280x720x24' ") + "'" +
                             KB_KERBSTONE_EXE + "' edit '" + (dir / "track.json").string() +
                             "' --select n1 --input '" + (dir / "script.json").string() + "' --export-dir '" +
                             (dir / "out").string() + "' --screenshot '" + (dir / "shot.png").string() +
