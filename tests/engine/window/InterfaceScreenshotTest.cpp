@@ -3,21 +3,17 @@
 // finds, or re-runs itself under xvfb-run; skipped when neither is there.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
 #include "engine/ads/SimulatedAdNetwork.h"
 #include "engine/render/Image.h"
 #include "engine/ui/InterfaceLayer.h"
 #include "engine/window/Window.h"
 #include "platform/GameObject.h"
 #include "platform/render/ImmediateUi.h"
+#include "tests/engine/window/DisplayForTests.h"
 #include "tests/support/TestWorld.h"
 
 using namespace kb;
+using test::ignoringDriverLeaks;
 
 namespace {
 
@@ -48,40 +44,6 @@ constexpr const char* kScene = R"({"objects": [
      {"type": "Slider", "value": 0.5, "interactable": false, "fillColor": [1, 1, 0, 1], "backgroundColor": [0, 0, 0, 1]}]}
 ]})";
 
-extern "C" void __lsan_disable() __attribute__((weak));
-extern "C" void __lsan_enable() __attribute__((weak));
-// SDL and the GL driver keep allocations for the life of the process: not this test's leaks.
-template <class F>
-auto ignoringDriverLeaks(F&& f) {
-    if (__lsan_disable) __lsan_disable();
-    auto result = f();
-    if (__lsan_enable) __lsan_enable();
-    return result;
-}
-
-std::string selfPath() {
-    char buf[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
-}
-
-// Runs the current test in a child process under a virtual display; false when that is not possible.
-bool rerunUnderXvfb(std::string& output, int& status) {
-    if (std::getenv("KB_TEST_UNDER_XVFB")) return false;
-    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) return false;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    test::TempDir dir;
-    const std::string log = (dir / "log.txt").string();
-    const std::string cmd = "KB_TEST_UNDER_XVFB=1 xvfb-run -a -s '-screen 0 1280x720x24' '" + selfPath() +
-                            "' --gtest_filter=" + info->test_suite_name() + "." + info->name() + " > '" + log + "' 2>&1";
-    status = std::system(cmd.c_str());
-    std::ifstream in(log);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    output = ss.str();
-    return true;
-}
-
 struct Rgb {
     int r = -1, g = -1, b = -1;
 };
@@ -104,15 +66,7 @@ std::string str(const Rgb& c) { return std::to_string(c.r) + "," + std::to_strin
 }  // namespace
 
 TEST(InterfaceScreenshot, WidgetsBoxAndBannerLandWhereTheLayoutPutsThem) {
-    std::string why;
-    if (!ignoringDriverLeaks([&] { return engine::canOpenWindow(&why); })) {
-        std::string output;
-        int status = 0;
-        if (!rerunUnderXvfb(output, status)) GTEST_SKIP() << "no display can be opened: " << why;
-        EXPECT_EQ(status, 0) << output;
-        EXPECT_EQ(output.find("[  SKIPPED ]"), std::string::npos) << output;
-        return;
-    }
+    KB_WINDOW_TEST_NEEDS_A_DISPLAY();
     for (const Vector2 size : {Vector2{1280, 720}, Vector2{960, 540}}) {
         test::TempDir dir;
         test::TestWorld w;
@@ -168,15 +122,7 @@ TEST(InterfaceScreenshot, WidgetsBoxAndBannerLandWhereTheLayoutPutsThem) {
 }
 
 TEST(InterfaceScreenshot, FrameTimeOverlayShowsOverTheTopLeft) {
-    std::string why;
-    if (!ignoringDriverLeaks([&] { return engine::canOpenWindow(&why); })) {
-        std::string output;
-        int status = 0;
-        if (!rerunUnderXvfb(output, status)) GTEST_SKIP() << "no display can be opened: " << why;
-        EXPECT_EQ(status, 0) << output;
-        EXPECT_EQ(output.find("[  SKIPPED ]"), std::string::npos) << output;
-        return;
-    }
+    KB_WINDOW_TEST_NEEDS_A_DISPLAY();
     test::TempDir dir;
     test::TestWorld w;
     w.load(kScene);
