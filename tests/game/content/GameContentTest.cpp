@@ -61,7 +61,7 @@ protected:
     // Steps (with real time for the loader's worker) until `done` holds; false after `seconds` of game time.
     template <class F>
     bool stepUntil(F done, float seconds) {
-        const int frames = static_cast<int>(seconds * 60.0f);
+        const int frames = static_cast<int>(seconds / world->fixedFrameTime());
         for (int i = 0; i < frames; ++i) {
             if (done()) return true;
             world->step();
@@ -106,6 +106,8 @@ TEST_F(GameContent, EverySceneLoadsAndRunsWithoutLogErrors) {
 
 // With the starter car (the slowest) and the top car (the fastest, which meets the bends and the loop quickest).
 TEST_F(GameContent, EveryLevelCanBeFinishedWithoutTouchingAnObstacleWithinItsTime) {
+    // 30 frames a second (the physics keeps its own 50 steps a second): half the frames for the same drive
+    world->setFixedFrameTime(1.0f / 30.0f);
     Autopilot& pilot = Autopilot::install(*world);
     for (int car : {0, 9}) {
         store().setInt("Current_Car", car);
