@@ -130,11 +130,12 @@ def home_garage():
     garage_room(s, {"name": "Tiles", "color": [0.3, 0.31, 0.35, 1], "texture": "textures/tiles.png"},
                 (0.16, 0.17, 0.2), (0.32, 0.34, 0.4))
     prefabs = []
+    # every car starts hidden: the garage shows the stored one
     for i, car in enumerate(vh.CARS):
         cid = "car%d" % i
         # on the stand (its top at 0.2) with the wheels on it
         s.extend(vh.car_objects(i, cid, car["name"], False, position=(0, 0.2 + vh.RIDE_HEIGHT, 0),
-                                rotation=(0, 215, 0), active=(i == 0)))
+                                rotation=(0, 215, 0), active=False))
         prefabs.append({"vehicle": ref(cid), "price": car["price"]})
         t = i / 9
         plate = "%s\nSPEED %s\nGRIP  %s" % (car["name"].upper(), stars(1 + round(4 * t)),
@@ -218,7 +219,7 @@ def bike_garage():
     bikes = []
     for i, b in enumerate(vh.BIKES):
         bid = "bike%d" % i
-        s.extend(vh.bike_objects(i, bid, (0, 0.2, 0), active=(i == 0)))
+        s.extend(vh.bike_objects(i, bid, (0, 0.2, 0), active=False))
         s.find(bid)["rotation"] = [0, 60, 0]
         s.add(bid + "_label", "NamePlate", parent=bid, position=(0, -0.05, -3.9), rotation=(90, -60, 0),
               components=[{"type": "TextMesh", "text": b["name"].upper() + "\n" + b["style"].upper(),

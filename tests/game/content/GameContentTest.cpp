@@ -381,3 +381,23 @@ TEST_F(GameContent, TheCarStopsPastTheFinishLineWithTheThrottleStillHeld) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stand shows the stored car and only that one, in the car and in the bike garage.
+TEST_F(GameContent, GaragesShowOnlyTheStoredVehicle) {
+    store().setInt("Current_Car", 4);
+    store().setInt("Current_Bike", 3);
+    world->loadScene(kHome);
+    world->step();
+    const Car_Select& garage = *object("Main Camera").getComponent<Car_Select>();
+    for (size_t i = 0; i < garage.Car_prefabs.size(); ++i)
+        EXPECT_EQ(garage.Car_prefabs[i].vehicle->activeSelf(), i == 4) << i;
+    world->loadScene(2);
+    world->step();
+    const Bike_Select& bikes = *object("Main Camera").getComponent<Bike_Select>();
+    ASSERT_EQ(bikes.Bike_prefabs.size(), 5u);
+    for (size_t i = 0; i < bikes.Bike_prefabs.size(); ++i) EXPECT_EQ(bikes.Bike_prefabs[i]->activeSelf(), i == 3) << i;
+}
+
+}  // namespace
