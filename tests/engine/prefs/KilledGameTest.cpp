@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -176,24 +178,33 @@ TEST(KilledGame, EveryFinishedProgressWriteSurvivesAKill) {
     const fs::path store = data / "progress.sqlite";
     std::map<std::string, Value> expected;  // what the store must hold, carried from run to run
     int runs = 0, killsDuringAWrite = 0, finishedWrites = 0, losses = 0;
-    constexpr int kRuns = 30;
+    // KB_KILL_RUNS=N for a longer run.
+    const int kRuns = std::getenv("KB_KILL_RUNS") ? std::max(2, std::atoi(std::getenv("KB_KILL_RUNS"))) : 30;
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int kWritesBeforeKill = 4;  // the game runs about 30 times slower
+#else
+    constexpr int kWritesBeforeKill = 25;
+#endif
 
     for (int round = 0; round < kRuns; ++round) {
         const fs::path trace = dir / ("trace-" + std::to_string(round));
         const fs::path output = dir / ("output-" + std::to_string(round));
         // Levels write their marker, coins and claimed cars; the home garage the ads switch and purchases.
-        const int scene = std::uniform_int_distribution<int>(0, 20)(random);
+        // Kills mid-write start where the game writes soon (the home garage, a level); the others anywhere.
+        const bool midWrite = round % 2 == 1;
+        int scene = std::uniform_int_distribution<int>(midWrite ? 8 : 0, 20)(random);
+        if (scene == 8) scene = 0;
         const pid_t child = startKerbstone(
             {"--headless", "--soak", "100000000", "--scene", std::to_string(scene), "--data-dir",
              data.string(), "--trace-writes", trace.string(), "--seed", std::to_string(round)},
             output);
         ASSERT_GT(child, 0);
         // Half the kills land at a random moment (start-up, loads, driving), half in the middle of a write.
-        if (round % 2 == 0)
+        if (!midWrite)
             std::this_thread::sleep_for(
                 std::chrono::microseconds(std::uniform_int_distribution<int>(0, 1500000)(random)));
         else
-            waitForWriteUnderWay(trace, std::uniform_int_distribution<int>(1, 25)(random),
+            waitForWriteUnderWay(trace, std::uniform_int_distribution<int>(1, kWritesBeforeKill)(random),
                                  std::chrono::seconds(8));
         kill(child, SIGKILL);
         int status = 0;
