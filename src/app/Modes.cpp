@@ -4,6 +4,7 @@
 #include <exception>
 #include <iostream>
 
+#include "engine/ads/SimulatedAdNetwork.h"
 #include "engine/core/ScriptedInput.h"
 #include "engine/core/Session.h"
 #include "engine/window/Window.h"
@@ -14,6 +15,18 @@
 namespace kb::app {
 
 namespace {
+
+// The session both modes play in: assets, progress store, seed and the simulated ad network's settings.
+std::unique_ptr<World> openGameSession(const RunOptions& options) {
+    engine::SessionOptions session;
+    if (!options.assetDir.empty()) session.assetRoot = options.assetDir;
+    if (!options.dataDir.empty()) session.dataDir = std::filesystem::path(options.dataDir);
+    if (options.seed) random::setSeed(*options.seed);
+    std::unique_ptr<World> world = engine::openSession(session);
+    if (!options.adSettings.empty())
+        engine::SimulatedAdNetwork::install(*world, engine::parseAdSettings(options.adSettings));
+    return world;
+}
 
 // The game in a window: the same session as headless runs, drawn by the GL renderer.
 int runInWindow(const RunOptions& options) {
@@ -28,11 +41,7 @@ int runInWindow(const RunOptions& options) {
         return 2;
     }
     try {
-        engine::SessionOptions session;
-        if (!options.assetDir.empty()) session.assetRoot = options.assetDir;
-        if (!options.dataDir.empty()) session.dataDir = std::filesystem::path(options.dataDir);
-        if (options.seed) random::setSeed(*options.seed);
-        std::unique_ptr<World> world = engine::openSession(session);
+        std::unique_ptr<World> world = openGameSession(options);
         world->loadScene(options.scene);
         if (options.autopilot) Autopilot::install(*world).playFinish = true;  // attract mode
         engine::WindowOptions window;
@@ -67,11 +76,7 @@ int runHeadless(const RunOptions& options) {
         return 2;
     }
     try {
-        engine::SessionOptions session;
-        if (!options.assetDir.empty()) session.assetRoot = options.assetDir;
-        if (!options.dataDir.empty()) session.dataDir = std::filesystem::path(options.dataDir);
-        if (options.seed) random::setSeed(*options.seed);
-        std::unique_ptr<World> world = engine::openSession(session);
+        std::unique_ptr<World> world = openGameSession(options);
         world->setFixedFrameTime(static_cast<float>(options.frameTime));
         std::optional<engine::ScriptedInput> script;
         if (!options.inputFile.empty()) script = engine::ScriptedInput::fromFile(options.inputFile);

@@ -257,3 +257,12 @@ TEST(HeadlessBadInput, BadAssetsStopTheRunAndKeepProgress) {
 }
 
 }  // namespace
+
+TEST(HeadlessBadInput, AdSettingsAreAppliedAndBadOnesNamed) {
+    kb::test::TempDir dir;
+    const ProgramRun good = runKerbstone(headless(dir / "data", {"--ads", "fill=0,latency=0.2"}));
+    EXPECT_TRUE(good.exited && good.status == 0) << good.output;
+    const ProgramRun bad = runKerbstone(headless(dir / "data", {"--ads", "fill=2"}));
+    EXPECT_TRUE(bad.exited && bad.status != 0) << bad.output;
+    EXPECT_NE(bad.output.find("--ads"), std::string::npos) << bad.output;
+}
