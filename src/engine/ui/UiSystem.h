@@ -1,7 +1,9 @@
 #pragma once
 // The headless half of the user interface: lays out the widgets of every canvas, hit-tests the pointers of
-// kb::Input (mouse button 0 and touches) against their rects and delivers pointer events and button clicks.
-// It runs in the render phase of each frame, before the interface pass; the window draws the same widgets.
+// kb::Input (mouse button 0 and touches; the mouse starts no press while fingers are down, as a window's left
+// button also plays finger 0) against their rects and delivers pointer events and button clicks.
+// It runs in the render phase of each frame, before the interface pass; the window draws the same widgets
+// (engine/ui/InterfaceLayer, docs/ui.md).
 #include <functional>
 #include <vector>
 
