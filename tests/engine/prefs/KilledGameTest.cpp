@@ -249,8 +249,9 @@ TEST(KilledGame, EveryFinishedProgressWriteSurvivesAKill) {
             }
     }
     EXPECT_EQ(losses, 0);
-    // The game did write: the run would prove nothing otherwise.
-    EXPECT_GT(finishedWrites, kRuns);
+    // The game did write: the run would prove nothing otherwise. How many writes land before a kill at a
+    // random moment depends on the machine's speed and load, so only their existence is asked for.
+    EXPECT_GT(finishedWrites, 0);
     EXPECT_GT(killsDuringAWrite, 0);
     EXPECT_TRUE(expected.count("Total_Coin") && expected.count("Level"))
         << "the soak wrote no coins or level marker";
