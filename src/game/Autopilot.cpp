@@ -377,7 +377,9 @@ void KeyboardDriving::onFrame() {
     }
     const kb::Input& in = world().input();
     const float v = in.axis("Vertical"), h = in.axis("Horizontal");
-    const float forward = std::max(0.0f, v), back = std::max(0.0f, -v);
+    // A game controller's triggers (0..1) drive like the up and down keys; the stronger of the two wins.
+    const float forward = std::max({0.0f, v, in.axis("Throttle")});
+    const float back = std::max({0.0f, -v, in.axis("Reverse")});
     const bool brake = in.key(kb::Key::Space);
     const bool boost = in.key(kb::Key::LeftShift) || in.key(kb::Key::RightShift);
     if (std::fabs(forward - forward_) > 0.01f) camera->CarAccelForward(forward_ = forward);

@@ -4,7 +4,8 @@
 //   starts, closes the race-information panel when it opens, and drives along the waypoints of the level's roads
 //   in driving order, slowing for bends, boosting on straights, steering round crash obstacles and resetting the
 //   car when it is stuck or on its roof. It logs when a run ends at the finish or at an obstacle.
-// - KeyboardDriving: arrows / WASD, Space (hand brake) and Shift (boost) for players at a keyboard; it sends a
+// - KeyboardDriving: arrows / WASD, Space (hand brake) and Shift (boost) for players at a keyboard, and a game
+//   controller's stick ("Horizontal" / "Vertical") and triggers ("Throttle" / "Reverse"); it sends a
 //   relay only when the keys change, so the on-screen controls keep working. When the finish hides the driving
 //   controls it lets go of everything and holds the hand brake, so the car stops past the line.
 #include <memory>
