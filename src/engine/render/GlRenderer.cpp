@@ -1,9 +1,12 @@
 #include "engine/render/GlRenderer.h"
 
 #include <epoxy/gl.h>
+#include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -15,10 +18,10 @@
 
 #include "engine/render/DrawList.h"
 #include "engine/render/GlShaders.h"
+#include "engine/ui/UiFont.h"
 #include "platform/Assets.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
-#include "platform/render/Font.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/ShaderGlobals.h"
 
@@ -177,6 +180,7 @@ struct GlRenderer::Impl {
     // Interface sprites: top row first (v = 0 at the top), clamped at the edges; with their size in pixels.
     std::unordered_map<std::string, GlRenderer::SpriteTexture> sprites;
     GLuint shadowFbo = 0, shadowTex = 0;
+    GLuint textAtlas = 0;
     int shadowSize = 1024, shadowAllocated = 0;
     int width = 1280, height = 720;
     bool synchronous = false;
@@ -254,6 +258,7 @@ struct GlRenderer::Impl {
             if (t.id) glDeleteTextures(1, &t.id);
         if (shadowTex) glDeleteTextures(1, &shadowTex);
         if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+        if (textAtlas) glDeleteTextures(1, &textAtlas);
         glDeleteBuffers(1, &streamVbo);
         glDeleteVertexArrays(1, &streamVao);
         glDeleteVertexArrays(1, &emptyVao);
@@ -687,16 +692,25 @@ struct GlRenderer::Impl {
         const size_t lineVerts = scratch.size();
         for (const TextMesh* t : d.texts) appendText(*t);
         if (scratch.empty()) return;
-        GlProgram& p = useScene(kVertexColor | (fogOn ? kFog : 0u));
-        glUniform4f(p.uniform("uColor"), 1, 1, 1, 1);
-        setModel(p, Matrix4x4::identity(), true);
+        const unsigned fog = fogOn ? kFog : 0u;
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glEnable(GL_DEPTH_TEST);
         stream(scratch);
-        if (lineVerts) glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(lineVerts)), ++sceneDrawCalls;
+        if (lineVerts) {
+            GlProgram& p = useScene(kVertexColor | fog);
+            glUniform4f(p.uniform("uColor"), 1, 1, 1, 1);
+            setModel(p, Matrix4x4::identity(), true);
+            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(lineVerts));
+            ++sceneDrawCalls;
+        }
         if (scratch.size() > lineVerts) {
+            GlProgram& p = useScene(kVertexColor | kTextured | fog);
+            glUniform4f(p.uniform("uColor"), 1, 1, 1, 1);
+            setModel(p, Matrix4x4::identity(), true);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, textAtlasTexture());
             glDrawArrays(GL_TRIANGLES, static_cast<GLint>(lineVerts), static_cast<GLsizei>(scratch.size() - lineVerts));
             ++sceneDrawCalls;
         }
@@ -735,23 +749,63 @@ struct GlRenderer::Impl {
         }
     }
 
+    // 3D text in the interface font: quads of the largest baked face, scaled to the text's characterSize, with
+    // their texture coordinates in the font atlas.
     void appendText(const TextMesh& t) {
-        const font::Align align = t.alignment == TextAlignment::Left ? font::Align::Left
-                                  : t.alignment == TextAlignment::Center ? font::Align::Center
-                                                                          : font::Align::Right;
-        const std::vector<font::Quad> quads = font::layout(t.text, align, t.lineSpacing);
-        const float s = t.characterSize / font::kLineHeight;
+        const ImFont& face = *engine::UiFont::shared().faceFor(1e6f);
+        const float s = t.characterSize / face.FontSize;
+        if (!(std::fabs(s) > 0.0f) || !std::isfinite(s)) return;
+        const float blockWidth = t.localSize().x / s;  // in the face's pixels
         const Vector2 o = t.anchorOffset();
         const Matrix4x4& m = t.transform().localToWorldMatrix();
         const Color c = t.color;
-        for (const font::Quad& q : quads) {
-            const Vector3 p00 = m.multiplyPoint({o.x + q.x0 * s, o.y - q.y0 * s, 0});
-            const Vector3 p10 = m.multiplyPoint({o.x + q.x1 * s, o.y - q.y0 * s, 0});
-            const Vector3 p01 = m.multiplyPoint({o.x + q.x0 * s, o.y - q.y1 * s, 0});
-            const Vector3 p11 = m.multiplyPoint({o.x + q.x1 * s, o.y - q.y1 * s, 0});
-            const Vertex a = vertex(p00, c), b = vertex(p10, c), d = vertex(p01, c), e = vertex(p11, c);
-            scratch.insert(scratch.end(), {a, b, e, a, e, d});
+        const char* p = t.text.data();
+        const char* const end = p + t.text.size();
+        for (int line = 0;; ++line) {
+            const char* eol = std::find(p, end, '\n');
+            const float width = face.CalcTextSizeA(face.FontSize, FLT_MAX, 0.0f, p, eol).x;
+            float x = t.alignment == TextAlignment::Left     ? 0.0f
+                      : t.alignment == TextAlignment::Center ? (blockWidth - width) * 0.5f
+                                                              : blockWidth - width;
+            const float y = static_cast<float>(line) * face.FontSize * t.lineSpacing;
+            for (const char* q = p; q < eol;) {
+                unsigned int ch = 0;
+                const int bytes = ImTextCharFromUtf8(&ch, q, eol);
+                q += bytes > 0 ? bytes : 1;
+                if (ch == '\r' || ch == 0) continue;
+                const ImFontGlyph* g = face.FindGlyph(static_cast<ImWchar>(ch <= 0xFFFF ? ch : '?'));
+                if (!g) continue;
+                if (g->Visible) {
+                    auto at = [&](float gx, float gy) { return m.multiplyPoint({o.x + gx * s, o.y - gy * s, 0}); };
+                    const Vertex a = vertex(at(x + g->X0, y + g->Y0), c, Vector3::up(), {g->U0, g->V0});
+                    const Vertex b = vertex(at(x + g->X1, y + g->Y0), c, Vector3::up(), {g->U1, g->V0});
+                    const Vertex d = vertex(at(x + g->X0, y + g->Y1), c, Vector3::up(), {g->U0, g->V1});
+                    const Vertex e = vertex(at(x + g->X1, y + g->Y1), c, Vector3::up(), {g->U1, g->V1});
+                    scratch.insert(scratch.end(), {a, b, e, a, e, d});
+                }
+                x += g->AdvanceX;
+            }
+            if (eol == end) break;
+            p = eol + 1;
         }
+    }
+
+    // The interface font's atlas as a texture of the scene pass (white, coverage in alpha; top row at v = 0).
+    GLuint textAtlasTexture() {
+        if (textAtlas) return textAtlas;
+        unsigned char* pixels = nullptr;
+        int w = 0, h = 0;
+        engine::UiFont::shared().atlas()->GetTexDataAsRGBA32(&pixels, &w, &h);
+        glGenTextures(1, &textAtlas);
+        glBindTexture(GL_TEXTURE_2D, textAtlas);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        return textAtlas;
     }
 
     void renderScene(World& world, RenderFrame& frame) {

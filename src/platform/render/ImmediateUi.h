@@ -13,7 +13,6 @@ namespace kb {
 
 class ImmediateUi {
 public:
-    static constexpr float kTextScale = 2.0f;  // the line height in units of font::kLineHeight
     static constexpr float kFontSize = 24.0f;  // pixels per line
     static constexpr float kPadding = 2.0f;
 

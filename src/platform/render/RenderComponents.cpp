@@ -1,4 +1,5 @@
 // The platform side of rendering: component helpers, guides and immediate-mode requests.
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -6,7 +7,6 @@
 #include "platform/MeshFilter.h"
 #include "platform/MeshPrimitives.h"
 #include "platform/World.h"
-#include "platform/render/Font.h"
 #include "platform/render/Guides.h"
 #include "platform/render/ImmediateUi.h"
 #include "platform/render/Light.h"
@@ -86,7 +86,12 @@ std::vector<Vector3> LineRenderer::worldPositions() const {
 }
 
 Vector2 TextMesh::localSize() const {
-    return font::measure(text, lineSpacing) * (characterSize / font::kLineHeight);
+    // Measured in the interface font at a large size and scaled: the window draws 3D text with that font too.
+    constexpr float kMeasureSize = 100.0f;
+    const float unit = characterSize / kMeasureSize;
+    const Vector2 block = measureText(text, kMeasureSize);
+    const float lines = std::round(block.y / kMeasureSize);
+    return {block.x * unit, characterSize * (1.0f + (lines - 1.0f) * lineSpacing)};
 }
 
 Vector2 TextMesh::anchorOffset() const {

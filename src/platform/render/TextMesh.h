@@ -1,7 +1,8 @@
 #pragma once
-// Text drawn in the scene: lines of ASCII text in the object's local xy plane, readable from its -z side (a
-// camera looking along the object's +z sees it the right way round). `characterSize` is the height of one
-// line in local units.
+// Text drawn in the scene: lines of text (UTF-8) in the object's local xy plane, in the interface font (DejaVu
+// Sans; characters it lacks show as '?'), readable from its -z side (a camera looking along the object's +z
+// sees it the right way round). `characterSize` is the height of one line in local units; `lineSpacing` scales
+// the distance from one line to the next.
 #include <string>
 
 #include "platform/Component.h"

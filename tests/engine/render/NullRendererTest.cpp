@@ -5,7 +5,6 @@
 #include "platform/GameObject.h"
 #include "platform/MeshFilter.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Font.h"
 #include "platform/render/Guides.h"
 #include "platform/render/ImmediateUi.h"
 #include "platform/render/LineRenderer.h"
@@ -14,6 +13,7 @@
 #include "platform/render/RenderService.h"
 #include "platform/render/ShaderGlobals.h"
 #include "platform/render/TextMesh.h"
+#include "platform/ui/TextMetrics.h"
 #include "tests/support/TestWorld.h"
 
 using namespace kb;
@@ -164,7 +164,7 @@ TEST(ImmediateUi, LabelSizeFollowsTheText) {
     const Vector2 seven = ImmediateUi::labelSize("a\nb\nc\nd\ne\nf\ng");
     EXPECT_GT(longer.x, one.x);
     EXPECT_EQ(longer.y, one.y);
-    EXPECT_NEAR(seven.y - 2 * ImmediateUi::kPadding, 7 * font::kLineHeight * ImmediateUi::kTextScale, 1e-3);
+    EXPECT_NEAR(seven.y - 2 * ImmediateUi::kPadding, 7 * ImmediateUi::kFontSize, 1e-3);
     EXPECT_GT(ImmediateUi::labelSize("").y, 0);  // an empty label still has a line's height
     // Characters the font lacks still take room, so a label never collapses.
     EXPECT_GT(ImmediateUi::labelSize("\xC3\xA9t\xC3\xA9").x, ImmediateUi::labelSize("t").x);
@@ -271,7 +271,11 @@ TEST(TextMesh, SizeAndAnchor) {
     t.characterSize = 2.0f;
     const Vector2 size = t.localSize();
     EXPECT_FLOAT_EQ(size.y, 4.0f);  // two lines of characterSize
-    EXPECT_NEAR(size.x, font::lineWidth("1:Kart3") * 2.0f / font::kLineHeight, 1e-4);
+    // The width of the longer line in the interface font, scaled from its pixels to characterSize.
+    EXPECT_NEAR(size.x, measureText("1:Kart3", 100.0f).x * 2.0f / 100.0f, 1e-4);
+    t.lineSpacing = 1.5f;
+    EXPECT_FLOAT_EQ(t.localSize().y, 5.0f);  // the second line starts 1.5 lines down
+    t.lineSpacing = 1.0f;
     t.anchor = TextAnchor::UpperLeft;
     EXPECT_EQ(t.anchorOffset(), Vector2(0, 0));
     t.anchor = TextAnchor::MiddleCenter;
@@ -292,21 +296,6 @@ TEST(ShaderGlobals, FloatsByName) {
     EXPECT_EQ(ShaderGlobals::getFloat("_CurvatureY"), 0.0f);
     ShaderGlobals::clear();
     EXPECT_FALSE(ShaderGlobals::hasFloat("_Dist"));
-}
-
-TEST(Font, LayoutStaysInsideItsMeasure) {
-    const std::string text = "Lap: 2\n1:Kart3\n2:Kart10";
-    const Vector2 size = font::measure(text);
-    const auto quads = font::layout(text, font::Align::Right);
-    ASSERT_FALSE(quads.empty());
-    for (const font::Quad& q : quads) {
-        EXPECT_GE(q.x0, 0);
-        EXPECT_LE(q.x1, size.x + 1e-3f);
-        EXPECT_GE(q.y0, 0);
-        EXPECT_LE(q.y1, size.y + 1e-3f);
-    }
-    EXPECT_EQ(font::sanitize("a\tb\r\x01\xC3\xA9"), "a b??");
-    EXPECT_TRUE(font::layout("").empty());
 }
 
 TEST(FrameReport, MedianAndPercentile) {
