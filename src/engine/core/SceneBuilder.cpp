@@ -1,5 +1,6 @@
 #include "engine/core/SceneBuilder.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "platform/Assets.h"
@@ -216,13 +217,36 @@ std::shared_ptr<void> SceneBuilder::loadAsset(std::type_index type, const std::s
 }
 
 TemplatePtr SceneBuilder::loadTemplate(const std::string& path) {
+    TemplatePtr t;
     try {
-        return world_.assets().loadTemplate(path);
+        t = world_.assets().loadTemplate(path);
     } catch (const SceneFileError& e) {
         fail("template \"" + path + "\" is malformed: " + e.what());
     } catch (const std::exception& e) {
         fail("cannot load template \"" + path + "\": " + e.what());
     }
+    checkTemplate(*t);
+    return t;
+}
+
+// A trial build (nothing is committed, no hook runs), once per template; a template met again while its own
+// trial runs (it refers to itself) counts as good there.
+void SceneBuilder::checkTemplate(const Template& t) {
+    Template::Check expected = Template::Check::None;
+    if (!t.check().compare_exchange_strong(expected, Template::Check::Running)) return;
+    try {
+        SceneBuilder trial(world_, t.path());
+        const auto staged = trial.build(t.root(), "@check/");
+        if (std::none_of(staged.begin(), staged.end(), [](const auto& o) { return !o->transform().parent(); }))
+            throw SceneFileError(t.path(), "objects", "a template needs an object without a parent");
+    } catch (const SceneFileError& e) {
+        t.check() = Template::Check::None;
+        fail("template \"" + t.path() + "\" is malformed: " + e.what());
+    } catch (...) {
+        t.check() = Template::Check::None;
+        throw;
+    }
+    t.check() = Template::Check::Passed;
 }
 
 void SceneBuilder::readFields(Component& c, const Value& fields, World& world, const std::string& fileName) {

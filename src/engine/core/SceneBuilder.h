@@ -10,6 +10,7 @@
 
 #include "platform/FieldCodec.h"
 #include "platform/GameObject.h"
+#include "platform/Template.h"
 
 namespace kb {
 
@@ -43,6 +44,7 @@ private:
                      std::vector<std::unique_ptr<GameObject>>& out);
     void readComponent(GameObject& g, const Value& comp);
     void resolve();
+    void checkTemplate(const Template& t);
     GameObject* objectById(const std::string& id) const;
 
     World& world_;

@@ -67,6 +67,8 @@ TEST(BadSceneInput, RefusedWithFilePlaceAndReasonAndTheSceneKept) {
     dir.write("meshes/bad.obj", "v 0 0 0\nv 1 2\n");
     dir.write("meshes/road.fbx", "binary");
     dir.write("templates/broken.json", R"({"objects": [)");
+    dir.write("templates/unknown_part.json", R"({"objects": [{"id": "car", "components": [{"type": "NoSuchPart"}]}]})");
+    dir.write("templates/empty.json", R"({"objects": []})");
     const std::string root = dir.path().string();
 
     struct Case {
@@ -127,6 +129,15 @@ TEST(BadSceneInput, RefusedWithFilePlaceAndReasonAndTheSceneKept) {
          "objects[0].components[0].Car",
          "template \"templates/broken.json\" is malformed: " + root +
              "/templates/broken.json: at line 1, column 14: malformed JSON: parse error"},
+        // A template is built once on trial when a scene names it: copying it later cannot fail mid-frame.
+        {"template with an unknown component", probe(R"("Car": {"template": "templates/unknown_part.json"})"),
+         "objects[0].components[0].Car",
+         "template \"templates/unknown_part.json\" is malformed: templates/unknown_part.json: at "
+         "objects[0].components[0]"},
+        {"template without a root", probe(R"("Car": {"template": "templates/empty.json"})"),
+         "objects[0].components[0].Car",
+         "template \"templates/empty.json\" is malformed: templates/empty.json: at objects: a template needs an "
+         "object without a parent"},
         {"template of the wrong kind", probe(R"("Car": {"asset": "templates/broken.json"})"),
          "objects[0].components[0].Car", "expected {\"template\": PATH}"},
     };
