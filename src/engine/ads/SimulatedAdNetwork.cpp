@@ -195,6 +195,31 @@ struct SimBanner final : BannerView, SimAd {
     bool shown = false;
 };
 
+// The events of a full-screen ad (interstitial or rewarded video): load results only for the current load,
+// the close always, the reward for ads that have one.
+template <class Ad>
+void deliverFullScreen(SimAd& state, Ad& ad, const QueuedEvent& e) {
+    switch (e.kind) {
+        case QueuedEvent::Kind::Loaded:
+            if (!state.current(e)) return;
+            state.loading = false;
+            state.loaded = true;
+            ad.OnAdLoaded.raise();
+            break;
+        case QueuedEvent::Kind::FailedToLoad:
+            if (!state.current(e)) return;
+            state.loading = false;
+            ad.OnAdFailedToLoad.raise(e.message);
+            break;
+        case QueuedEvent::Kind::Closed:
+            ad.OnAdClosed.raise();
+            break;
+        case QueuedEvent::Kind::Rewarded:
+            if constexpr (requires { ad.OnAdRewarded; }) ad.OnAdRewarded.raise(AdReward{"reward", 1.0});
+            break;
+    }
+}
+
 struct SimInterstitial final : InterstitialAd, SimAd {
     SimInterstitial(std::string id, std::weak_ptr<SimulatedAdNetwork::Impl> n)
         : SimAd(AdFormat::Interstitial, std::move(id), std::move(n)) {}
@@ -216,26 +241,7 @@ struct SimInterstitial final : InterstitialAd, SimAd {
         if (auto n = net.lock()) n->removeFullScreen(this);
     }
 
-    void deliver(const QueuedEvent& e) override {
-        switch (e.kind) {
-            case QueuedEvent::Kind::Loaded:
-                if (!current(e)) return;
-                loading = false;
-                loaded = true;
-                OnAdLoaded.raise();
-                break;
-            case QueuedEvent::Kind::FailedToLoad:
-                if (!current(e)) return;
-                loading = false;
-                OnAdFailedToLoad.raise(e.message);
-                break;
-            case QueuedEvent::Kind::Closed:
-                OnAdClosed.raise();
-                break;
-            case QueuedEvent::Kind::Rewarded:
-                break;
-        }
-    }
+    void deliver(const QueuedEvent& e) override { deliverFullScreen(*this, *this, e); }
 };
 
 struct SimRewarded final : RewardBasedVideoAd, SimAd {
@@ -253,27 +259,7 @@ struct SimRewarded final : RewardBasedVideoAd, SimAd {
         if (auto n = net.lock()) n->showFullScreen(*this);
     }
 
-    void deliver(const QueuedEvent& e) override {
-        switch (e.kind) {
-            case QueuedEvent::Kind::Loaded:
-                if (!current(e)) return;
-                loading = false;
-                loaded = true;
-                OnAdLoaded.raise();
-                break;
-            case QueuedEvent::Kind::FailedToLoad:
-                if (!current(e)) return;
-                loading = false;
-                OnAdFailedToLoad.raise(e.message);
-                break;
-            case QueuedEvent::Kind::Closed:
-                OnAdClosed.raise();
-                break;
-            case QueuedEvent::Kind::Rewarded:
-                OnAdRewarded.raise(AdReward{"reward", 1.0});
-                break;
-        }
-    }
+    void deliver(const QueuedEvent& e) override { deliverFullScreen(*this, *this, e); }
 };
 
 // ---------------------------------------------------------------- network internals
