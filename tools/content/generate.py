@@ -111,11 +111,13 @@ def garage_room(scene, floor_material, stand_color, wall_color, radius=16):
     scene.add("Ceiling", "Ceiling", position=(0, 7.2, 0), rotation=(180, 0, 0), scale=(4, 1, 4), components=[
         {"type": "MeshFilter", "Mesh": asset("primitives/plane")},
         {"type": "MeshRenderer", "material": vh.mat((0.16, 0.17, 0.2)), "castShadows": False}])
+    # The signs shrink with the room, so that they fit between the pillars seen from the stand.
+    sign = round(1.3 * radius / 16, 2)
     scene.add("Logo", "Logo", position=(0, 5.0, radius - 0.8), rotation=(0, 0, 0), components=[
-        {"type": "TextMesh", "text": "KERBSTONE", "characterSize": 1.3, "anchor": "MiddleCenter",
+        {"type": "TextMesh", "text": "KERBSTONE", "characterSize": sign, "anchor": "MiddleCenter",
          "alignment": "Center", "color": [1.0, 0.75, 0.2, 1]}])
     scene.add("Logo2", "Logo", position=(0, 5.0, -radius + 0.8), rotation=(0, 180, 0), components=[
-        {"type": "TextMesh", "text": "GARAGE", "characterSize": 1.3, "anchor": "MiddleCenter", "alignment": "Center",
+        {"type": "TextMesh", "text": "GARAGE", "characterSize": sign, "anchor": "MiddleCenter", "alignment": "Center",
          "color": [1.0, 0.75, 0.2, 1]}])
 
 
