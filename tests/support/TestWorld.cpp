@@ -1,17 +1,19 @@
 #include "tests/support/TestWorld.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
-#include <random>
 #include <stdexcept>
+#include <string>
 
 namespace kb::test {
 
 TempDir::TempDir() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("kerbstone-test-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
+    // mkdtemp makes the folder under a name nobody else holds.
+    std::string pattern = (std::filesystem::temp_directory_path() / "kerbstone-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder from " + pattern);
+    path_ = pattern;
 }
 
 TempDir::~TempDir() {
@@ -19,10 +21,11 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-void TempDir::write(const std::string& name, std::string_view text) const {
+std::filesystem::path TempDir::write(const std::string& name, std::string_view text) const {
     const auto file = path_ / name;
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << text;
+    return file;
 }
 
 bool stepUntilDone(World& world, const SceneLoad& load) {

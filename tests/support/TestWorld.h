@@ -15,7 +15,10 @@ public:
     ~TempDir();
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-    void write(const std::string& name, std::string_view text) const;
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    // Writes a file (making its folders) and gives its path.
+    std::filesystem::path write(const std::string& name, std::string_view text) const;
 
 private:
     std::filesystem::path path_;

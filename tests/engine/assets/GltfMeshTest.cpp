@@ -4,40 +4,22 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <stdexcept>
 
 #include "engine/assets/GltfMesh.h"
 #include "engine/assets/MeshFiles.h"
 #include "platform/Log.h"
 #include "platform/MeshPrimitives.h"
+#include "tests/support/TestWorld.h"
 
 using namespace kb;
 namespace fs = std::filesystem;
 
+using kb::test::TempDir;
+
 namespace {
 
 const fs::path Fixtures = fs::path(KB_TEST_DATA_DIR) / "meshes";
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::random_device rd;
-        path = fs::temp_directory_path() / ("kb_gltf_test_" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(path / name, std::ios::binary) << bytes;
-        return path / name;
-    }
-    fs::path write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-        return write(name, std::string(bytes.begin(), bytes.end()));
-    }
-};
 
 void expectWindingMatchesNormals(const Mesh& m, std::size_t firstTriangle, std::size_t triangleCount) {
     const auto& p = m.vertices();
@@ -122,7 +104,7 @@ TEST(GltfMesh, RoundTripKeepsEveryChannelInTextAndBinaryFiles) {
     for (const auto& [what, mesh] : meshes) {
         for (const char* ext : {".gltf", ".glb"}) {
             SCOPED_TRACE(std::string(what) + ext);
-            const fs::path file = dir.path / (std::string("mesh") + ext);
+            const fs::path file = dir.path() / (std::string("mesh") + ext);
             saveMesh(*mesh, file);
             const MeshPtr back = loadMesh(file);
             EXPECT_EQ(back->name(), mesh->name());
@@ -215,7 +197,7 @@ TEST(GltfMesh, MalformedFilesNameTheFileAndTheFault) {
     tri.setVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
     tri.setTriangles({0, 1, 2});
     const auto glb = encodeGltf(tri, true);
-    fs::copy_file(Fixtures / "two_parts.gltf", dir.path / "lonely.gltf");  // its .bin stays behind
+    fs::copy_file(Fixtures / "two_parts.gltf", dir.path() / "lonely.gltf");  // its .bin stays behind
 
     struct Case {
         const char* what;
@@ -223,10 +205,10 @@ TEST(GltfMesh, MalformedFilesNameTheFileAndTheFault) {
         const char* expected;
     };
     const Case cases[] = {
-        {"missing file", dir.path / "nothing.gltf", "no such mesh file"},
+        {"missing file", dir.path() / "nothing.gltf", "no such mesh file"},
         {"not JSON", dir.write("text.gltf", std::string("this is not json")), ""},
         {"truncated binary", dir.write("cut.glb", std::string(glb.begin(), glb.begin() + 30)), ""},
-        {"external buffer missing", dir.path / "lonely.gltf", "two_parts.bin"},
+        {"external buffer missing", dir.path() / "lonely.gltf", "two_parts.bin"},
         {"no mesh", dir.write("empty.gltf", std::string(R"({"asset": {"version": "2.0"}})")), "no mesh"},
         {"index out of range", Fixtures / "bad_index.gltf",
          "primitive 0: index 3 at position 2 is out of range"},

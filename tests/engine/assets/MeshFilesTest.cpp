@@ -5,37 +5,26 @@
 #include <fstream>
 #include <functional>
 #include <limits>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 
 #include "engine/assets/MeshFiles.h"
 #include "platform/MeshPrimitives.h"
+#include "tests/support/TestWorld.h"
 
 using namespace kb;
 namespace fs = std::filesystem;
 
+using kb::test::TempDir;
+
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::random_device rd;
-        path =
-            fs::temp_directory_path() / ("kb_meshfiles_test_" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(path)) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
+std::vector<std::string> entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 std::string contents(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -62,7 +51,7 @@ TEST(MeshFiles, ChoosesTheFormatByExtensionInAnyCase) {
     const MeshPtr sphere = primitives::sphere(1.0f, 8);
     for (const char* name : {"a.obj", "b.OBJ", "c.gltf", "d.GLTF", "e.glb", "f.Glb"}) {
         SCOPED_TRACE(name);
-        const fs::path file = dir.path / name;
+        const fs::path file = dir.path() / name;
         saveMesh(*sphere, file);
         const MeshPtr back = loadMesh(file);
         EXPECT_EQ(back->vertices(), sphere->vertices());
@@ -82,32 +71,32 @@ TEST(MeshFiles, ChoosesTheFormatByExtensionInAnyCase) {
 TEST(MeshFiles, UnknownTypesMissingFilesAndFoldersAreNamed) {
     TempDir dir;
     const MeshPtr box = primitives::box();
-    std::ofstream(dir.path / "model.fbx") << "x";
-    expectErrorNaming([&] { loadMesh(dir.path / "model.fbx"); }, dir.path / "model.fbx",
+    std::ofstream(dir.path() / "model.fbx") << "x";
+    expectErrorNaming([&] { loadMesh(dir.path() / "model.fbx"); }, dir.path() / "model.fbx",
                       "unknown mesh file type '.fbx'; expected .obj, .gltf or .glb");
-    expectErrorNaming([&] { loadMesh(dir.path / "noext"); }, dir.path / "noext", "unknown mesh file type ''");
-    expectErrorNaming([&] { loadMesh(dir.path / "gone.obj"); }, dir.path / "gone.obj", "no such mesh file");
-    expectErrorNaming([&] { loadMesh(dir.path); }, dir.path, "unknown mesh file type");
-    expectErrorNaming([&] { saveMesh(*box, dir.path / "out.stl"); }, dir.path / "out.stl",
+    expectErrorNaming([&] { loadMesh(dir.path() / "noext"); }, dir.path() / "noext", "unknown mesh file type ''");
+    expectErrorNaming([&] { loadMesh(dir.path() / "gone.obj"); }, dir.path() / "gone.obj", "no such mesh file");
+    expectErrorNaming([&] { loadMesh(dir.path()); }, dir.path(), "unknown mesh file type");
+    expectErrorNaming([&] { saveMesh(*box, dir.path() / "out.stl"); }, dir.path() / "out.stl",
                       "unknown mesh file type");
-    expectErrorNaming([&] { saveMesh(*box, dir.path / "sub" / "out.obj"); }, dir.path / "sub" / "out.obj",
-                      "folder '" + (dir.path / "sub").string() + "' does not exist");
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"model.fbx"});
+    expectErrorNaming([&] { saveMesh(*box, dir.path() / "sub" / "out.obj"); }, dir.path() / "sub" / "out.obj",
+                      "folder '" + (dir.path() / "sub").string() + "' does not exist");
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"model.fbx"});
 }
 
 TEST(MeshFiles, SaveReplacesTheFileWholeAndAFailedSaveKeepsTheOldOne) {
     TempDir dir;
-    const fs::path file = dir.path / "road.glb";
+    const fs::path file = dir.path() / "road.glb";
     saveMesh(*primitives::box(), file);
     const MeshPtr plane = primitives::plane(2, 2, 3);
     saveMesh(*plane, file);
     EXPECT_EQ(loadMesh(file)->vertices(), plane->vertices());
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"road.glb"});  // no temporary file left behind
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"road.glb"});  // no temporary file left behind
 
     const std::string before = contents(file);
     expectErrorNaming([&] { saveMesh(Mesh("Empty"), file); }, file, "no triangles");
     EXPECT_EQ(contents(file), before);
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"road.glb"});
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"road.glb"});
 
     // A non-finite value would give a file nothing can read back: refused in every format.
     Mesh broken(*plane);
@@ -116,16 +105,16 @@ TEST(MeshFiles, SaveReplacesTheFileWholeAndAFailedSaveKeepsTheOldOne) {
     normals[5].y = std::numeric_limits<float>::quiet_NaN();
     broken.setNormals(normals);
     for (const char* name : {"road.glb", "road.gltf", "road.obj"}) {
-        expectErrorNaming([&] { saveMesh(broken, dir.path / name); }, dir.path / name,
+        expectErrorNaming([&] { saveMesh(broken, dir.path() / name); }, dir.path() / name,
                           "mesh \"Broken\": normal 5 is not finite");
     }
     EXPECT_EQ(contents(file), before);
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"road.glb"});
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"road.glb"});
 
     // Saving into a file name that is a folder fails at the rename and cleans up.
-    fs::create_directory(dir.path / "taken.obj");
-    fs::create_directory(dir.path / "taken.obj" / "inside");
-    expectErrorNaming([&] { saveMesh(*plane, dir.path / "taken.obj"); }, dir.path / "taken.obj",
+    fs::create_directory(dir.path() / "taken.obj");
+    fs::create_directory(dir.path() / "taken.obj" / "inside");
+    expectErrorNaming([&] { saveMesh(*plane, dir.path() / "taken.obj"); }, dir.path() / "taken.obj",
                       "cannot replace");
-    EXPECT_EQ(dir.entries(), (std::vector<std::string>{"road.glb", "taken.obj"}));
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"road.glb", "taken.obj"}));
 }

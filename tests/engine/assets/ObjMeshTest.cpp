@@ -2,37 +2,22 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 
 #include "engine/assets/MeshFiles.h"
 #include "engine/assets/ObjMesh.h"
 #include "platform/MeshPrimitives.h"
+#include "tests/support/TestWorld.h"
 
 using namespace kb;
 namespace fs = std::filesystem;
 
+using kb::test::TempDir;
+
 namespace {
 
 const fs::path Fixtures = fs::path(KB_TEST_DATA_DIR) / "meshes";
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::random_device rd;
-        path = fs::temp_directory_path() / ("kb_obj_test_" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path write(const std::string& name, const std::string& text) const {
-        std::ofstream(path / name, std::ios::binary) << text;
-        return path / name;
-    }
-};
 
 std::string objText(const Mesh& m) {
     std::ostringstream out;
