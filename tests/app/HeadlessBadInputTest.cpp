@@ -16,56 +16,17 @@
 
 #include "engine/prefs/SqlitePreferenceStore.h"
 #include "platform/Log.h"
+#include "tests/support/KerbstoneProcess.h"
 #include "tests/support/TestWorld.h"
 
 namespace fs = std::filesystem;
 using kb::engine::SqlitePreferenceStore;
 
+using kb::test::ProgramRun;
+using kb::test::readBytes;
+using kb::test::runKerbstone;
+
 namespace {
-
-struct ProgramRun {
-    bool exited = false;
-    int status = -1;  // exit status, or the signal that ended it
-    std::string output;  // stdout and stderr together
-};
-
-// Runs the program with `args`; `asNobody` drops root first, so that file permissions apply.
-ProgramRun runKerbstone(const std::vector<std::string>& args, bool asNobody = false) {
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    const pid_t child = fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        close(fds[0]);
-        close(fds[1]);
-        if (asNobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(120);
-        std::vector<char*> argv;
-        std::string exe = KB_KERBSTONE_EXE;
-        argv.push_back(exe.data());
-        std::vector<std::string> copy = args;
-        for (std::string& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
-        _exit(121);
-    }
-    close(fds[1]);
-    ProgramRun run;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    run.exited = WIFEXITED(status);
-    run.status = run.exited ? WEXITSTATUS(status) : WTERMSIG(status);
-    return run;
-}
-
-std::string readBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A player's progress, written before the run and read after it.
 void writeProgress(const fs::path& dataDir) {

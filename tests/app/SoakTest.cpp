@@ -8,46 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/KerbstoneProcess.h"
 #include "tests/support/TestWorld.h"
 
+using kb::test::ProgramRun;
+using kb::test::runKerbstone;
+
 namespace {
-
-struct ProgramRun {
-    bool exited = false;
-    int status = -1;
-    std::string output;
-};
-
-ProgramRun runKerbstone(const std::vector<std::string>& args) {
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-    const pid_t child = fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<std::string> copy = args;
-        std::string exe = KB_KERBSTONE_EXE;
-        std::vector<char*> argv{exe.data()};
-        for (std::string& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
-        _exit(121);
-    }
-    close(fds[1]);
-    ProgramRun run;
-    char buffer[4096];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
-        run.output.append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    run.exited = WIFEXITED(status);
-    run.status = run.exited ? WEXITSTATUS(status) : WTERMSIG(status);
-    return run;
-}
 
 std::string soakLines(const std::string& output) {
     std::string out;

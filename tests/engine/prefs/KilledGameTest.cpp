@@ -28,35 +28,16 @@
 
 #include "engine/prefs/SqlitePreferenceStore.h"
 #include "platform/Log.h"
+#include "tests/support/KerbstoneProcess.h"
 #include "tests/support/TestWorld.h"
 
 namespace fs = std::filesystem;
 using kb::engine::SqlitePreferenceStore;
 
+using kb::test::readBytes;
+using kb::test::startKerbstone;
+
 namespace {
-
-std::string readBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-pid_t startKerbstone(const std::vector<std::string>& args, const fs::path& output) {
-    const pid_t child = fork();
-    if (child != 0) return child;
-    const int fd = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0) {
-        dup2(fd, 1);
-        dup2(fd, 2);
-        close(fd);
-    }
-    std::vector<std::string> copy = args;
-    std::string exe = KB_KERBSTONE_EXE;
-    std::vector<char*> argv{exe.data()};
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(exe.c_str(), argv.data());
-    _exit(121);
-}
 
 // SQLite's own verdict on the file (after replaying its write-ahead log), and every key it holds.
 struct RawCheck {

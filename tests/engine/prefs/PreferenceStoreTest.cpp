@@ -21,19 +21,16 @@
 #include "engine/prefs/SqlitePreferenceStore.h"
 #include "platform/Log.h"
 #include "platform/MemoryPreferenceStore.h"
+#include "tests/support/KerbstoneProcess.h"
 #include "tests/support/TestWorld.h"
 
 namespace fs = std::filesystem;
 using kb::engine::SqlitePreferenceStore;
 
+using kb::test::readBytes;
 using kb::test::TempDir;
 
 namespace {
-
-std::string readBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void writeBytes(const fs::path& file, const std::string& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
