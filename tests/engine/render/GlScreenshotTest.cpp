@@ -19,6 +19,7 @@
 #include "platform/render/ImmediateUi.h"
 #include "platform/render/RenderService.h"
 #include "platform/render/ShaderGlobals.h"
+#include "tests/engine/window/DisplayForTests.h"
 #include "tests/support/TestWorld.h"
 
 using namespace kb;
@@ -126,29 +127,6 @@ bool near(const Rgb& c, int r, int g, int b) {
     return std::abs(c.r - r) <= 8 && std::abs(c.g - g) <= 8 && std::abs(c.b - b) <= 8;
 }
 
-std::string selfPath() {
-    char buf[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
-}
-
-// Runs the current test in a child process under a virtual display. False when that is not possible.
-bool rerunUnderXvfb(std::string& output, int& status) {
-    if (std::getenv("KB_TEST_UNDER_XVFB")) return false;
-    if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) return false;
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    test::TempDir dir;
-    const std::string log = (dir / "log.txt").string();
-    const std::string cmd = "KB_TEST_UNDER_XVFB=1 xvfb-run -a -s '-screen 0 1280x720x24' '" + selfPath() +
-                            "' --gtest_filter=" + info->test_suite_name() + "." + info->name() + " > '" + log + "' 2>&1";
-    status = std::system(cmd.c_str());
-    std::ifstream in(log);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    output = ss.str();
-    return true;
-}
-
 }  // namespace
 
 // Runs the test body with a display: the one there is, or (re-running this test) a virtual one; skips without.
@@ -158,7 +136,7 @@ bool rerunUnderXvfb(std::string& output, int& status) {
         if (!canOpenWindowIgnoringDriverLeaks(&why)) {                                          \
             std::string output;                                                      \
             int status = 0;                                                          \
-            if (!rerunUnderXvfb(output, status)) GTEST_SKIP() << "no display can be opened: " << why; \
+            if (!test::rerunUnderXvfb(output, status)) GTEST_SKIP() << "no display can be opened: " << why; \
             EXPECT_EQ(status, 0) << output;                                          \
             EXPECT_EQ(output.find("[  SKIPPED ]"), std::string::npos) << output;     \
             return;                                                                  \
