@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
@@ -18,6 +19,7 @@
 
 #include "engine/render/DrawList.h"
 #include "engine/render/GlShaders.h"
+#include "engine/render/ShadowCasters.h"
 #include "engine/ui/UiFont.h"
 #include "platform/Assets.h"
 #include "platform/GameObject.h"
@@ -179,7 +181,21 @@ struct GlRenderer::Impl {
     std::unordered_map<std::string, GLuint> textures;
     // Interface sprites: top row first (v = 0 at the top), clamped at the edges; with their size in pixels.
     std::unordered_map<std::string, GlRenderer::SpriteTexture> sprites;
-    GLuint shadowFbo = 0, shadowTex = 0;
+    // Two shadow maps: the kept one holds the casters that stand still and is redrawn only when they or the
+    // light's box change; the other is a copy of it with the moving casters drawn over, made each frame there
+    // are any. The scene samples whichever holds the frame's shadows.
+    GLuint shadowFbo = 0, shadowTex = 0, keptFbo = 0, keptTex = 0;
+    GLuint sampledShadowTex = 0;
+    ShadowCasters casters;
+    bool keptValid = false;
+    std::uint64_t keptFingerprint = 0;
+    Matrix4x4 keptLightViewProj;
+    struct ShadowBox {
+        bool valid = false;
+        Vector3 center;  // in the light's view
+        float radius = 0;
+        Quaternion rotation;
+    } shadowBox;
     GLuint textAtlas = 0;
     int shadowSize = 1024, shadowAllocated = 0;
     int width = 1280, height = 720;
@@ -256,8 +272,7 @@ struct GlRenderer::Impl {
             if (t) glDeleteTextures(1, &t);
         for (auto& [k, t] : sprites)
             if (t.id) glDeleteTextures(1, &t.id);
-        if (shadowTex) glDeleteTextures(1, &shadowTex);
-        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+        deleteShadowMaps();
         if (textAtlas) glDeleteTextures(1, &textAtlas);
         glDeleteBuffers(1, &streamVbo);
         glDeleteVertexArrays(1, &streamVao);
@@ -378,9 +393,10 @@ struct GlRenderer::Impl {
         return out;
     }
 
-    // Draws the chunks of a mesh that may be seen through modelViewProj (all of them when cull is false), joining
-    // neighbours into one call.
-    void drawChunks(const GpuMesh& g, const Matrix4x4& modelViewProj, bool cull, int& calls) {
+    // Draws the chunks of a mesh that may be seen through modelViewProj (all of them when cull is false) and
+    // that `keep` accepts, joining neighbours into one call.
+    template <typename Keep>
+    void drawChunks(const GpuMesh& g, const Matrix4x4& modelViewProj, bool cull, int& calls, Keep keep) {
         glBindVertexArray(g.vao);
         GLint first = 0;
         GLsizei count = 0;
@@ -393,7 +409,7 @@ struct GlRenderer::Impl {
             count = 0;
         };
         for (const Chunk& c : g.chunks) {
-            if (cull && !mayBeVisible(c.bounds, modelViewProj)) {
+            if ((cull && !mayBeVisible(c.bounds, modelViewProj)) || !keep(c)) {
                 flush();
                 continue;
             }
@@ -401,6 +417,9 @@ struct GlRenderer::Impl {
             count += c.indexCount;
         }
         flush();
+    }
+    void drawChunks(const GpuMesh& g, const Matrix4x4& modelViewProj, bool cull, int& calls) {
+        drawChunks(g, modelViewProj, cull, calls, [](const Chunk&) { return true; });
     }
 
     void purgeMeshes() {
@@ -480,15 +499,19 @@ struct GlRenderer::Impl {
         return t;
     }
 
-    void ensureShadowMap() {
-        if (shadowAllocated == shadowSize) return;
-        if (shadowTex) glDeleteTextures(1, &shadowTex);
-        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
-        shadowTex = shadowFbo = 0;
-        shadowAllocated = shadowSize;
-        if (shadowSize <= 0) return;
-        glGenTextures(1, &shadowTex);
-        glBindTexture(GL_TEXTURE_2D, shadowTex);
+    void deleteShadowMaps() {
+        for (GLuint* t : {&shadowTex, &keptTex})
+            if (*t) glDeleteTextures(1, t);
+        for (GLuint* f : {&shadowFbo, &keptFbo})
+            if (*f) glDeleteFramebuffers(1, f);
+        shadowTex = keptTex = shadowFbo = keptFbo = sampledShadowTex = 0;
+        keptValid = false;
+    }
+
+    // A depth texture the scene compares against, with its framebuffer; false when the driver refuses it.
+    bool makeShadowMap(GLuint& tex, GLuint& fbo) const {
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -496,18 +519,25 @@ struct GlRenderer::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glGenFramebuffers(1, &shadowFbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
         glDrawBuffer(GL_NONE);
         glReadBuffer(GL_NONE);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            log::warning("the shadow map framebuffer is incomplete; drawing without shadows");
-            glDeleteFramebuffers(1, &shadowFbo);
-            glDeleteTextures(1, &shadowTex);
-            shadowFbo = shadowTex = 0;
-        }
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return complete;
+    }
+
+    void ensureShadowMap() {
+        if (shadowAllocated == shadowSize) return;
+        deleteShadowMaps();
+        shadowAllocated = shadowSize;
+        if (shadowSize <= 0) return;
+        if (!makeShadowMap(shadowTex, shadowFbo) || !makeShadowMap(keptTex, keptFbo)) {
+            log::warning("the shadow map framebuffer is incomplete; drawing without shadows");
+            deleteShadowMaps();
+        }
     }
 
     void stream(const std::vector<Vertex>& verts) {
@@ -551,39 +581,77 @@ struct GlRenderer::Impl {
         return p;
     }
 
-    Matrix4x4 shadowMatrices(const Environment& env, float& texelWorld, float& depthRange) const {
-        const float radius = env.shadowDistance * 0.55f;
+    // The light's box: a quarter larger than the area that needs shadows, and left where it is for as long
+    // as that area stays inside it. So the kept map of the still casters serves many frames in a row, and
+    // shadow edges do not crawl as the camera moves. When it has to move, it is centred again, on whole texels.
+    Matrix4x4 shadowMatrices(const Environment& env, float& texelWorld) {
+        const float needed = env.shadowDistance * 0.55f;
+        const float radius = needed * 1.25f;
         const Vector3 center = cameraPosition + cameraForward * (env.shadowDistance * 0.45f);
         const Matrix4x4 lightView = Matrix4x4::rotate(env.lightRotation).inverse();
-        Vector3 c = lightView.multiplyPoint(center);
+        const Vector3 c = lightView.multiplyPoint(center);
         texelWorld = 2.0f * radius / static_cast<float>(shadowSize);
-        // Moving in whole texels keeps shadow edges from crawling as the camera moves.
-        c.x = std::floor(c.x / texelWorld) * texelWorld;
-        c.y = std::floor(c.y / texelWorld) * texelWorld;
+        const Vector3 d = c - shadowBox.center;
+        const float slack = radius - needed;
+        const bool keep = shadowBox.valid && shadowBox.radius == radius && shadowBox.rotation == env.lightRotation &&
+                          std::fabs(d.x) <= slack && std::fabs(d.y) <= slack && std::fabs(d.z) <= slack;
+        if (!keep) {
+            auto onTexel = [&](float v) { return std::floor(v / texelWorld + 0.5f) * texelWorld; };
+            shadowBox = {true, {onTexel(c.x), onTexel(c.y), onTexel(c.z)}, radius, env.lightRotation};
+        }
+        const Vector3& b = shadowBox.center;
         const float behind = radius + 150.0f;  // casters up to this far towards the light still cast
-        depthRange = behind + radius;
         const Matrix4x4 ortho =
-            Matrix4x4::orthographic(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - behind, c.z + radius);
+            Matrix4x4::orthographic(b.x - radius, b.x + radius, b.y - radius, b.y + radius, b.z - behind, b.z + radius);
         return ortho * lightView;
     }
 
+    void drawCasters(const std::vector<const MeshItem*>& items, const Matrix4x4& lightViewProj) {
+        for (const MeshItem* m : items) {
+            GpuMesh& g = gpuMesh(m->meshRef);
+            glUniformMatrix4fv(shadow.uniform("uModel"), 1, GL_FALSE, m->model.m);
+            // Shadows are cast from the unbent world: what lies outside the light's box casts nothing here.
+            drawChunks(g, lightViewProj * m->model, true, sceneDrawCalls);
+        }
+    }
+
+    // Fills the shadow map the scene will sample (sampledShadowTex): the kept map of the still casters,
+    // redrawn only when they or the box changed, and over a copy of it the casters that move.
     void drawShadowMap(const DrawList& d, const Matrix4x4& lightViewProj) {
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        std::vector<const MeshItem*> items;
+        for (const MeshItem& m : d.meshes)
+            if (m.renderer->castShadows && !m.material->isTransparent()) items.push_back(&m);
+        const ShadowCasters::Split split = casters.split(items);
+
         glViewport(0, 0, shadowSize, shadowSize);
-        glClear(GL_DEPTH_BUFFER_BIT);
         glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_TRUE);
         glDisable(GL_CULL_FACE);  // thin and open meshes cast from both sides
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.0f);
         shadow.use();
         glUniformMatrix4fv(shadow.uniform("uLightViewProj"), 1, GL_FALSE, lightViewProj.m);
-        for (const MeshItem& m : d.meshes) {
-            if (!m.renderer->castShadows || m.material->isTransparent()) continue;
-            GpuMesh& g = gpuMesh(m.meshRef);
-            glUniformMatrix4fv(shadow.uniform("uModel"), 1, GL_FALSE, m.model.m);
-            // Shadows are cast from the unbent world: what lies outside the light's box casts nothing here.
-            drawChunks(g, lightViewProj * m.model, true, sceneDrawCalls);
+        const bool keptCurrent = keptValid && keptFingerprint == split.stillFingerprint &&
+                                 std::memcmp(keptLightViewProj.m, lightViewProj.m, sizeof(lightViewProj.m)) == 0;
+        if (!keptCurrent) {
+            glBindFramebuffer(GL_FRAMEBUFFER, keptFbo);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            drawCasters(split.still, lightViewProj);
+            keptValid = true;
+            keptFingerprint = split.stillFingerprint;
+            keptLightViewProj = lightViewProj;
+        }
+        if (split.moving.empty()) {
+            sampledShadowTex = keptTex;
+        } else {
+            // A same-size depth copy is a plain memory copy for the driver, far cheaper than redrawing.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, keptFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
+            glBlitFramebuffer(0, 0, shadowSize, shadowSize, 0, 0, shadowSize, shadowSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+            drawCasters(split.moving, lightViewProj);
+            sampledShadowTex = shadowTex;
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -631,7 +699,7 @@ struct GlRenderer::Impl {
         u.fogRange = {env.fogStart, env.fogEnd};
         setUniforms(u);
         glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, shadowsOn ? shadowTex : 0);
+        glBindTexture(GL_TEXTURE_2D, shadowsOn ? sampledShadowTex : 0);
         glActiveTexture(GL_TEXTURE0);
     }
 
@@ -680,9 +748,28 @@ struct GlRenderer::Impl {
         const bool flat = uniforms.curve.x == 0.0f && uniforms.curve.y == 0.0f;
         const Matrix4x4 mvp = proj * view * m.model;
         if (flat && !mayBeVisible(m.mesh->bounds(), mvp)) return;
-        GlProgram& p = setMaterial(world, *m.material, m.renderer->receiveShadows, shadowsOn, fogOn);
-        setModel(p, m.model, true);
-        drawChunks(g, mvp, flat, sceneDrawCalls);
+        const bool shadowed = shadowsOn && m.renderer->receiveShadows && m.material->lit;
+        if (!shadowed) {
+            GlProgram& p = setMaterial(world, *m.material, false, false, fogOn);
+            setModel(p, m.model, true);
+            drawChunks(g, mvp, flat, sceneDrawCalls);
+            return;
+        }
+        // Nothing outside the light's box is shadowed, so what lies wholly outside it is drawn with the variant
+        // that skips the shadow lookup: same pixels, less work for each.
+        const Matrix4x4 lightMvp = uniforms.lightViewProj * m.model;
+        const auto inLight = [&](const Chunk& c) { return mayBeVisible(c.bounds, lightMvp); };
+        const bool allIn = g.chunks.size() == 1 && mayBeVisible(m.mesh->bounds(), lightMvp);
+        GlProgram& lit = setMaterial(world, *m.material, true, true, fogOn);
+        setModel(lit, m.model, true);
+        if (allIn) {
+            drawChunks(g, mvp, flat, sceneDrawCalls);
+            return;
+        }
+        drawChunks(g, mvp, flat, sceneDrawCalls, inLight);
+        GlProgram& plain = setMaterial(world, *m.material, false, false, fogOn);
+        setModel(plain, m.model, true);
+        drawChunks(g, mvp, flat, sceneDrawCalls, [&](const Chunk& c) { return !inLight(c); });
     }
 
     // Polylines as ribbons facing the camera, and texts, in one blended unlit batch each.
@@ -836,13 +923,12 @@ struct GlRenderer::Impl {
 
         ensureShadowMap();
         bool shadowsOn = env.shadows && shadowFbo && frame.stats.shadowCasters > 0;
-        float texelWorld = 0, depthRange = 1;
+        float texelWorld = 0;
         Matrix4x4 lightViewProj;
         if (shadowsOn) {
-            lightViewProj = shadowMatrices(env, texelWorld, depthRange);
+            lightViewProj = shadowMatrices(env, texelWorld);
             drawShadowMap(d, lightViewProj);
         }
-        (void)depthRange;
 
         const bool skybox = cam.clearFlags != CameraClearFlags::SolidColor;
         if (!skybox) {

@@ -243,9 +243,10 @@ uniform vec3 uHorizon;
 uniform vec3 uGround;
 out vec4 fragColor;
 void main() {
-    float y = normalize(vDirection).y;
-    vec3 c = y >= 0.0 ? mix(uHorizon, uTop, pow(y, 0.6)) : mix(uHorizon, uGround, pow(-y, 0.4));
-    fragColor = vec4(c, 1.0);
+    // One square root instead of a power per half: a software rasteriser evaluates both sides of a branch, and
+    // pow() costs it as much as the rest of the pass.
+    float y = vDirection.y * inversesqrt(dot(vDirection, vDirection));
+    fragColor = vec4(mix(uHorizon, y >= 0.0 ? uTop : uGround, sqrt(abs(y))), 1.0);
 }
 )";
 
