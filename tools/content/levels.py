@@ -809,7 +809,8 @@ def hud_and_panels(s, ui, k, L, build_index):
     load, bar = ui.loading_view()
     hud = ui.group("HUD", anchor=(0, 0), anchor_max=(1, 1), size=(0, 0))
     # dashboard: rev counter with the needle, speed, gear, boost bar
-    dial = ui.image("Dial", parent=hud, anchor=(0.5, 0), pos=(0, 92), size=(160, 160), sprite="textures/dial.png")
+    # the dial sits just above the boost bar, whose label is on the bar's left (not over the dial's "km/h")
+    dial = ui.image("Dial", parent=hud, anchor=(0.5, 0), pos=(0, 110), size=(160, 160), sprite="textures/dial.png")
     ui.image("Needle", parent=dial, size=(126, 126), sprite="textures/needle.png", rotation=(0, 0, 175))
     ui.text("SpeedText", "0", parent=dial, pos=(0, -24), size=(110, 44), font=34)
     ui.text("SpeedUnit", "km/h", parent=dial, pos=(0, -52), size=(100, 22), font=16, color=[0.8, 0.8, 0.85, 1])
@@ -817,7 +818,7 @@ def hud_and_panels(s, ui, k, L, build_index):
     ui.image("BoostBack", parent=hud, anchor=(0.5, 0), pos=(0, 14), size=(260, 16), color=[0.1, 0.1, 0.12, 0.8])
     ui.image("BoostBar", parent=hud, anchor=(0.5, 0), pos=(-130, 14), size=(260, 16), color=[0.25, 0.65, 1, 1],
              pivot=(0, 0.5))
-    ui.text("BoostLabel", "BOOST", parent=hud, anchor=(0.5, 0), pos=(0, 34), size=(120, 20), font=16,
+    ui.text("BoostLabel", "BOOST", parent=hud, anchor=(0.5, 0), pos=(-180, 14), size=(80, 20), font=16,
             color=[0.7, 0.8, 1, 1])
     # controls
     ui.hold("SteerLeft", "<", [cs("CarSteer", -1.0)], [cs("CarSteer", 0.0)], parent=hud, anchor=(0, 0),
