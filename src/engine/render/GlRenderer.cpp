@@ -210,6 +210,8 @@ struct GlRenderer::Impl {
     Vector3 cameraPosition, cameraForward;
 
     std::vector<Vertex> scratch;
+    std::vector<std::uint16_t> chunkOrder;
+    std::vector<float> chunkDistance;
 
     Impl()
         : shadow("shadow", shaders::kShadowVertex, shaders::kShadowFragment),
@@ -395,8 +397,10 @@ struct GlRenderer::Impl {
 
     // Draws the chunks of a mesh that may be seen through modelViewProj (all of them when cull is false) and
     // that `keep` accepts, joining neighbours into one call.
+    // `order`, when not empty, is the order to draw the chunks in (indices into g.chunks).
     template <typename Keep>
-    void drawChunks(const GpuMesh& g, const Matrix4x4& modelViewProj, bool cull, int& calls, Keep keep) {
+    void drawChunks(const GpuMesh& g, const Matrix4x4& modelViewProj, bool cull, int& calls, Keep keep,
+                    const std::vector<std::uint16_t>& order = {}) {
         glBindVertexArray(g.vao);
         GLint first = 0;
         GLsizei count = 0;
@@ -408,15 +412,35 @@ struct GlRenderer::Impl {
             }
             count = 0;
         };
-        for (const Chunk& c : g.chunks) {
+        const size_t n = order.empty() ? g.chunks.size() : order.size();
+        for (size_t i = 0; i < n; ++i) {
+            const Chunk& c = g.chunks[order.empty() ? i : order[i]];
             if ((cull && !mayBeVisible(c.bounds, modelViewProj)) || !keep(c)) {
                 flush();
                 continue;
             }
+            if (count > 0 && c.firstIndex != first + count) flush();  // not the buffer's next chunk
             if (count == 0) first = c.firstIndex;
             count += c.indexCount;
         }
         flush();
+    }
+
+    // The chunks of a mesh nearest the camera first, so that what they hide is not shaded (a chunk's distance is
+    // that of its bounding sphere's near side).
+    const std::vector<std::uint16_t>& nearestChunksFirst(const GpuMesh& g, const Matrix4x4& model) {
+        chunkOrder.clear();
+        if (g.chunks.size() < 2) return chunkOrder;
+        chunkDistance.resize(g.chunks.size());
+        for (size_t i = 0; i < g.chunks.size(); ++i) {
+            const Bounds& b = g.chunks[i].bounds;
+            const float radius = model.multiplyVector(b.extents).magnitude();
+            chunkDistance[i] = Vector3::distance(model.multiplyPoint(b.center), cameraPosition) - radius;
+            chunkOrder.push_back(static_cast<std::uint16_t>(i));
+        }
+        std::sort(chunkOrder.begin(), chunkOrder.end(),
+                  [&](std::uint16_t a, std::uint16_t b) { return chunkDistance[a] < chunkDistance[b]; });
+        return chunkOrder;
     }
     void drawChunks(const GpuMesh& g, const Matrix4x4& modelViewProj, bool cull, int& calls) {
         drawChunks(g, modelViewProj, cull, calls, [](const Chunk&) { return true; });
@@ -749,10 +773,12 @@ struct GlRenderer::Impl {
         const Matrix4x4 mvp = proj * view * m.model;
         if (flat && !mayBeVisible(m.mesh->bounds(), mvp)) return;
         const bool shadowed = shadowsOn && m.renderer->receiveShadows && m.material->lit;
+        const auto all = [](const Chunk&) { return true; };
+        const std::vector<std::uint16_t>& order = nearestChunksFirst(g, m.model);
         if (!shadowed) {
             GlProgram& p = setMaterial(world, *m.material, false, false, fogOn);
             setModel(p, m.model, true);
-            drawChunks(g, mvp, flat, sceneDrawCalls);
+            drawChunks(g, mvp, flat, sceneDrawCalls, all, order);
             return;
         }
         // Nothing outside the light's box is shadowed, so what lies wholly outside it is drawn with the variant
@@ -763,13 +789,13 @@ struct GlRenderer::Impl {
         GlProgram& lit = setMaterial(world, *m.material, true, true, fogOn);
         setModel(lit, m.model, true);
         if (allIn) {
-            drawChunks(g, mvp, flat, sceneDrawCalls);
+            drawChunks(g, mvp, flat, sceneDrawCalls, all, order);
             return;
         }
-        drawChunks(g, mvp, flat, sceneDrawCalls, inLight);
+        drawChunks(g, mvp, flat, sceneDrawCalls, inLight, order);
         GlProgram& plain = setMaterial(world, *m.material, false, false, fogOn);
         setModel(plain, m.model, true);
-        drawChunks(g, mvp, flat, sceneDrawCalls, [&](const Chunk& c) { return !inLight(c); });
+        drawChunks(g, mvp, flat, sceneDrawCalls, [&](const Chunk& c) { return !inLight(c); }, order);
     }
 
     // Polylines as ribbons facing the camera, and texts, in one blended unlit batch each.
