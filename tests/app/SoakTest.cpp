@@ -33,8 +33,8 @@ TEST(Soak, TwoCyclesOfTheBuildLeaveNothingBehind) {
     kb::test::TempDir dir;
 #if defined(__SANITIZE_ADDRESS__)
     // About 30 times slower: short visits, so that two cycles still fit. Scene loads run on a worker thread
-    // while frames go on, so a cycle takes from about 9,000 to 12,000 frames depending on how busy the
-    // machine is: room for two and a half of the slow ones.
+    // while frames go on, so how many frames a cycle takes depends on how busy the machine is (up to about
+    // 12,000 seen): room for two and a half of the slow ones.
     const std::vector<std::string> length = {"--soak", "30000", "--soak-scene-frames", "300"};
     const std::string frames = "30000";
 #else
