@@ -785,13 +785,15 @@ struct GlRenderer::Impl {
         // that skips the shadow lookup: same pixels, less work for each.
         const Matrix4x4 lightMvp = uniforms.lightViewProj * m.model;
         const auto inLight = [&](const Chunk& c) { return mayBeVisible(c.bounds, lightMvp); };
-        const bool allIn = g.chunks.size() == 1 && mayBeVisible(m.mesh->bounds(), lightMvp);
-        GlProgram& lit = setMaterial(world, *m.material, true, true, fogOn);
-        setModel(lit, m.model, true);
-        if (allIn) {
-            drawChunks(g, mvp, flat, sceneDrawCalls, all, order);
+        if (g.chunks.size() == 1) {
+            const bool lit = inLight(g.chunks.front());
+            GlProgram& p = setMaterial(world, *m.material, lit, lit, fogOn);
+            setModel(p, m.model, true);
+            drawChunks(g, mvp, flat, sceneDrawCalls);
             return;
         }
+        GlProgram& lit = setMaterial(world, *m.material, true, true, fogOn);
+        setModel(lit, m.model, true);
         drawChunks(g, mvp, flat, sceneDrawCalls, inLight, order);
         GlProgram& plain = setMaterial(world, *m.material, false, false, fogOn);
         setModel(plain, m.model, true);

@@ -67,12 +67,7 @@ TEST(ChunkedMesh, EveryPartInViewIsDrawn) {
         w.object("Ground").transform().setPosition(c.groundPosition);
         w.object("Ground").transform().setEulerAngles({0, c.groundYaw, 0});
         w.object("Cam").transform().setEulerAngles(c.cameraEuler);
-        engine::WindowOptions o;
-        o.frames = 2;
-        o.fixedFrameTime = 1.0f / 60.0f;
-        o.vsync = false;
-        o.pauseOnFocusLoss = false;
-        o.screenshot = (dir / "grid.png").string();
+        const engine::WindowOptions o = test::screenshotRun(2, (dir / "grid.png").string());
         ASSERT_EQ(test::ignoringDriverLeaks([&] { return engine::runWindowed(w.world(), o); }), 0);
         std::string err;
         auto img = render::readImage(o.screenshot, &err);

@@ -3,12 +3,7 @@
 // skipped when neither is there.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "engine/render/Image.h"
 #include "engine/window/Window.h"
@@ -93,24 +88,6 @@ const char* kScene = R"({ "objects": [
     "components": [ { "type": "TextMesh", "text": "Lap: 1", "anchor": "MiddleCenter", "color": [1, 1, 0, 1] } ] }
 ] })";
 
-// SDL (through D-Bus) and the GL driver keep a few allocations for the life of the process; the leak checker
-// of sanitizer builds must not count them as this test's.
-extern "C" void __lsan_disable() __attribute__((weak));
-extern "C" void __lsan_enable() __attribute__((weak));
-int runWindowedIgnoringDriverLeaks(World& world, const engine::WindowOptions& o) {
-    if (__lsan_disable) __lsan_disable();
-    const int rc = engine::runWindowed(world, o);
-    if (__lsan_enable) __lsan_enable();
-    return rc;
-}
-
-bool canOpenWindowIgnoringDriverLeaks(std::string* why) {
-    if (__lsan_disable) __lsan_disable();
-    const bool ok = engine::canOpenWindow(why);
-    if (__lsan_enable) __lsan_enable();
-    return ok;
-}
-
 struct Rgb {
     int r, g, b;
 };
@@ -129,34 +106,15 @@ bool near(const Rgb& c, int r, int g, int b) {
 
 }  // namespace
 
-// Runs the test body with a display: the one there is, or (re-running this test) a virtual one; skips without.
-#define KB_WITH_A_DISPLAY()                                                          \
-    do {                                                                             \
-        std::string why;                                                             \
-        if (!canOpenWindowIgnoringDriverLeaks(&why)) {                                          \
-            std::string output;                                                      \
-            int status = 0;                                                          \
-            if (!test::rerunUnderXvfb(output, status)) GTEST_SKIP() << "no display can be opened: " << why; \
-            EXPECT_EQ(status, 0) << output;                                          \
-            EXPECT_EQ(output.find("[  SKIPPED ]"), std::string::npos) << output;     \
-            return;                                                                  \
-        }                                                                            \
-    } while (0)
-
 TEST(GlScreenshot, DrawsWhereTheCameraProjectsAndBendsByTheShaderParameters) {
-    KB_WITH_A_DISPLAY();
+    KB_WINDOW_TEST_NEEDS_A_DISPLAY();
     ShaderGlobals::clear();
     test::TempDir dir;
     test::TestWorld w;
     w.load(kScene);
     w->setGuidesVisible(true);
-    engine::WindowOptions o;
-    o.frames = 3;
-    o.fixedFrameTime = 1.0f / 60.0f;
-    o.vsync = false;
-    o.pauseOnFocusLoss = false;
-    o.screenshot = (dir / "flat.png").string();
-    ASSERT_EQ(runWindowedIgnoringDriverLeaks(w.world(), o), 0);
+    engine::WindowOptions o = test::screenshotRun(3, (dir / "flat.png").string());
+    ASSERT_EQ(test::ignoringDriverLeaks([&] { return engine::runWindowed(w.world(), o); }), 0);
     EXPECT_EQ(w->service<RenderService>()->backendName(), "null");  // handed back when the window closed
 
     std::string err;
@@ -192,7 +150,7 @@ TEST(GlScreenshot, DrawsWhereTheCameraProjectsAndBendsByTheShaderParameters) {
     ShaderGlobals::setFloat("_CurvatureY", 0.01f);
     ShaderGlobals::setFloat("_Dist", 5.0f);
     o.screenshot = (dir / "bent.png").string();
-    ASSERT_EQ(runWindowedIgnoringDriverLeaks(w.world(), o), 0);
+    ASSERT_EQ(test::ignoringDriverLeaks([&] { return engine::runWindowed(w.world(), o); }), 0);
     ShaderGlobals::clear();
     auto bent = render::readImage(o.screenshot, &err);
     ASSERT_TRUE(bent.has_value()) << err;
@@ -203,7 +161,7 @@ TEST(GlScreenshot, DrawsWhereTheCameraProjectsAndBendsByTheShaderParameters) {
 }
 
 TEST(GlScreenshot, KeepsToTheTargetFrameRateWithoutVsync) {
-    KB_WITH_A_DISPLAY();
+    KB_WINDOW_TEST_NEEDS_A_DISPLAY();
     test::TestWorld w;
     w.load(kScene);
     w->time().setTargetFrameRate(20);
@@ -212,7 +170,7 @@ TEST(GlScreenshot, KeepsToTheTargetFrameRateWithoutVsync) {
     o.vsync = false;
     o.pauseOnFocusLoss = false;
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(runWindowedIgnoringDriverLeaks(w.world(), o), 0);
+    ASSERT_EQ(test::ignoringDriverLeaks([&] { return engine::runWindowed(w.world(), o); }), 0);
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(elapsed, 0.4);  // ten frames at 20 per second wait at least nine periods of 50 ms
     EXPECT_EQ(w->time().frameCount(), 10);

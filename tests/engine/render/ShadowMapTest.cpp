@@ -78,12 +78,7 @@ TEST(ShadowMap, ShadowsFollowCastersThatMoveAfterStandingStill) {
     test::TempDir dir;
     test::TestWorld w;
     w.load(kScene);
-    engine::WindowOptions o;
-    o.frames = kFrames;
-    o.fixedFrameTime = 1.0f / 60.0f;
-    o.vsync = false;
-    o.pauseOnFocusLoss = false;
-    o.screenshot = (dir / "shadows.png").string();
+    const engine::WindowOptions o = test::screenshotRun(kFrames, (dir / "shadows.png").string());
     ASSERT_EQ(test::ignoringDriverLeaks([&] { return engine::runWindowed(w.world(), o); }), 0);
     std::string err;
     auto img = render::readImage(o.screenshot, &err);

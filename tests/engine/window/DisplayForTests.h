@@ -27,6 +27,18 @@ auto ignoringDriverLeaks(F&& f) {
     return result;
 }
 
+// A bounded run in a window that writes its last frame to `screenshot`: fixed 1/60 s frames, no vsync, and no
+// pause when the virtual display gives the window no focus.
+inline engine::WindowOptions screenshotRun(int frames, const std::string& screenshot) {
+    engine::WindowOptions o;
+    o.frames = frames;
+    o.fixedFrameTime = 1.0f / 60.0f;
+    o.vsync = false;
+    o.pauseOnFocusLoss = false;
+    o.screenshot = screenshot;
+    return o;
+}
+
 inline std::string selfPath() {
     char buf[4096];
     const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);

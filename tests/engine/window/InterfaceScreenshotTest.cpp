@@ -14,6 +14,7 @@
 
 using namespace kb;
 using test::ignoringDriverLeaks;
+using test::screenshotRun;
 
 namespace {
 
@@ -76,14 +77,9 @@ TEST(InterfaceScreenshot, WidgetsBoxAndBannerLandWhereTheLayoutPutsThem) {
         banner->loadAd(AdRequest::Builder().addTestDevice(AdRequest::kTestDeviceSimulator).build());
         banner->show();
         ASSERT_TRUE(net->waitUntilIdle());
-        engine::WindowOptions o;
+        engine::WindowOptions o = screenshotRun(3, (dir / "ui.png").string());
         o.width = static_cast<int>(size.x);
         o.height = static_cast<int>(size.y);
-        o.frames = 3;
-        o.fixedFrameTime = 1.0f / 60.0f;
-        o.vsync = false;
-        o.pauseOnFocusLoss = false;
-        o.screenshot = (dir / "ui.png").string();
         ASSERT_EQ(ignoringDriverLeaks([&] { return engine::runWindowed(w.world(), o); }), 0);
         std::string err;
         auto img = render::readImage(o.screenshot, &err);
@@ -127,13 +123,8 @@ TEST(InterfaceScreenshot, FrameTimeOverlayShowsOverTheTopLeft) {
     test::TestWorld w;
     w.load(kScene);
     w.object("Bar").setActive(false);
-    engine::WindowOptions o;
-    o.frames = 3;
-    o.fixedFrameTime = 1.0f / 60.0f;
-    o.vsync = false;
-    o.pauseOnFocusLoss = false;
+    engine::WindowOptions o = screenshotRun(3, (dir / "f3.png").string());
     o.showFrameTimes = true;  // as F3 does
-    o.screenshot = (dir / "f3.png").string();
     ASSERT_EQ(ignoringDriverLeaks([&] { return engine::runWindowed(w.world(), o); }), 0);
     std::string err;
     auto img = render::readImage(o.screenshot, &err);
