@@ -223,11 +223,40 @@ def loop_nodes(start, heading, radius, shift, top_radius=None, step=10):
 
 # ---------------------------------------------------------------- terrain
 
-def terrain_mesh(name, bounds, cell, height_fn):
+def height_grid(bounds, cell, height_fn):
+    """Ground heights at the corners of the terrain's cells, rows along z."""
     x0, z0, x1, z1 = bounds
     nx = int((x1 - x0) / cell) + 1
     nz = int((z1 - z0) / cell) + 1
-    hs = [[height_fn(x0 + i * cell, z0 + j * cell) for i in range(nx)] for j in range(nz)]
+    return [[height_fn(x0 + i * cell, z0 + j * cell) for i in range(nx)] for j in range(nz)]
+
+
+def water_mesh(name, bounds, cell, hs, level):
+    """The water surface only over the terrain cells that dip below it: elsewhere the ground (whose triangles
+    never go below their lowest corner) would hide it, and a hidden blended surface still costs every pixel it
+    covers. Cells in a row are joined into one quad per run. None when no cell dips below the water."""
+    x0, z0 = bounds[0], bounds[1]
+    nz, nx = len(hs), len(hs[0])
+    m = ml.Mesh(name)
+    for j in range(nz - 1):
+        i = 0
+        while i < nx - 1:
+            wet = lambda c: min(hs[j][c], hs[j][c + 1], hs[j + 1][c], hs[j + 1][c + 1]) < level
+            if not wet(i):
+                i += 1
+                continue
+            start = i
+            while i < nx - 1 and wet(i):
+                i += 1
+            xa, xb = x0 + start * cell, x0 + i * cell
+            za, zb = z0 + j * cell, z0 + (j + 1) * cell
+            m.facing([(xa, level, za), (xb, level, za), (xb, level, zb), (xa, level, zb)], (0, 1, 0))
+    return m if m.tris else None
+
+
+def terrain_mesh(name, bounds, cell, hs):
+    x0, z0 = bounds[0], bounds[1]
+    nz, nx = len(hs), len(hs[0])
     m = ml.Mesh(name)
     for j in range(nz):
         for i in range(nx):
@@ -556,7 +585,8 @@ def level_scene(root, k, build_index):
     if water_level is not None:
         pass
     # ---- terrain, water, scenery
-    tmesh = terrain_mesh("terrain_level%d" % (k + 1), bounds, 12.0, height)
+    heights = height_grid(bounds, 12.0, height)
+    tmesh = terrain_mesh("terrain_level%d" % (k + 1), bounds, 12.0, heights)
     tpath = "meshes/levels/level%02d_terrain.obj" % (k + 1)
     tmesh.write_obj(root + "/" + tpath, decimals=2)
     ground_mat = {"name": "Ground", "color": list(T["ground"]) + [1], "texture": "textures/ground.png", "lit": True}
@@ -588,12 +618,11 @@ def level_scene(root, k, build_index):
           components=[{"type": "Camera", "fieldOfView": 60, "farClipPlane": 900}])
     sun(s, T)
     mesh_object(s, "Terrain", "Terrain", tpath, ground_mat, collider=True, layer=SCENERY_LAYER)
-    if water_level is not None:
-        cx, cz = (bounds[0] + bounds[2]) / 2, (bounds[1] + bounds[3]) / 2
-        s.add("Water", "Water", position=(cx, water_level, cz),
-              scale=((bounds[2] - bounds[0]) / 10, 1, (bounds[3] - bounds[1]) / 10),
-              components=[{"type": "MeshFilter", "Mesh": asset("primitives/plane")},
-                          {"type": "MeshRenderer", "material": asset("materials/water.json"), "castShadows": False}])
+    wmesh = water_mesh("water_level%d" % (k + 1), bounds, 12.0, heights, water_level) if water_level is not None else None
+    if wmesh:
+        wpath = "meshes/levels/level%02d_water.obj" % (k + 1)
+        wmesh.write_obj(root + "/" + wpath, decimals=2)
+        mesh_object(s, "Water", "Water", wpath, asset("materials/water.json"), shadows=False)
     for name, nodes, roller, bridges, spline, frame in road_list:
         groups = road_groups(spline, bridges, theme_road)
         # placeholder children first, then the road object is inserted before them

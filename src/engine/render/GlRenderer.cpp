@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/render/DistantDetail.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/GlShaders.h"
 #include "engine/render/ShadowCasters.h"
@@ -142,6 +143,7 @@ bool mayBeVisible(const Bounds& b, const Matrix4x4& modelViewProj) {
 // transforms only the parts its view can reach.
 constexpr size_t kChunkMinTriangles = 1024;
 constexpr float kChunkMinExtent = 30.0f;  // local units, half the mesh's largest side
+constexpr float kDistantCell = 0.5f;  // mesh units: the grid distant chunks' vertices are snapped to
 constexpr int kChunkGrid = 8;             // at most 8 x 8 chunks across the two largest axes
 
 }  // namespace
@@ -151,6 +153,10 @@ struct GlRenderer::Impl {
         GLint firstIndex = 0;
         GLsizei indexCount = 0;
         Bounds bounds;  // local
+        // The clustered triangles drawn where a cell of kDistantCell shows smaller than a pixel (the full list
+        // again when clustering saves little).
+        GLint farFirst = 0;
+        GLsizei farCount = 0;
     };
     struct GpuMesh {
         std::weak_ptr<Mesh> owner;
@@ -212,6 +218,8 @@ struct GlRenderer::Impl {
     std::vector<Vertex> scratch;
     std::vector<std::uint16_t> chunkOrder;
     std::vector<float> chunkDistance;
+    std::vector<std::uint8_t> chunkFar;
+    float distantDetailFrom = INFINITY;  // this pass's distance at which one unit shows as one pixel
 
     Impl()
         : shadow("shadow", shaders::kShadowVertex, shaders::kShadowFragment),
@@ -335,6 +343,7 @@ struct GlRenderer::Impl {
         }
         std::vector<std::uint16_t> idx;
         g.chunks = chunked(pos, tri, mesh.bounds(), idx);
+        addDistantDetail(pos, g.chunks, idx);
         // Meshes rewritten at run time (lofted roads) keep a buffer meant for updates.
         const bool dynamic = mesh.isDynamic() || (sameOwner && g.version != ~0ull);
         const GLenum usage = dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
@@ -395,12 +404,28 @@ struct GlRenderer::Impl {
         return out;
     }
 
+    // Appends each chunk's clustered triangles to the index list, where they save a fair share of the triangles.
+    static void addDistantDetail(const std::vector<Vector3>& pos, std::vector<Chunk>& chunks,
+                                 std::vector<std::uint16_t>& idx) {
+        for (Chunk& c : chunks) {
+            c.farFirst = c.firstIndex;
+            c.farCount = c.indexCount;
+            const std::vector<std::uint16_t> coarse =
+                clusteredTriangles(pos, idx.data() + c.firstIndex, static_cast<size_t>(c.indexCount), kDistantCell);
+            if (coarse.size() * 4 > static_cast<size_t>(c.indexCount) * 3) continue;
+            c.farFirst = static_cast<GLint>(idx.size());
+            c.farCount = static_cast<GLsizei>(coarse.size());
+            idx.insert(idx.end(), coarse.begin(), coarse.end());
+        }
+    }
+
     // Draws the chunks of a mesh that may be seen through modelViewProj (all of them when cull is false) and
     // that `keep` accepts, joining neighbours into one call.
-    // `order`, when not empty, is the order to draw the chunks in (indices into g.chunks).
+    // `order`, when not empty, is the order to draw the chunks in (indices into g.chunks); `far`, when given,
+    // marks the chunks (by index) to draw with their clustered triangles.
     template <typename Keep>
     void drawChunks(const GpuMesh& g, const Matrix4x4& modelViewProj, bool cull, int& calls, Keep keep,
-                    const std::vector<std::uint16_t>& order = {}) {
+                    const std::vector<std::uint16_t>& order = {}, const std::vector<std::uint8_t>* far = nullptr) {
         glBindVertexArray(g.vao);
         GLint first = 0;
         GLsizei count = 0;
@@ -414,33 +439,42 @@ struct GlRenderer::Impl {
         };
         const size_t n = order.empty() ? g.chunks.size() : order.size();
         for (size_t i = 0; i < n; ++i) {
-            const Chunk& c = g.chunks[order.empty() ? i : order[i]];
+            const size_t index = order.empty() ? i : order[i];
+            const Chunk& c = g.chunks[index];
             if ((cull && !mayBeVisible(c.bounds, modelViewProj)) || !keep(c)) {
                 flush();
                 continue;
             }
-            if (count > 0 && c.firstIndex != first + count) flush();  // not the buffer's next chunk
-            if (count == 0) first = c.firstIndex;
-            count += c.indexCount;
+            const bool coarse = far && (*far)[index];
+            const GLint from = coarse ? c.farFirst : c.firstIndex;
+            const GLsizei indices = coarse ? c.farCount : c.indexCount;
+            if (count > 0 && from != first + count) flush();  // not what follows in the buffer
+            if (count == 0) first = from;
+            count += indices;
         }
         flush();
     }
 
-    // The chunks of a mesh nearest the camera first, so that what they hide is not shaded (a chunk's distance is
-    // that of its bounding sphere's near side).
-    const std::vector<std::uint16_t>& nearestChunksFirst(const GpuMesh& g, const Matrix4x4& model) {
+    // How the scene pass draws a mesh's chunks: nearest the camera first, so that what they hide is not shaded
+    // (chunkOrder, left empty for a single chunk), and with the clustered triangles where a cell of them shows
+    // smaller than a pixel (chunkFar). A chunk's distance is that of its bounding sphere's near side.
+    void planChunks(const GpuMesh& g, const Matrix4x4& model) {
         chunkOrder.clear();
-        if (g.chunks.size() < 2) return chunkOrder;
         chunkDistance.resize(g.chunks.size());
+        chunkFar.resize(g.chunks.size());
+        const float scale = std::max({model.multiplyVector(Vector3::right()).magnitude(),
+                                      model.multiplyVector(Vector3::up()).magnitude(),
+                                      model.multiplyVector(Vector3::forward()).magnitude()});
+        const float farFrom = distantDetailFrom * kDistantCell * scale;
         for (size_t i = 0; i < g.chunks.size(); ++i) {
             const Bounds& b = g.chunks[i].bounds;
             const float radius = model.multiplyVector(b.extents).magnitude();
             chunkDistance[i] = Vector3::distance(model.multiplyPoint(b.center), cameraPosition) - radius;
-            chunkOrder.push_back(static_cast<std::uint16_t>(i));
+            chunkFar[i] = chunkDistance[i] > farFrom ? 1 : 0;
+            if (g.chunks.size() > 1) chunkOrder.push_back(static_cast<std::uint16_t>(i));
         }
         std::sort(chunkOrder.begin(), chunkOrder.end(),
                   [&](std::uint16_t a, std::uint16_t b) { return chunkDistance[a] < chunkDistance[b]; });
-        return chunkOrder;
     }
     void drawChunks(const GpuMesh& g, const Matrix4x4& modelViewProj, bool cull, int& calls) {
         drawChunks(g, modelViewProj, cull, calls, [](const Chunk&) { return true; });
@@ -774,11 +808,12 @@ struct GlRenderer::Impl {
         if (flat && !mayBeVisible(m.mesh->bounds(), mvp)) return;
         const bool shadowed = shadowsOn && m.renderer->receiveShadows && m.material->lit;
         const auto all = [](const Chunk&) { return true; };
-        const std::vector<std::uint16_t>& order = nearestChunksFirst(g, m.model);
+        planChunks(g, m.model);
+        const std::vector<std::uint16_t>& order = chunkOrder;
         if (!shadowed) {
             GlProgram& p = setMaterial(world, *m.material, false, false, fogOn);
             setModel(p, m.model, true);
-            drawChunks(g, mvp, flat, sceneDrawCalls, all, order);
+            drawChunks(g, mvp, flat, sceneDrawCalls, all, order, &chunkFar);
             return;
         }
         // Nothing outside the light's box is shadowed, so what lies wholly outside it is drawn with the variant
@@ -789,15 +824,15 @@ struct GlRenderer::Impl {
             const bool lit = inLight(g.chunks.front());
             GlProgram& p = setMaterial(world, *m.material, lit, lit, fogOn);
             setModel(p, m.model, true);
-            drawChunks(g, mvp, flat, sceneDrawCalls);
+            drawChunks(g, mvp, flat, sceneDrawCalls, all, order, &chunkFar);
             return;
         }
         GlProgram& lit = setMaterial(world, *m.material, true, true, fogOn);
         setModel(lit, m.model, true);
-        drawChunks(g, mvp, flat, sceneDrawCalls, inLight, order);
+        drawChunks(g, mvp, flat, sceneDrawCalls, inLight, order, &chunkFar);
         GlProgram& plain = setMaterial(world, *m.material, false, false, fogOn);
         setModel(plain, m.model, true);
-        drawChunks(g, mvp, flat, sceneDrawCalls, [&](const Chunk& c) { return !inLight(c); }, order);
+        drawChunks(g, mvp, flat, sceneDrawCalls, [&](const Chunk& c) { return !inLight(c); }, order, &chunkFar);
     }
 
     // Polylines as ribbons facing the camera, and texts, in one blended unlit batch each.
@@ -943,6 +978,7 @@ struct GlRenderer::Impl {
         const Camera& cam = *d.camera;
         view = cam.worldToCameraMatrix();
         proj = cam.projectionMatrix();
+        distantDetailFrom = subPixelDistance(1.0f, cam.fieldOfView, height);
         cameraPosition = cam.transform().position();
         cameraForward = cam.transform().forward();
         const Environment env = environmentOf(d.light);
