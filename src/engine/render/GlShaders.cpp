@@ -201,8 +201,10 @@ void main() {
 #ifdef LIT
     float light = vDiffuse;
 #ifdef SHADOWS
-    // One bilinear comparison: a soft 2x2-texel edge.
-    light *= 1.0 - vShadowWeight * (1.0 - texture(uShadowMap, vShadowCoord));
+    // One bilinear comparison: a soft 2x2-texel edge. Skipped where it cannot darken anything (beyond the
+    // shadowed area, or turned away from the light): the rasteriser passes over a branch that no pixel of a
+    // block takes.
+    if (vShadowWeight > 0.0 && light > 0.0) light *= 1.0 - vShadowWeight * (1.0 - texture(uShadowMap, vShadowCoord));
 #endif
     rgb *= uAmbient + uLightColor * light;
 #endif
