@@ -151,14 +151,17 @@ def write_bytes(path, data):
 
 # ---------------------------------------------------------------- shapes
 
-def box(mesh, center, size, uv_scale=1.0):
-    """An axis-aligned box, one quad per face."""
+def box(mesh, center, size, uv_scale=1.0, skip=()):
+    """An axis-aligned box, one quad per face; faces whose outward normal is in `skip` are left out (those
+    nothing can ever see)."""
     cx, cy, cz = center
     hx, hy, hz = size[0] / 2, size[1] / 2, size[2] / 2
     faces = [((1, 0, 0), (0, 0, -1), (0, 1, 0)), ((-1, 0, 0), (0, 0, 1), (0, 1, 0)),
              ((0, 1, 0), (1, 0, 0), (0, 0, 1)), ((0, -1, 0), (1, 0, 0), (0, 0, -1)),
              ((0, 0, 1), (1, 0, 0), (0, 1, 0)), ((0, 0, -1), (-1, 0, 0), (0, 1, 0))]
     for n, u, v in faces:
+        if n in skip:
+            continue
         # corners: centre + n*h + (+-u)*h + (+-v)*h with cross(u, v) == n
         def corner(su, sv):
             return (cx + n[0] * hx + su * u[0] * hx + sv * v[0] * hx,

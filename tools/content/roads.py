@@ -39,8 +39,9 @@ def kerbs(w0, w1, name):
     return m
 
 
-def barriers(w0, w1, name, height=0.95):
-    """Guard rails just outside the kerbs, with a post at the start of every slice."""
+def barriers(w0, w1, name, height=0.95, on_ground=True):
+    """Guard rails just outside the kerbs, with a post at the start of every slice. On the ground a post has no
+    top (it ends inside the rail) and no bottom (in the ground); bridge posts can be seen from below."""
     m = ml.Mesh(name)
     for s in (-1, 1):
         x0, x1 = s * (w0 / 2 + KERB + 0.25), s * (w1 / 2 + KERB + 0.25)
@@ -57,7 +58,9 @@ def barriers(w0, w1, name, height=0.95):
                  (0, -1, 0), [(0, 0), (1, 0), (1, 1), (0, 1)])
         # post
         post = ml.Mesh("post")
-        ml.box(post, (x0 + s * 0.05, (hi - 0.1 - DEPTH) / 2, 0.05), (0.14, hi - 0.1 + DEPTH, 0.1))
+        # within the rail's thickness, a centimetre in from its outer face
+        ml.box(post, (x0 + s * 0.035, (hi - 0.1 - DEPTH) / 2, 0.05), (0.13, hi - 0.1 + DEPTH, 0.1),
+               skip=((0, 1, 0), (0, -1, 0)) if on_ground else ())
         for k in range(len(post.uv)):
             post.uv[k] = (0.5, 0.1)
         m.append(post)
@@ -72,13 +75,13 @@ def write_all(root):
         "road_barriers": barriers(WIDE, WIDE, "road_barriers"),
         "bridge_surface": surface(NARROW, NARROW, "bridge_surface"),
         "bridge_kerbs": kerbs(NARROW, NARROW, "bridge_kerbs"),
-        "bridge_barriers": barriers(NARROW, NARROW, "bridge_barriers", 1.1),
+        "bridge_barriers": barriers(NARROW, NARROW, "bridge_barriers", 1.1, on_ground=False),
         "bridge_surface_in": surface(WIDE, NARROW, "bridge_surface_in"),
         "bridge_kerbs_in": kerbs(WIDE, NARROW, "bridge_kerbs_in"),
-        "bridge_barriers_in": barriers(WIDE, NARROW, "bridge_barriers_in", 1.1),
+        "bridge_barriers_in": barriers(WIDE, NARROW, "bridge_barriers_in", 1.1, on_ground=False),
         "bridge_surface_out": surface(NARROW, WIDE, "bridge_surface_out"),
         "bridge_kerbs_out": kerbs(NARROW, WIDE, "bridge_kerbs_out"),
-        "bridge_barriers_out": barriers(NARROW, WIDE, "bridge_barriers_out", 1.1),
+        "bridge_barriers_out": barriers(NARROW, WIDE, "bridge_barriers_out", 1.1, on_ground=False),
     }
     for name, mesh in pieces.items():
         mesh.write_obj(out + name + ".obj")
