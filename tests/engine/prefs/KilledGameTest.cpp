@@ -162,9 +162,13 @@ TEST(KilledGame, EveryFinishedProgressWriteSurvivesAKill) {
     // KB_KILL_RUNS=N for a longer run.
     const int kRuns = std::getenv("KB_KILL_RUNS") ? std::max(2, std::atoi(std::getenv("KB_KILL_RUNS"))) : 30;
 #if defined(__SANITIZE_ADDRESS__)
-    constexpr int kWritesBeforeKill = 4;  // the game runs about 30 times slower
+    // The game runs about 30 times slower: fewer writes to wait for, and longer to wait for them (a level's
+    // first coin write comes some 8 s after the start).
+    constexpr int kWritesBeforeKill = 4;
+    constexpr std::chrono::seconds kWriteWait{40};
 #else
     constexpr int kWritesBeforeKill = 25;
+    constexpr std::chrono::seconds kWriteWait{8};
 #endif
 
     for (int round = 0; round < kRuns; ++round) {
@@ -185,8 +189,7 @@ TEST(KilledGame, EveryFinishedProgressWriteSurvivesAKill) {
             std::this_thread::sleep_for(
                 std::chrono::microseconds(std::uniform_int_distribution<int>(0, 1500000)(random)));
         else
-            waitForWriteUnderWay(trace, std::uniform_int_distribution<int>(1, kWritesBeforeKill)(random),
-                                 std::chrono::seconds(8));
+            waitForWriteUnderWay(trace, std::uniform_int_distribution<int>(1, kWritesBeforeKill)(random), kWriteWait);
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
