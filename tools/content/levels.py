@@ -72,7 +72,7 @@ LEVELS = [
          path=[("S", 80), ("L", 80, 80), ("S", 70), ("R", 90, 70), ("S", 60), ("L", 60, 90), ("S", 130),
                ("R", 50, 90), ("S", 90)],
          heights=[(0, 0), (150, 2), (300, 0), (520, 4), (700, 1), (900, 1)],
-         water=True, wide_bridges=[(540, 640)], obstacles=[180, 330, 480, 700], time=50),
+         water=True, lakes=[(540, 640)], obstacles=[180, 330, 480, 700], time=50),
     dict(title="Pine Pass", theme="forest", seed=4,
          path=[("S", 60), ("R", 90, 45), ("S", 50), ("L", 110, 40), ("S", 60), ("R", 80, 45), ("S", 70),
                ("L", 70, 50), ("S", 60), ("R", 60, 55), ("S", 100)],
@@ -392,6 +392,7 @@ class Track:
     def __init__(self):
         self.splines = []  # (spline, start distance, bridges in local metres)
         self.total = 0.0
+        self.lakes = []  # stretches (metres along the whole drive) where the road crosses a lake on a causeway
 
     def add(self, spline, bridges=(), ground_y=None):
         """`ground_y`: the ground level under a road that leaves it (a loop), for the terrain."""
@@ -442,6 +443,15 @@ class Track:
                 out.append(d)
         return out
 
+    def lake_weight(self, d, fade=60.0):
+        """1 along a lake stretch, easing to 0 over `fade` metres beyond its ends."""
+        w = 0.0
+        for a, b in self.lakes:
+            out = max(a - d, d - b, 0.0)
+            t = max(0.0, 1.0 - out / fade)
+            w = max(w, t * t * (3 - 2 * t))
+        return w
+
     def samples(self, step=4.0):
         out = []
         for spline, start, table, bridges, ground_y in self.splines:
@@ -453,7 +463,7 @@ class Track:
                 if ground_y is not None:
                     p = (p[0], ground_y, p[2])
                 on_bridge = any(a - 8 <= local <= b + 8 for a, b in bridges)
-                out.append((p[0], p[1], p[2], start + local, on_bridge))
+                out.append((p[0], p[1], p[2], start + local, on_bridge, self.lake_weight(start + local)))
         return out
 
 
@@ -520,6 +530,7 @@ def build_track(L):
         sp = Spline(n)
         roads_out.append(("Road", n, False, bridges, sp, None))
         track.add(sp, bridges)
+    track.lakes = list(L.get("lakes", []))
     return track, roads_out
 
 
@@ -572,6 +583,20 @@ def level_scene(root, k, build_index):
             h = shoulder + (max(n, shoulder - 6) - shoulder) * t
         else:
             h = n
+        if p[5] > 0 and water_level is not None:
+            # a causeway: the road's shoulders fall away into a lake bed on both sides
+            bed = water_level - 2.0
+            if d < 8.5:
+                lake = shoulder
+            elif d < 26:
+                t = (d - 8.5) / 17.5
+                lake = shoulder + (bed - shoulder) * t * t * (3 - 2 * t)
+            elif d < 55:
+                lake = bed
+            else:
+                t = min(1.0, (d - 55) / 15.0)
+                lake = bed + (n - bed) * t * t * (3 - 2 * t)
+            h = h + (lake - h) * p[5]
         if gap:
             a, b = gap
             mid = ((a[0] + b[0]) / 2, (a[2] + b[2]) / 2)
