@@ -3,8 +3,10 @@
 // obstacle, and the first-run journey from the home garage to level 2 leaves the store as a player expects.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -16,6 +18,7 @@
 #include "game/ContentComponents.h"
 #include "game/finishScript.h"
 #include "platform/DriveController.h"
+#include "platform/MeshFilter.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "platform/RigidBody.h"
@@ -102,6 +105,45 @@ TEST_F(GameContent, EverySceneLoadsAndRunsWithoutLogErrors) {
         for (const auto& line : capture.lines())
             EXPECT_NE(line.level, log::Level::Warning) << "scene " << i << ": " << line.text;
     }
+}
+
+// Water is drawn only where the ground dips below it (elsewhere the ground would hide it, and a hidden blended
+// surface still costs every pixel it covers): every water triangle has ground below its level within its
+// extent, and the levels built around water (the lake and the rivers under bridges) have some.
+TEST_F(GameContent, EveryLevelsWaterLiesWhereTheGroundDipsBelowIt) {
+    auto worldPoints = [](GameObject& g) {
+        const MeshFilter* filter = g.getComponent<MeshFilter>();
+        if (!filter || !filter->sharedMesh()) throw std::runtime_error(g.name() + " has no mesh");
+        std::vector<Vector3> out;
+        for (const Vector3& v : filter->sharedMesh()->vertices())
+            out.push_back(g.transform().localToWorldMatrix().multiplyPoint(v));
+        return std::pair{out, filter->sharedMesh()->triangles()};
+    };
+    std::set<int> withWater;
+    for (int level = kFirstLevel; level <= kLastLevel; ++level) {
+        loadLevel(level);
+        GameObject* water = world->findObject("Water");
+        if (!water) continue;
+        withWater.insert(level);
+        const auto [ground, groundTriangles] = worldPoints(object("Terrain"));
+        const auto [points, triangles] = worldPoints(*water);
+        ASSERT_FALSE(triangles.empty()) << level;
+        int hidden = 0;
+        for (size_t i = 0; i + 2 < triangles.size(); i += 3) {
+            Vector3 lo = points[static_cast<size_t>(triangles[i])], hi = lo;
+            for (size_t k = 1; k < 3; ++k) {
+                lo = Vector3::min(lo, points[static_cast<size_t>(triangles[i + k])]);
+                hi = Vector3::max(hi, points[static_cast<size_t>(triangles[i + k])]);
+            }
+            const bool dips = std::any_of(ground.begin(), ground.end(), [&](const Vector3& p) {
+                return p.x >= lo.x - 0.5f && p.x <= hi.x + 0.5f && p.z >= lo.z - 0.5f && p.z <= hi.z + 0.5f &&
+                       p.y < hi.y + 0.011f;  // both written to the centimetre
+            });
+            if (!dips) ++hidden;
+        }
+        EXPECT_EQ(hidden, 0) << "build index " << level << ": water triangles with the ground above them everywhere";
+    }
+    EXPECT_EQ(withWater, (std::set<int>{11, 16, 19, 20}));
 }
 
 // With the starter car (the slowest) and the top car (the fastest, which meets the bends and the loop quickest).
