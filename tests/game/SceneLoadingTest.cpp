@@ -57,10 +57,19 @@ TEST_F(SceneLoading, TwoStageLoadsWaitThenLoadTheirTarget) {
         EXPECT_TRUE(shown("loadingScreen")) << label;
         tw().advance(c.secondWait - 0.06);
         EXPECT_FALSE(*async) << label;
-        tw().advance(0.08);
-        ASSERT_TRUE(*async) << label;
-        EXPECT_EQ((*async)->buildIndex(), c.target) << label;
-        EXPECT_EQ(runUntilSceneChanges(), c.target) << label;
+        // The load starts within the next 0.08 s. A small scene can then finish loading at once and take the
+        // component that holds the load with the old scene, so the load is taken as soon as it shows.
+        Handle<GameObject> owner(&tw().object(c.owner));
+        std::shared_ptr<SceneLoad> started;
+        const double until = world().time().time() + 0.08 - 1e-9;
+        while (owner && !started && world().time().time() < until) {
+            world().step();
+            if (owner) started = *async;
+        }
+        ASSERT_TRUE(started) << label;
+        EXPECT_EQ(started->buildIndex(), c.target) << label;
+        // (the scene may have changed already, in the loop above)
+        EXPECT_EQ(owner ? runUntilSceneChanges() : world().activeSceneBuildIndex(), c.target) << label;
         EXPECT_NO_THROW(tw().object("scene " + std::to_string(c.target))) << label;
     }
 }
