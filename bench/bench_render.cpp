@@ -1,9 +1,12 @@
 // What the null renderer adds to every headless frame: gathering the draw list of a scene of 1,000 mesh
-// renderers (in trees of ten), 100 polylines and 100 texts, and a whole frame of that scene.
+// renderers (in trees of ten), 100 polylines and 100 texts, and a whole frame of that scene. And what the GL
+// renderer adds to each mesh upload (scene loads, every re-loft in the editor) for its distant chunks: the
+// clustered list of a terrain-sized grid of 16,000 triangles.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "engine/render/DistantDetail.h"
 #include "engine/render/DrawList.h"
 #include "platform/World.h"
 #include "platform/render/RenderService.h"
@@ -42,5 +45,28 @@ void BM_HeadlessFrame(benchmark::State& state) {
     if (world.service<kb::RenderService>()->lastFrame().stats.meshes != 1000) state.SkipWithError("wrong draw count");
 }
 BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_ClusteredTriangles(benchmark::State& state) {
+    constexpr int n = 90;  // n x n quads, a metre apart, gently rolling
+    std::vector<kb::Vector3> positions;
+    std::vector<std::uint16_t> indices;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            positions.push_back({static_cast<float>(i), 0.3f * static_cast<float>((i * 7 + j * 3) % 5),
+                                 static_cast<float>(j)});
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const auto a = static_cast<std::uint16_t>(j * (n + 1) + i);
+            const auto c = static_cast<std::uint16_t>(a + n + 1);
+            indices.insert(indices.end(), {a, c, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 1), c,
+                                           static_cast<std::uint16_t>(c + 1)});
+        }
+    for (auto _ : state) {
+        const auto coarse = kb::render::clusteredTriangles(positions, indices.data(), indices.size(), 2.0f);
+        benchmark::DoNotOptimize(coarse.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(indices.size() / 3));
+}
+BENCHMARK(BM_ClusteredTriangles)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
