@@ -52,7 +52,13 @@ inline bool rerunUnderXvfb(std::string& output, int& status) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     TempDir dir;
     const std::string log = (dir / "log.txt").string();
-    const std::string cmd = "KB_TEST_UNDER_XVFB=1 xvfb-run -a -s '-screen 0 1280x720x24' '" + selfPath() +
+    // No leak check at the child's exit: the window run inside is run with leak checking off anyway (the
+    // driver's allocations live as long as the process), and the checker's own thread crashes now and then
+    // while stopping the driver's threads at exit ("Tracer caught signal 11"), failing a test that passed.
+    std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+    for (size_t q = asan.find('\''); q != std::string::npos; q = asan.find('\'', q + 4)) asan.replace(q, 1, "'\\''");
+    const std::string cmd = "KB_TEST_UNDER_XVFB=1 ASAN_OPTIONS='" + asan +
+                            ":detect_leaks=0' xvfb-run -a -s '-screen 0 1280x720x24' '" + selfPath() +
                             "' --gtest_filter=" + info->test_suite_name() + "." + info->name() + " > '" + log + "' 2>&1";
     status = std::system(cmd.c_str());
     std::ifstream in(log);
