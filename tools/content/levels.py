@@ -238,15 +238,18 @@ def water_mesh(name, bounds, cell, hs, level):
     x0, z0 = bounds[0], bounds[1]
     nz, nx = len(hs), len(hs[0])
     m = ml.Mesh(name)
+
+    def wet(j, c):
+        return min(hs[j][c], hs[j][c + 1], hs[j + 1][c], hs[j + 1][c + 1]) < level
+
     for j in range(nz - 1):
         i = 0
         while i < nx - 1:
-            wet = lambda c: min(hs[j][c], hs[j][c + 1], hs[j + 1][c], hs[j + 1][c + 1]) < level
-            if not wet(i):
+            if not wet(j, i):
                 i += 1
                 continue
             start = i
-            while i < nx - 1 and wet(i):
+            while i < nx - 1 and wet(j, i):
                 i += 1
             xa, xb = x0 + start * cell, x0 + i * cell
             za, zb = z0 + j * cell, z0 + (j + 1) * cell

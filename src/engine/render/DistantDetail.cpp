@@ -35,15 +35,14 @@ std::vector<std::uint16_t> clusteredTriangles(const std::vector<Vector3>& positi
         return out;
     }
     std::unordered_map<CellKey, std::uint16_t, CellHash> standIn;
-    std::unordered_map<std::uint16_t, std::uint16_t> mapped;
+    std::vector<std::int32_t> mapped(positions.size(), -1);  // each vertex's stand-in, once looked up
     auto rep = [&](std::uint16_t v) {
-        auto it = mapped.find(v);
-        if (it != mapped.end()) return it->second;
-        const Vector3& p = positions[v];
-        const std::uint16_t r = standIn.try_emplace(CellKey{cellOf(p.x, cell), cellOf(p.y, cell), cellOf(p.z, cell)}, v)
-                                    .first->second;
-        mapped.emplace(v, r);
-        return r;
+        if (mapped[v] < 0) {
+            const Vector3& p = positions[v];
+            mapped[v] = standIn.try_emplace(CellKey{cellOf(p.x, cell), cellOf(p.y, cell), cellOf(p.z, cell)}, v)
+                            .first->second;
+        }
+        return static_cast<std::uint16_t>(mapped[v]);
     };
     // A kept triangle by its corners rotated to start at the smallest (the winding, and so the facing, stays).
     std::unordered_set<std::uint64_t> kept;
