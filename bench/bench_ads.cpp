@@ -38,12 +38,8 @@ enum State { BannerShown, BannerHidden, AdsOff };
 void BM_AdsControllerFrameStep(benchmark::State& state) {
     AdsBench b(true);
     switch (static_cast<State>(state.range(0))) {
-        case BannerShown:
-            AdsController::banner_hide = 1;
-            break;
-        case BannerHidden:
-            AdsController::banner_hide = 0;
-            break;
+        case BannerShown: AdsController::banner_hide = 1; break;
+        case BannerHidden: AdsController::banner_hide = 0; break;
         case AdsOff:  // nothing exists to show or hide
             b.controller->DisableAds();
             AdsController::adcounter = 1;

@@ -34,9 +34,9 @@ void BM_MixCallback(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     // Seconds of sound mixed per second of work (how many times faster than real time).
-    state.counters["x_realtime"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * (static_cast<double>(kFrames) / 48000.0),
-        benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * (static_cast<double>(kFrames) / 48000.0),
+                           benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MixCallback)->Arg(1)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
 

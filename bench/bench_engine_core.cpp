@@ -31,8 +31,9 @@ std::string sceneJson(int objects, const char* type) {
         s += R"({"id": ")" + id + R"(", "name": ")" + id + R"(", "position": [1, 2, 3], "rotation": [0, 45, 0])";
         if (i % 10) s += R"(, "parent": "o)" + std::to_string(i - i % 10) + "\"";
         s += R"(, "components": [)";
-        for (int c = 0; c < 3; ++c) s += std::string(c ? "," : "") + R"({"type": ")" + type + R"(", )" +
-                                        (std::string(type) == "BenchIdle" ? R"("value": 1.5})" : R"("frames": 0})");
+        for (int c = 0; c < 3; ++c)
+            s += std::string(c ? "," : "") + R"({"type": ")" + type + R"(", )" +
+                 (std::string(type) == "BenchIdle" ? R"("value": 1.5})" : R"("frames": 0})");
         s += "]}";
     }
     return s + "]}";

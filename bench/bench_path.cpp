@@ -86,7 +86,8 @@ std::string mapScene(int karts) {
         places += std::string(k ? ", " : "") + "{\"KartTransform\": {\"ref\": \"" + id + "\"}}";
     }
     s += ",\n{\"id\": \"map\", \"name\": \"Map\", \"components\": [{\"type\": \"WaypointMap\", "
-         "\"_splineFormer\": {\"ref\": \"road\", \"component\": \"SplineFormer\"}, \"_places\": [" + places +
+         "\"_splineFormer\": {\"ref\": \"road\", \"component\": \"SplineFormer\"}, \"_places\": [" +
+         places +
          "], \"_text\": {\"ref\": \"text\", \"component\": \"TextMesh\"}, \"_player\": {\"ref\": \"kart0\"}}]}]}";
     return s;
 }
@@ -107,7 +108,8 @@ void RaceMapFrame(benchmark::State& state) {
     size_t i = 0;
     for (auto _ : state) {
         for (int k = 0; k < karts; ++k)  // spread out, at slightly different speeds, so the ranking changes
-            kart[static_cast<size_t>(k)]->setPosition(points[(i * static_cast<size_t>(10 + k) / 10 + static_cast<size_t>(k) * 97) % points.size()]);
+            kart[static_cast<size_t>(k)]->setPosition(
+                points[(i * static_cast<size_t>(10 + k) / 10 + static_cast<size_t>(k) * 97) % points.size()]);
         map.onFrame();
         ++i;
     }

@@ -31,7 +31,7 @@ MeshPtr road() { return test::makeStripMesh(kRoadLength, kRoadWidth, 1500, 20, r
 
 // Drives a kart body the way the kart driver does: an acceleration along its heading every physics step.
 class BenchKart : public Component {
-  public:
+public:
     void onPhysicsStep() override {
         auto* rb = gameObject().getComponent<RigidBody>();
         if (rb->velocity().magnitude() < 10.0f) rb->addRelativeForce({0, 0, 6.0f}, ForceMode::Acceleration);
@@ -53,8 +53,7 @@ struct RaceScene {
         for (int i = 0; i < 50; ++i) {
             const float z = 20.0f + 28.0f * static_cast<float>(i);
             const float x = (i % 2 ? 1.0f : -1.0f) * (kRoadWidth * 0.5f + 1.0f);
-            test::addStaticBox(w.world(), "Barrier" + std::to_string(i), {x, roadHeight(x, z) + 0.5f, z},
-                               {1, 1, 3});
+            test::addStaticBox(w.world(), "Barrier" + std::to_string(i), {x, roadHeight(x, z) + 0.5f, z}, {1, 1, 3});
         }
         car = &test::spawnTestCar(w.world(), {0, roadHeight(0, 30) + 0.6f, 30});
         car->getComponent<DriveController>()->throttleForward = 1.0f;
@@ -81,8 +80,7 @@ struct RaceScene {
         };
         if (car->transform().position().z > kRoadLength - 50.0f) back(*car, 30.0f);
         for (GameObject* k : karts)
-            if (k->transform().position().z > kRoadLength - 50.0f ||
-                std::fabs(k->transform().position().x) > 6.0f) {
+            if (k->transform().position().z > kRoadLength - 50.0f || std::fabs(k->transform().position().x) > 6.0f) {
                 k->transform().setRotation(Quaternion::identity());
                 back(*k, 60.0f);
                 k->transform().setPosition({0, k->transform().position().y, 60.0f});
@@ -101,8 +99,7 @@ void BM_PhysicsStepRaceScene(benchmark::State& state) {
     int moving = 0;
     for (GameObject* k : scene.karts) {
         const Vector3 p = k->transform().position();
-        if (std::fabs(p.y - roadHeight(p.x, p.z)) < 1.0f && !k->getComponent<RigidBody>()->isSleeping())
-            ++moving;
+        if (std::fabs(p.y - roadHeight(p.x, p.z)) < 1.0f && !k->getComponent<RigidBody>()->isSleeping()) ++moving;
     }
     state.counters["karts_on_road"] = moving;
 }
@@ -127,8 +124,7 @@ void BM_RoadColliderRebuild(benchmark::State& state) {
         state.ResumeTiming();
         physics.syncTransforms();
     }
-    if (!physics.raycast({0, 50, 700}, {0, -1, 0}, 100.0f))
-        state.SkipWithError("the rebuilt road is not hit");
+    if (!physics.raycast({0, 50, 700}, {0, -1, 0}, 100.0f)) state.SkipWithError("the rebuilt road is not hit");
 }
 BENCHMARK(BM_RoadColliderRebuild)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

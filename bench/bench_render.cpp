@@ -14,16 +14,20 @@
 namespace {
 
 std::string sceneJson() {
-    std::string s = R"({"objects": [ {"id": "cam", "name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera"}]})";
+    std::string s =
+        R"({"objects": [ {"id": "cam", "name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera"}]})";
     for (int i = 0; i < 1000; ++i) {
         const std::string id = "m" + std::to_string(i);
         s += R"(, {"id": ")" + id + R"(", "name": ")" + id + R"(", "position": [1, 2, 3], "rotation": [0, 45, 0])";
         if (i % 10) s += R"(, "parent": "m)" + std::to_string(i - i % 10) + "\"";
-        s += R"(, "components": [{"type": "MeshFilter", "Mesh": {"asset": "primitives/cube"}}, {"type": "MeshRenderer"}]})";
+        s +=
+            R"(, "components": [{"type": "MeshFilter", "Mesh": {"asset": "primitives/cube"}}, {"type": "MeshRenderer"}]})";
     }
     for (int i = 0; i < 100; ++i) {
-        s += R"(, {"id": "l)" + std::to_string(i) + R"(", "name": "l", "components": [)"
-             R"({"type": "LineRenderer", "positions": [[0,0,0],[1,0,0],[2,0,1]]}, {"type": "TextMesh", "text": "1:Kart3"}]})";
+        s +=
+            R"(, {"id": "l)" + std::to_string(i) +
+            R"(", "name": "l", "components": [)"
+            R"({"type": "LineRenderer", "positions": [[0,0,0],[1,0,0],[2,0,1]]}, {"type": "TextMesh", "text": "1:Kart3"}]})";
     }
     return s + "]}";
 }
@@ -52,14 +56,14 @@ void BM_ClusteredTriangles(benchmark::State& state) {
     std::vector<std::uint16_t> indices;
     for (int j = 0; j <= n; ++j)
         for (int i = 0; i <= n; ++i)
-            positions.push_back({static_cast<float>(i), 0.3f * static_cast<float>((i * 7 + j * 3) % 5),
-                                 static_cast<float>(j)});
+            positions.push_back(
+                {static_cast<float>(i), 0.3f * static_cast<float>((i * 7 + j * 3) % 5), static_cast<float>(j)});
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
             const auto a = static_cast<std::uint16_t>(j * (n + 1) + i);
             const auto c = static_cast<std::uint16_t>(a + n + 1);
-            indices.insert(indices.end(), {a, c, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 1), c,
-                                           static_cast<std::uint16_t>(c + 1)});
+            indices.insert(indices.end(), {a, c, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 1),
+                                           c, static_cast<std::uint16_t>(c + 1)});
         }
     for (auto _ : state) {
         const auto coarse = kb::render::clusteredTriangles(positions, indices.data(), indices.size(), 2.0f);

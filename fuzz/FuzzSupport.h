@@ -25,7 +25,7 @@ inline void check(bool ok, const std::string& what) {
 
 // A fresh folder (in memory when /dev/shm is there: the preference store syncs every write).
 class ScratchFolder {
-  public:
+public:
     ScratchFolder() {
         namespace fs = std::filesystem;
         const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
@@ -48,7 +48,7 @@ class ScratchFolder {
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
 
-  private:
+private:
     std::filesystem::path path_;
 };
 

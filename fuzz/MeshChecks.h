@@ -33,7 +33,8 @@ template <class V>
 void checkSameChannel(const std::vector<V>& a, const std::vector<V>& b, float tolerance, const char* channel) {
     check(a.size() == b.size(), std::string(channel) + ": count changed in the round trip");
     for (std::size_t i = 0; i < a.size(); ++i)
-        check(sameFloats(a[i], b[i], tolerance), std::string(channel) + " " + std::to_string(i) + " changed in the round trip");
+        check(sameFloats(a[i], b[i], tolerance),
+              std::string(channel) + " " + std::to_string(i) + " changed in the round trip");
 }
 
 }  // namespace kb::fuzz

@@ -43,8 +43,8 @@ using Model = std::map<std::string, Stored>;
 
 std::string key(FuzzedDataProvider& in) {
     // Mostly a few keys (overwrites, case, kind changes), sometimes any bytes.
-    static const char* const pool[] = {"Total_Coin", "total_coin", "Current_Car", "PrchasedVehicle1", "AdsEnabled",
-                                       "", "k", "'; DROP TABLE preferences; --"};
+    static const char* const pool[] = {"Total_Coin", "total_coin", "Current_Car", "PrchasedVehicle1",
+                                       "AdsEnabled", "",           "k",           "'; DROP TABLE preferences; --"};
     if (in.ConsumeBool()) return pool[in.ConsumeIntegralInRange<std::size_t>(0, std::size(pool) - 1)];
     return in.ConsumeRandomLengthString(64);
 }

@@ -35,14 +35,16 @@ struct Weld {
     std::vector<int> Ids;
     kb::Handle<kb::GameObject> Anchor;
     static void describeFields(kb::FieldList<Weld>& f) {
-        f.field("Enabled", &Weld::Enabled).field("Distance", &Weld::Distance).field("Ids", &Weld::Ids)
+        f.field("Enabled", &Weld::Enabled)
+            .field("Distance", &Weld::Distance)
+            .field("Ids", &Weld::Ids)
             .field("Anchor", &Weld::Anchor);
     }
 };
 
 // One field of every kind a component can register, so the codecs see every shape of value.
 class FuzzProbe : public kb::Component {
-  public:
+public:
     bool Flag = false;
     int Count = 0;
     std::uint8_t Small = 0;
@@ -97,17 +99,31 @@ class FuzzProbe : public kb::Component {
     }
 
     static void describe(kb::TypeBuilder<FuzzProbe>& t) {
-        t.field("Flag", &FuzzProbe::Flag).field("Count", &FuzzProbe::Count).field("Small", &FuzzProbe::Small)
-            .field("Big", &FuzzProbe::Big).field("Unsigned", &FuzzProbe::Unsigned)
-            .field("Scale", &FuzzProbe::Scale).field("Precise", &FuzzProbe::Precise)
-            .field("Label", &FuzzProbe::Label).field("Mode", &FuzzProbe::Mode)
-            .field("Number", &FuzzProbe::Number).field("V2", &FuzzProbe::V2).field("V3", &FuzzProbe::V3)
-            .field("V4", &FuzzProbe::V4).field("Q", &FuzzProbe::Q).field("C", &FuzzProbe::C)
-            .field("Target", &FuzzProbe::Target).field("Peer", &FuzzProbe::Peer)
-            .field("Filter", &FuzzProbe::Filter).field("Items", &FuzzProbe::Items)
-            .field("Peers", &FuzzProbe::Peers).field("Welds", &FuzzProbe::Welds)
-            .field("Grid", &FuzzProbe::Grid).field("Optional", &FuzzProbe::Optional)
-            .field("Mesh", &FuzzProbe::Mesh).field("Spawn", &FuzzProbe::Spawn);
+        t.field("Flag", &FuzzProbe::Flag)
+            .field("Count", &FuzzProbe::Count)
+            .field("Small", &FuzzProbe::Small)
+            .field("Big", &FuzzProbe::Big)
+            .field("Unsigned", &FuzzProbe::Unsigned)
+            .field("Scale", &FuzzProbe::Scale)
+            .field("Precise", &FuzzProbe::Precise)
+            .field("Label", &FuzzProbe::Label)
+            .field("Mode", &FuzzProbe::Mode)
+            .field("Number", &FuzzProbe::Number)
+            .field("V2", &FuzzProbe::V2)
+            .field("V3", &FuzzProbe::V3)
+            .field("V4", &FuzzProbe::V4)
+            .field("Q", &FuzzProbe::Q)
+            .field("C", &FuzzProbe::C)
+            .field("Target", &FuzzProbe::Target)
+            .field("Peer", &FuzzProbe::Peer)
+            .field("Filter", &FuzzProbe::Filter)
+            .field("Items", &FuzzProbe::Items)
+            .field("Peers", &FuzzProbe::Peers)
+            .field("Welds", &FuzzProbe::Welds)
+            .field("Grid", &FuzzProbe::Grid)
+            .field("Optional", &FuzzProbe::Optional)
+            .field("Mesh", &FuzzProbe::Mesh)
+            .field("Spawn", &FuzzProbe::Spawn);
     }
 };
 void registerFuzzTypes(kb::TypeRegistry& r) { r.add<FuzzProbe>("FuzzProbe"); }
@@ -195,9 +211,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         loaded = true;
     } catch (const kb::SceneFileError& e) {
         kb::fuzz::check(e.file() == "fuzz.json", std::string("the error names another file: ") + e.what());
-        kb::fuzz::check(countObjects(world) == baseObjects && world.findObject("Keep") &&
-                            world.activeSceneName() == "base.json",
-                        std::string("a bad scene changed the running one: ") + e.what());
+        kb::fuzz::check(
+            countObjects(world) == baseObjects && world.findObject("Keep") && world.activeSceneName() == "base.json",
+            std::string("a bad scene changed the running one: ") + e.what());
     }
     if (loaded) world.run(3);
 
@@ -215,8 +231,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             world.instantiate(t, {1, 2, 3}, kb::Quaternion::identity());
             world.run(2);
         } catch (const kb::SceneFileError& e) {
-            kb::fuzz::check(e.file() == "templates/fuzz.json", std::string("the error names another file: ") + e.what());
-            kb::fuzz::check(countObjects(world) == before, std::string("a bad template left objects behind: ") + e.what());
+            kb::fuzz::check(e.file() == "templates/fuzz.json",
+                            std::string("the error names another file: ") + e.what());
+            kb::fuzz::check(countObjects(world) == before,
+                            std::string("a bad template left objects behind: ") + e.what());
         }
     } catch (const kb::SceneFileError&) {
         // Not JSON: the scene load above already said so.

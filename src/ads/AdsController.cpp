@@ -115,13 +115,9 @@ void AdsController::ChangeBannerSize(BannerSize size) {
     if (AdsEnabled()) RequestBanner();
 }
 
-int AdsController::GetBannerWidth() const {
-    return static_cast<int>(std::lround(world().input().screenSize().x));
-}
+int AdsController::GetBannerWidth() const { return static_cast<int>(std::lround(world().input().screenSize().x)); }
 
-int AdsController::GetBannerHeight() const {
-    return kb::AdSize::smartBannerHeight(world().input().screenSize().y);
-}
+int AdsController::GetBannerHeight() const { return kb::AdSize::smartBannerHeight(world().input().screenSize().y); }
 
 void AdsController::ShowInterstitial() {
     if (AdsEnabled() && interstitial && interstitial->isLoaded()) interstitial->show();
@@ -135,9 +131,7 @@ void AdsController::ShowRewardBasedVideo(RewardedVideoCallback callback) {
     rewardBasedVideo->show();
 }
 
-bool AdsController::IsRewardedBasedVideoLoaded() const {
-    return rewardBasedVideo && rewardBasedVideo->isLoaded();
-}
+bool AdsController::IsRewardedBasedVideoLoaded() const { return rewardBasedVideo && rewardBasedVideo->isLoaded(); }
 
 void AdsController::DisableAds() {
     prefs().setString(kAdsEnabled, kNo);

@@ -28,13 +28,7 @@ enum class BannerPosition : int {
     BottomRight = 5,
     Center = 6
 };
-enum class BannerSize : int {
-    Banner = 0,
-    MediumRectangle = 1,
-    IABBanner = 2,
-    Leaderboard = 3,
-    SmartBanner = 4
-};
+enum class BannerSize : int { Banner = 0, MediumRectangle = 1, IABBanner = 2, Leaderboard = 3, SmartBanner = 4 };
 
 template <>
 struct kb::EnumNames<BannerPosition> {
@@ -43,8 +37,7 @@ struct kb::EnumNames<BannerPosition> {
 };
 template <>
 struct kb::EnumNames<BannerSize> {
-    static constexpr const char* names[] = {"Banner", "MediumRectangle", "IABBanner", "Leaderboard",
-                                            "SmartBanner"};
+    static constexpr const char* names[] = {"Banner", "MediumRectangle", "IABBanner", "Leaderboard", "SmartBanner"};
 };
 
 using OnInterstitialAdLoadedAction = std::function<void()>;
@@ -53,7 +46,7 @@ using OnRewardBasedVideoAdLoadedAction = std::function<void()>;
 using RewardedVideoCallback = std::function<void(bool)>;
 
 class AdsController : public kb::Component {
-  public:
+public:
     // 1 asks for an interstitial as soon as one is loaded (reset to 0 when shown); other values ask for nothing.
     static inline std::int32_t adcounter = 0;
     // 1 asks for the banner to be shown, 0 for it to be hidden; other values ask for nothing.
@@ -107,7 +100,7 @@ class AdsController : public kb::Component {
     static constexpr float kInterstitialRetrySeconds = 10.0f;
     static constexpr float kRewardedRetrySeconds = 30.0f;
 
-  private:
+private:
     void RequestBanner();
     void RequestInterstitial();
     void RequestRewardBasedVideo();

@@ -37,6 +37,5 @@ int runEditCommand(int argc, char** argv) {
     o.assetRoot = assets;
     o.exportRoot = exportDir;
     o.input = input;
-    return kb::editor::runEditor(o,
-                                 std::make_unique<kb::editor::SplineAccessFor<SplineFormer, SplineNode>>());
+    return kb::editor::runEditor(o, std::make_unique<kb::editor::SplineAccessFor<SplineFormer, SplineNode>>());
 }

@@ -59,7 +59,7 @@ namespace {
 // Writes "write KIND KEY VALUE" before each write and "done" once it returned, each line with one write(2),
 // so a process killed at any moment leaves whole lines for every write that had returned.
 class TracingStore final : public PreferenceStore {
-  public:
+public:
     TracingStore(std::unique_ptr<PreferenceStore> inner, int fd) : inner_(std::move(inner)), fd_(fd) {}
     ~TracingStore() override {
         if (fd_ >= 0) ::close(fd_);
@@ -80,7 +80,7 @@ class TracingStore final : public PreferenceStore {
     }
     long long writes() const { return writes_; }
 
-  private:
+private:
     static std::string escape(std::string_view s) {
         std::string out;
         for (char c : s) {
@@ -154,8 +154,7 @@ Census census(World& world) {
                                                    v.OnAdClosed.size() + v.OnAdRewarded.size());
     }
     if (CollectingEffectController* coins = CollectingEffectController::_instance.get())
-        c.strayCoinPool =
-            inKeptTree(world, coins->gameObject()) || !world.findFirst<CollectingEffectController>();
+        c.strayCoinPool = inKeptTree(world, coins->gameObject()) || !world.findFirst<CollectingEffectController>();
     return c;
 }
 
@@ -190,7 +189,7 @@ enum class SceneKind { Level, Garage, BikeGarage, Other };
 // ---------------------------------------------------------------- the run
 
 class SoakRun {
-  public:
+public:
     SoakRun(World& world, const SoakOptions& options, int start, TracingStore* store)
         : world_(world), options_(options), store_(store), scenes_(static_cast<int>(world.build().size())) {
         stats_.resize(static_cast<size_t>(scenes_));
@@ -200,7 +199,7 @@ class SoakRun {
 
     int run();
 
-  private:
+private:
     struct Visit {
         int buildIndex = -1;
         SceneKind kind = SceneKind::Other;
@@ -313,8 +312,7 @@ void SoakRun::sceneChanged() {
         case SceneKind::Garage:
             // Browse and buy (when the coins suffice), back to the first car, which is always owned, and on
             // to the level choice with it (a car that is not owned hides that button).
-            v.steps = {{"Next"}, {"Buy"},  {"Next"},           {"Buy"},
-                       {"Prev"}, {"Prev"}, {"SettingsButton"}, {"SettingsClose"}};
+            v.steps = {{"Next"}, {"Buy"}, {"Next"}, {"Buy"}, {"Prev"}, {"Prev"}, {"SettingsButton"}, {"SettingsClose"}};
             if (!v.extra && index + 1 == planned_) v.steps.push_back({"Next_btn", true});
             v.waitUntil = 30;
             break;
@@ -322,8 +320,7 @@ void SoakRun::sceneChanged() {
             v.steps = {{"Next"}, {"Next"}, {"Prev"}};
             v.waitUntil = 30;
             break;
-        case SceneKind::Other:
-            break;
+        case SceneKind::Other: break;
     }
     if (index >= 0 && index < scenes_) {
         SceneStats& s = stats_[static_cast<size_t>(index)];
@@ -343,8 +340,8 @@ void SoakRun::checkEntry() {
     if (c.strayCoinPool)
         problem("a coin effect of a scene that is gone still holds its pool in " + world_.activeSceneName());
     if (c.liveBanners > 1 || c.liveInterstitials > 1)
-        problem("ads left behind in " + world_.activeSceneName() + ": " + std::to_string(c.liveBanners) +
-                " banners, " + std::to_string(c.liveInterstitials) + " interstitials");
+        problem("ads left behind in " + world_.activeSceneName() + ": " + std::to_string(c.liveBanners) + " banners, " +
+                std::to_string(c.liveInterstitials) + " interstitials");
     // Memory is compared at like moments: entering the first scene of a cycle. The warm-up is the first
     // cycle.
     if (cycles_ > cyclesReported_) {
@@ -353,20 +350,18 @@ void SoakRun::checkEntry() {
         char line[160];
 #if defined(__GLIBC__)
         const struct mallinfo2 heap = mallinfo2();
-        std::snprintf(line, sizeof line,
-                      "Soak: cycle %d done at frame %lld: resident %lld KB, heap in use %zu KB", cycles_,
-                      frame_, rssCycle_, (heap.uordblks + heap.hblkhd) / 1024);
+        std::snprintf(line, sizeof line, "Soak: cycle %d done at frame %lld: resident %lld KB, heap in use %zu KB",
+                      cycles_, frame_, rssCycle_, (heap.uordblks + heap.hblkhd) / 1024);
 #else
-        std::snprintf(line, sizeof line, "Soak: cycle %d done at frame %lld: resident %lld KB", cycles_,
-                      frame_, rssCycle_);
+        std::snprintf(line, sizeof line, "Soak: cycle %d done at frame %lld: resident %lld KB", cycles_, frame_,
+                      rssCycle_);
 #endif
         log::info(line);
         if (warmUpFrame_ < 0) {
             warmUpFrame_ = frame_;
             rssWarmUp_ = rssCycle_;
             keptAtWarmUp_ = c.keptObjects;
-            warmUpSeconds_ =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+            warmUpSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
         }
     }
     if (keptAtWarmUp_ >= 0 && c.keptObjects > keptAtWarmUp_)
@@ -382,9 +377,8 @@ void SoakRun::checkEntry() {
     }
     auto grew = [&](const char* what, long long first, long long now) {
         if (now > first)
-            problem(s.name + " (build index " + std::to_string(index) + ", visit " +
-                    std::to_string(s.visits) + "): " + what + " " + std::to_string(now) + " on entry, " +
-                    std::to_string(first) + " on the first visit");
+            problem(s.name + " (build index " + std::to_string(index) + ", visit " + std::to_string(s.visits) + "): " +
+                    what + " " + std::to_string(now) + " on entry, " + std::to_string(first) + " on the first visit");
     };
     grew("scene objects", s.first.sceneObjects, c.sceneObjects);
     grew("routines", s.first.routines, c.routines);
@@ -505,14 +499,13 @@ bool SoakRun::report() {
     const long long rssEnd = residentKb();
     const Census end = census(world_);
     char line[256];
-    std::snprintf(line, sizeof line, "Soak: %lld frames in %.1f s (%.0f frames per second), %d cycles",
-                  frame_, seconds, seconds > 0 ? static_cast<double>(frame_) / seconds : 0.0, cycles_);
+    std::snprintf(line, sizeof line, "Soak: %lld frames in %.1f s (%.0f frames per second), %d cycles", frame_, seconds,
+                  seconds > 0 ? static_cast<double>(frame_) / seconds : 0.0, cycles_);
     log::info(line);
-    std::snprintf(
-        line, sizeof line,
-        "Soak: %lld scene changes (%lld loads started by the soak, %lld buttons that leave pressed), "
-        "%lld button presses, %d ads closed",
-        sceneChanges_, soakLoads_, leavingPresses_, presses_, adsClosed_);
+    std::snprintf(line, sizeof line,
+                  "Soak: %lld scene changes (%lld loads started by the soak, %lld buttons that leave pressed), "
+                  "%lld button presses, %d ads closed",
+                  sceneChanges_, soakLoads_, leavingPresses_, presses_, adsClosed_);
     log::info(line);
     for (int i = 0; i < scenes_; ++i) {
         const SceneStats& s = stats_[static_cast<size_t>(i)];
@@ -520,30 +513,27 @@ bool SoakRun::report() {
             if (cycles_ >= 1) problem("build index " + std::to_string(i) + " was never visited");
             continue;
         }
-        std::snprintf(
-            line, sizeof line,
-            "Soak: %2d %-24s %4d visits; on entry %lld..%lld objects, %lld..%lld routines, %lld..%lld calls",
-            i, s.name.c_str(), s.visits, s.low.sceneObjects, s.high.sceneObjects, s.low.routines,
-            s.high.routines, s.low.calls, s.high.calls);
+        std::snprintf(line, sizeof line,
+                      "Soak: %2d %-24s %4d visits; on entry %lld..%lld objects, %lld..%lld routines, %lld..%lld calls",
+                      i, s.name.c_str(), s.visits, s.low.sceneObjects, s.high.sceneObjects, s.low.routines,
+                      s.high.routines, s.low.calls, s.high.calls);
         log::info(line);
     }
     std::snprintf(line, sizeof line, "Soak: %lld objects kept across scene loads, %lld progress writes",
                   end.keptObjects, store_ ? store_->writes() : 0LL);
     log::info(line);
     if (cycles_ < 2) {
-        std::snprintf(
-            line, sizeof line,
-            "Soak: resident memory %lld KB at the start, %lld KB at the end; growth not judged: the run "
-            "ended before two whole cycles",
-            rssStart_, rssEnd);
+        std::snprintf(line, sizeof line,
+                      "Soak: resident memory %lld KB at the start, %lld KB at the end; growth not judged: the run "
+                      "ended before two whole cycles",
+                      rssStart_, rssEnd);
         log::info(line);
     } else {
         const long long growth = rssCycle_ - rssWarmUp_;
-        std::snprintf(
-            line, sizeof line,
-            "Soak: resident memory %lld KB at the start, %lld KB after the warm-up (frame %lld, %.1f s), "
-            "%lld KB after cycle %d: %+lld KB; %lld KB at the end",
-            rssStart_, rssWarmUp_, warmUpFrame_, warmUpSeconds_, rssCycle_, cycles_, growth, rssEnd);
+        std::snprintf(line, sizeof line,
+                      "Soak: resident memory %lld KB at the start, %lld KB after the warm-up (frame %lld, %.1f s), "
+                      "%lld KB after cycle %d: %+lld KB; %lld KB at the end",
+                      rssStart_, rssWarmUp_, warmUpFrame_, warmUpSeconds_, rssCycle_, cycles_, growth, rssEnd);
         log::info(line);
 #if defined(__SANITIZE_ADDRESS__)
         // Freed memory waits in the sanitizer's quarantine, so resident memory says nothing here; the leak
@@ -564,8 +554,8 @@ bool SoakRun::report() {
 int runSoak(const RunOptions& options, const SoakOptions& soak) {
     try {
         if (options.seed) random::setSeed(*options.seed);
-        auto world = std::make_unique<World>(
-            options.assetDir.empty() ? std::filesystem::path() : std::filesystem::path(options.assetDir));
+        auto world = std::make_unique<World>(options.assetDir.empty() ? std::filesystem::path()
+                                                                      : std::filesystem::path(options.assetDir));
         world->setBuild(readBuildFile(world->assetRoot() / "build.json"));
         if (world->build().empty()) throw std::runtime_error("the build has no scenes");
         const std::filesystem::path dir = engine::dataDirOrDefault(
@@ -575,8 +565,8 @@ int runSoak(const RunOptions& options, const SoakOptions& soak) {
             fd = ::open(soak.traceWrites.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
             if (fd < 0) throw std::runtime_error("cannot open the write trace " + soak.traceWrites);
         }
-        auto store = std::make_shared<TracingStore>(
-            engine::SqlitePreferenceStore::open(dir / engine::kPreferenceFileName), fd);
+        auto store =
+            std::make_shared<TracingStore>(engine::SqlitePreferenceStore::open(dir / engine::kPreferenceFileName), fd);
         world->setService<PreferenceStore>(store);
         world->setFixedFrameTime(static_cast<float>(options.frameTime));
         if (!options.adSettings.empty())

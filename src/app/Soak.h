@@ -15,9 +15,8 @@ class App;
 namespace kb::app {
 
 struct SoakOptions {
-    long long frames = -1;  // -1: no soak run
-    long long sceneFrames =
-        0;  // frames a visit may take before the soak leaves; 0: 3600 for a level, 600 others
+    long long frames = -1;        // -1: no soak run
+    long long sceneFrames = 0;    // frames a visit may take before the soak leaves; 0: 3600 for a level, 600 others
     std::string traceWrites;      // a file that gets one line per completed progress write
     long long rssLimitKb = 1024;  // allowed growth of resident memory after the warm-up
 };

@@ -1,12 +1,11 @@
 #include "app/SplineCommand.h"
 
 #include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 
@@ -117,16 +116,18 @@ int waypoints(const Target& target) {
 }  // namespace
 
 int runSplineCommand(int argc, char** argv) {
-    CLI::App app{"Curvewright spline tools: loft a spline into a mesh file, sample its points and waypoints.\n"
-                 "SCENE.json is an ordinary scene file; NAME defaults to the first object carrying a SplineFormer.\n"
-                 "Results are those after the spline's creation and first frame.",
-                 "kerbstone spline"};
+    CLI::App app{
+        "Curvewright spline tools: loft a spline into a mesh file, sample its points and waypoints.\n"
+        "SCENE.json is an ordinary scene file; NAME defaults to the first object carrying a SplineFormer.\n"
+        "Results are those after the spline's creation and first frame.",
+        "kerbstone spline"};
     app.require_subcommand(1);
     Target target;
     int group = 0, points = 0;
     std::string out;
 
-    CLI::App* loftCommand = app.add_subcommand("loft", "Write the result mesh of a lofting group (.gltf, .glb or .obj)");
+    CLI::App* loftCommand =
+        app.add_subcommand("loft", "Write the result mesh of a lofting group (.gltf, .glb or .obj)");
     loftCommand->add_option("scene", target.scene, "Scene file")->required();
     loftCommand->add_option("--object", target.object, "Object carrying the SplineFormer");
     loftCommand->add_option("--group", group, "Index of the lofting group (default 0)");
@@ -154,7 +155,8 @@ int runSplineCommand(int argc, char** argv) {
     try {
         if (*loftCommand) return loft(target, group, out);
         if (*sampleCommand) {
-            if (points < 0) throw Failure("--points: the number of points must not be negative, got " + std::to_string(points));
+            if (points < 0)
+                throw Failure("--points: the number of points must not be negative, got " + std::to_string(points));
             return sample(target, points);
         }
         return waypoints(target);

@@ -20,19 +20,21 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "spline") == 0) return runSplineCommand(argc - 1, argv + 1);
 #endif
     if (argc > 1 && std::strcmp(argv[1], "edit") == 0) return runEditCommand(argc - 1, argv + 1);
-    CLI::App app{"Kerbstone: a driving game with the Curvewright spline road toolkit.\n"
-                 "Modes:\n"
-                 "  kerbstone                              play (opens a window at the home garage)\n"
-                 "  kerbstone --headless --scene N --frames M [--input FILE] [--data-dir D]\n"
-                 "                                         run a scene with no window, printing the log\n"
-                 "  kerbstone spline loft|sample|waypoints SCENE.json ...\n"
-                 "                                         Curvewright tools (kerbstone spline --help)\n"
-                 "  kerbstone edit SCENE.json              edit a scene in a window: move spline nodes, save,\n"
-                 "                                         export lofted meshes (kerbstone edit --help)\n"};
+    CLI::App app{
+        "Kerbstone: a driving game with the Curvewright spline road toolkit.\n"
+        "Modes:\n"
+        "  kerbstone                              play (opens a window at the home garage)\n"
+        "  kerbstone --headless --scene N --frames M [--input FILE] [--data-dir D]\n"
+        "                                         run a scene with no window, printing the log\n"
+        "  kerbstone spline loft|sample|waypoints SCENE.json ...\n"
+        "                                         Curvewright tools (kerbstone spline --help)\n"
+        "  kerbstone edit SCENE.json              edit a scene in a window: move spline nodes, save,\n"
+        "                                         export lofted meshes (kerbstone edit --help)\n"};
     kb::app::RunOptions opts;
     app.add_flag("--headless", opts.headless, "Run without a window, at a fixed frame time");
     app.add_option("--scene", opts.scene, "Build index of the scene to start with")->check(CLI::NonNegativeNumber);
-    app.add_option("--frames", opts.frames, "Number of frames to run (headless: required)")->check(CLI::NonNegativeNumber);
+    app.add_option("--frames", opts.frames, "Number of frames to run (headless: required)")
+        ->check(CLI::NonNegativeNumber);
     app.add_option("--input", opts.inputFile, "Scripted input file for headless runs (JSON events by frame)");
     app.add_option("--data-dir", opts.dataDir, "Folder of the progress store (default $XDG_DATA_HOME/kerbstone)");
     app.add_option("--assets", opts.assetDir, "Asset folder (default: the one the game was built with)");

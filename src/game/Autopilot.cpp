@@ -13,8 +13,8 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/TypeRegistry.h"
-#include "platform/ui/Button.h"
 #include "platform/World.h"
+#include "platform/ui/Button.h"
 #include "spline/SplineFormer.h"
 #include "vehicle/VehicleCamera.h"
 #include "waypoints/WaypointsModule.h"
@@ -118,7 +118,8 @@ bool Autopilot::buildRoute(const kb::Vector3& from) {
     // keep the speed up on the run-up to a loop
     for (size_t i = 0; i < route_.size(); ++i)
         if (route_[i].fullThrottle)
-            for (size_t j = i; j-- > 0 && route_[i].distance - route_[j].distance < 90.0f;) route_[j].fullThrottle = true;
+            for (size_t j = i; j-- > 0 && route_[i].distance - route_[j].distance < 90.0f;)
+                route_[j].fullThrottle = true;
     // where each obstacle stands along the route, and on which side
     for (Obstacle& o : obstacles_) {
         if (!o.object) continue;
@@ -160,15 +161,16 @@ kb::Vector3 Autopilot::pointAt(float distance, kb::Vector3* direction) const {
 }
 
 float Autopilot::targetSpeed(float speed, float grip) const {
-    constexpr float kBrake = 6.5f;   // m/s^2 planned when slowing for a bend
-    constexpr float kSpan = 12.0f;   // metres over which a bend's heading change is measured
+    constexpr float kBrake = 6.5f;  // m/s^2 planned when slowing for a bend
+    constexpr float kSpan = 12.0f;  // metres over which a bend's heading change is measured
     constexpr float kLoopSpeed = 31.0f;
     float allowed = 90.0f;
     const float reach = speed * speed / (2 * kBrake) + 40.0f;
     for (float ahead = 0.0f; ahead < reach; ahead += 4.0f) {
         const float d = progress_ + ahead;
         if (d + kSpan > routeLength()) break;
-        auto it = std::upper_bound(route_.begin(), route_.end(), d, [](float v, const Point& p) { return v < p.distance; });
+        auto it =
+            std::upper_bound(route_.begin(), route_.end(), d, [](float v, const Point& p) { return v < p.distance; });
         if (it != route_.end() && it->fullThrottle) {
             // loops: fast enough to stay on the road over the top, not so fast that the springs bottom out
             if (ahead < 60.0f) allowed = std::min(allowed, kLoopSpeed);
@@ -260,7 +262,8 @@ void Autopilot::drive(VehicleCamera& camera, float dt) {
     // stuck against something, or lying on its roof: put the car back on its wheels
     const float up = car->transform().up().y;
     const bool onLoop = [&] {
-        auto it = std::upper_bound(route_.begin(), route_.end(), progress_, [](float v, const Point& p) { return v < p.distance; });
+        auto it = std::upper_bound(route_.begin(), route_.end(), progress_,
+                                   [](float v, const Point& p) { return v < p.distance; });
         return it != route_.end() && it->fullThrottle && it->position.y - pos.y < 2.0f &&
                std::fabs(it->position.y - route_.front().position.y) > 3.0f;
     }();
@@ -270,8 +273,9 @@ void Autopilot::drive(VehicleCamera& camera, float dt) {
         if (stuckFor_ > 2.5f || upsideDownFor_ > 1.5f) {
             camera.RestCar();
             ++run_.resets;
-            kb::log::info("Autopilot: put the car back on its wheels at " + std::to_string(static_cast<int>(progress_)) +
-                          " m (" + (stuckFor_ > 2.5f ? "stuck" : "on its roof") + ")");
+            kb::log::info("Autopilot: put the car back on its wheels at " +
+                          std::to_string(static_cast<int>(progress_)) + " m (" +
+                          (stuckFor_ > 2.5f ? "stuck" : "on its roof") + ")");
             stuckFor_ = upsideDownFor_ = 0.0f;
         }
     }
@@ -300,9 +304,8 @@ void Autopilot::watchEnd() {
             run_.finished = true;
             run_.seconds = world().time().timeSinceLevelLoad();
             kb::log::info("Autopilot: reached the finish of scene " + std::to_string(run_.buildIndex) + " in " +
-                          fixed1(run_.seconds) + " s (top speed " +
-                          std::to_string(static_cast<int>(run_.topSpeedKmh)) + " km/h, " +
-                          std::to_string(run_.resets) + " resets)");
+                          fixed1(run_.seconds) + " s (top speed " + std::to_string(static_cast<int>(run_.topSpeedKmh)) +
+                          " km/h, " + std::to_string(run_.resets) + " resets)");
             return;
         }
 }

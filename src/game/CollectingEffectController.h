@@ -7,8 +7,8 @@
 #include "platform/Audio.h"
 #include "platform/CollectAnimation.h"
 #include "platform/Component.h"
-#include "platform/Physics.h"
 #include "platform/GameObject.h"
+#include "platform/Physics.h"
 #include "platform/Template.h"
 #include "platform/TypeRegistry.h"
 #include "platform/ui/Text.h"
@@ -17,7 +17,7 @@ class CollectingEffectController : public kb::Component, public kb::CollectSound
 public:
     kb::CollectSoundMode _playSoundMode = kb::CollectSoundMode::None;
     kb::CollectExpansionMode _expansionMode = kb::CollectExpansionMode::Upward;
-    float _emissionRate = 0.1f;  // seconds between two items of a burst
+    float _emissionRate = 0.1f;                 // seconds between two items of a burst
     kb::Handle<kb::GameObject> _itemDisplayer;  // where the items fly: the coin display
     kb::Handle<kb::GameObject> _popPosition;    // where they appear (and whose children they become)
     kb::TemplatePtr _itemPrefab;                // an item carrying a CollectAnimation

@@ -88,9 +88,9 @@ void GameSettings::CancelReset() {
 
 void GameSettings::ConfirmReset() {
     kb::PreferenceStore& store = ProgressKeys::store(world());
-    for (std::string_view key : {ProgressKeys::Total_Coin, ProgressKeys::Current_Car, ProgressKeys::Current_Bike,
-                                 ProgressKeys::Current_Level_number, ProgressKeys::Level_index_number,
-                                 ProgressKeys::Level})
+    for (std::string_view key :
+         {ProgressKeys::Total_Coin, ProgressKeys::Current_Car, ProgressKeys::Current_Bike,
+          ProgressKeys::Current_Level_number, ProgressKeys::Level_index_number, ProgressKeys::Level})
         store.setInt(key, 0);
     for (int i = 0; i < 10; ++i) store.setInt(ProgressKeys::purchasedVehicle(i), 0);
     kb::log::info("Progress reset");
@@ -141,7 +141,8 @@ void Confetti::throwPiece(Piece& p) {
     const kb::Vector3 origin = transform().position();
     t.setPosition(origin + kb::Vector3(uniform(-spread, spread), uniform(0.0f, 0.5f), uniform(-spread, spread)));
     t.setRotation(kb::Quaternion::euler(uniform(0, 360), uniform(0, 360), uniform(0, 360)));
-    p.velocity = kb::Vector3(uniform(-0.35f, 0.35f) * speed, uniform(0.7f, 1.1f) * speed, uniform(-0.35f, 0.35f) * speed);
+    p.velocity =
+        kb::Vector3(uniform(-0.35f, 0.35f) * speed, uniform(0.7f, 1.1f) * speed, uniform(-0.35f, 0.35f) * speed);
     p.spin = kb::Vector3(uniform(-400, 400), uniform(-400, 400), uniform(-400, 400));
     p.age = 0.0f;
     p.object->setActive(true);
@@ -224,7 +225,9 @@ void LevelTimer::onFrame() {
 }
 
 void LevelTimer::describe(kb::TypeBuilder<LevelTimer>& t) {
-    t.field("label", &LevelTimer::label).field("targetSeconds", &LevelTimer::targetSeconds).field("running", &LevelTimer::running);
+    t.field("label", &LevelTimer::label)
+        .field("targetSeconds", &LevelTimer::targetSeconds)
+        .field("running", &LevelTimer::running);
 }
 
 namespace {

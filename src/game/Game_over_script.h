@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "platform/Component.h"
-#include "platform/Physics.h"
 #include "platform/GameObject.h"
+#include "platform/Physics.h"
 #include "platform/TypeRegistry.h"
 
 class Game_over_script : public kb::Component {

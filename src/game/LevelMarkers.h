@@ -8,11 +8,11 @@ public:
     void onFirstFrame() override;
 };
 
-#define KB_LEVEL_MARKER(name, value)                              \
-    class name final : public LevelMarker {                       \
-    public:                                                       \
-        static constexpr int Value = value;                       \
-        int markerValue() const override { return Value; }        \
+#define KB_LEVEL_MARKER(name, value)                       \
+    class name final : public LevelMarker {                \
+    public:                                                \
+        static constexpr int Value = value;                \
+        int markerValue() const override { return Value; } \
     };
 
 KB_LEVEL_MARKER(level_1, 0)

@@ -11,8 +11,8 @@ void LoadingView::updateBar(const std::shared_ptr<kb::SceneLoad>& async, const k
     if (kb::Slider* bar = loadingBar.get()) bar->setValue(async->progress());
 }
 
-kb::Routine LoadingView::stageOne(kb::Component& owner, const kb::Handle<kb::GameObject>& loadingScreen,
-                                  float waitTime, std::function<kb::Routine()> stageTwo) {
+kb::Routine LoadingView::stageOne(kb::Component& owner, const kb::Handle<kb::GameObject>& loadingScreen, float waitTime,
+                                  std::function<kb::Routine()> stageTwo) {
     co_await kb::WaitSeconds{waitTime};
     show(loadingScreen);
     owner.startRoutine(stageTwo());

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "platform/Component.h"
-#include "platform/Physics.h"
 #include "platform/GameObject.h"
+#include "platform/Physics.h"
 #include "platform/TypeRegistry.h"
 
 class WinCrackerScript : public kb::Component {

@@ -3,14 +3,13 @@
 // on the claim panel, and the actions that leave the level (next, restart, home), each a two-stage load.
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/Audio.h"
-#include <string_view>
-
 #include "platform/Component.h"
-#include "platform/Physics.h"
 #include "platform/GameObject.h"
+#include "platform/Physics.h"
 #include "platform/SceneLoad.h"
 #include "platform/Template.h"
 #include "platform/TypeRegistry.h"

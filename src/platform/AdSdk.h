@@ -20,7 +20,7 @@ namespace kb {
 // subscribe or unsubscribe, which takes effect from the next raise.
 template <class... Args>
 class AdEvent {
-  public:
+public:
     using Callback = std::function<void(Args...)>;
     using Token = std::uint64_t;  // 0 is never a subscription
 
@@ -37,8 +37,7 @@ class AdEvent {
     }
     bool unsubscribe(Token token) {
         std::lock_guard lock(mutex_);
-        auto it =
-            std::find_if(list_.begin(), list_.end(), [token](const auto& e) { return e.first == token; });
+        auto it = std::find_if(list_.begin(), list_.end(), [token](const auto& e) { return e.first == token; });
         if (it == list_.end()) return false;
         list_.erase(it);
         return true;
@@ -62,7 +61,7 @@ class AdEvent {
         for (const auto& cb : snapshot) (*cb)(args...);
     }
 
-  private:
+private:
     mutable std::mutex mutex_;
     std::vector<std::pair<Token, std::shared_ptr<Callback>>> list_;
     Token next_ = 1;
@@ -70,7 +69,7 @@ class AdEvent {
 
 // What a load asks for. Naming a test device asks the network for test ads on that device.
 class AdRequest {
-  public:
+public:
     // The test-device name of a simulator or headless run.
     static constexpr std::string_view kTestDeviceSimulator = "SIMULATOR";
 
@@ -81,20 +80,20 @@ class AdRequest {
         return std::find(testDevices_.begin(), testDevices_.end(), device) != testDevices_.end();
     }
 
-  private:
+private:
     friend class Builder;
     std::vector<std::string> testDevices_;
 };
 
 class AdRequest::Builder {
-  public:
+public:
     Builder& addTestDevice(std::string_view device) {
         request_.testDevices_.emplace_back(device);
         return *this;
     }
     AdRequest build() const { return request_; }
 
-  private:
+private:
     AdRequest request_;
 };
 
@@ -121,9 +120,7 @@ struct AdSize {
         const long h = std::lround(screenHeight);
         return h <= 400 ? 32 : h <= 720 ? 50 : 90;
     }
-    int pixelWidth(float screenWidth) const {
-        return smart ? static_cast<int>(std::lround(screenWidth)) : width;
-    }
+    int pixelWidth(float screenWidth) const { return smart ? static_cast<int>(std::lround(screenWidth)) : width; }
     int pixelHeight(float screenHeight) const { return smart ? smartBannerHeight(screenHeight) : height; }
     constexpr bool operator==(const AdSize&) const = default;
 };
@@ -134,7 +131,7 @@ struct AdReward {
 };
 
 class BannerView {
-  public:
+public:
     virtual ~BannerView() = default;
     // Starts a load; a banner that is shown appears once it has loaded.
     virtual void loadAd(const AdRequest& request) = 0;
@@ -149,7 +146,7 @@ class BannerView {
 };
 
 class InterstitialAd {
-  public:
+public:
     virtual ~InterstitialAd() = default;
     virtual void loadAd(const AdRequest& request) = 0;
     // Loaded and not yet shown: showing uses the ad up.
@@ -164,7 +161,7 @@ class InterstitialAd {
 
 // The SDK's one shared rewarded-video object.
 class RewardBasedVideoAd {
-  public:
+public:
     virtual ~RewardBasedVideoAd() = default;
     virtual void loadAd(const AdRequest& request, const std::string& adUnitId) = 0;
     virtual bool isLoaded() const = 0;
@@ -178,10 +175,9 @@ class RewardBasedVideoAd {
 
 // The service: world.service<kb::AdSdk>().
 class AdSdk {
-  public:
+public:
     virtual ~AdSdk() = default;
-    virtual std::shared_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size,
-                                                     AdPosition position) = 0;
+    virtual std::shared_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size, AdPosition position) = 0;
     virtual std::shared_ptr<InterstitialAd> createInterstitial(const std::string& adUnitId) = 0;
     // The same object on every call.
     virtual std::shared_ptr<RewardBasedVideoAd> rewardBasedVideo() = 0;

@@ -23,7 +23,9 @@ public:
 
     template <class T>
     static void registerLoader(std::function<std::shared_ptr<T>(const std::filesystem::path&)> load) {
-        loaders()[typeid(T)] = [load](const std::filesystem::path& f) { return std::static_pointer_cast<void>(load(f)); };
+        loaders()[typeid(T)] = [load](const std::filesystem::path& f) {
+            return std::static_pointer_cast<void>(load(f));
+        };
     }
     static bool hasLoader(std::type_index type) { return loaders().count(type) > 0; }
 

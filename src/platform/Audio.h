@@ -21,9 +21,9 @@ struct AudioClip {
     std::vector<float> samples;
     // Seconds at pitch 1; 0 for a clip without samples.
     float length() const {
-        return sampleRate > 0 && channels > 0 ? static_cast<float>(samples.size() / static_cast<size_t>(channels)) /
-                                                    static_cast<float>(sampleRate)
-                                              : 0.0f;
+        return sampleRate > 0 && channels > 0
+                   ? static_cast<float>(samples.size() / static_cast<size_t>(channels)) / static_cast<float>(sampleRate)
+                   : 0.0f;
     }
 };
 template <>

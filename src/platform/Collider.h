@@ -16,7 +16,7 @@ struct ColliderRecord;
 }  // namespace engine
 
 class Collider : public Component {
-  public:
+public:
     ~Collider() override;
 
     bool isTrigger() const { return isTrigger_; }
@@ -35,7 +35,7 @@ class Collider : public Component {
     void onDestroyed() override;
     void onFieldEdited(std::string_view field) override;
 
-  protected:
+protected:
     Collider() = default;
     // The shape changed: it is rebuilt before the next physics step or query.
     void shapeChanged();
@@ -51,13 +51,13 @@ class Collider : public Component {
     float friction_ = 0.6f;
     float bounciness_ = 0.0f;
 
-  private:
+private:
     friend class engine::PhysicsSystem;
     engine::ColliderRecord* record_ = nullptr;
 };
 
 class BoxCollider : public Collider {
-  public:
+public:
     Vector3 center() const { return center_; }
     void setCenter(const Vector3& c);
     Vector3 size() const { return size_; }
@@ -69,13 +69,13 @@ class BoxCollider : public Collider {
         describeCommon<BoxCollider>(t);
     }
 
-  private:
+private:
     Vector3 center_;
     Vector3 size_{1, 1, 1};
 };
 
 class SphereCollider : public Collider {
-  public:
+public:
     Vector3 center() const { return center_; }
     void setCenter(const Vector3& c);
     float radius() const { return radius_; }
@@ -87,14 +87,14 @@ class SphereCollider : public Collider {
         describeCommon<SphereCollider>(t);
     }
 
-  private:
+private:
     Vector3 center_;
     float radius_ = 0.5f;
 };
 
 // A cylinder with hemispherical ends along one local axis; `height` includes the ends.
 class CapsuleCollider : public Collider {
-  public:
+public:
     Vector3 center() const { return center_; }
     void setCenter(const Vector3& c);
     float radius() const { return radius_; }
@@ -113,7 +113,7 @@ class CapsuleCollider : public Collider {
         describeCommon<CapsuleCollider>(t);
     }
 
-  private:
+private:
     Vector3 center_;
     float radius_ = 0.5f;
     float height_ = 2.0f;

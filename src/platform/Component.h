@@ -91,9 +91,9 @@ private:
     GameObject* owner_ = nullptr;
     const ComponentType* type_ = nullptr;
     bool enabled_ = true;
-    bool created_ = false;   // onCreated ran
+    bool created_ = false;        // onCreated ran
     bool enabledCalled_ = false;  // onEnabled ran without a matching onDisabled
-    bool started_ = false;   // onFirstFrame ran
+    bool started_ = false;        // onFirstFrame ran
     bool firstFramePending_ = false;
     bool destroying_ = false;
 };

@@ -30,10 +30,9 @@ class DriveSim;
 struct DriveWheel {
     Vector3 position;
     float radius = 0.34f;
-    bool steered = false;  // turned by the steering (the front wheels)
-    bool driven = false;   // receives engine torque
-    bool handBrake =
-        false;  // held by the hand brake (the rear wheels); it also loses grip so the rear slides
+    bool steered = false;      // turned by the steering (the front wheels)
+    bool driven = false;       // receives engine torque
+    bool handBrake = false;    // held by the hand brake (the rear wheels); it also loses grip so the rear slides
     Handle<GameObject> model;  // optional visual object, placed at the wheel's pose every physics step
 
     static void describeFields(FieldList<DriveWheel>& f) {
@@ -53,7 +52,7 @@ struct EnumNames<DriveControlMode> {
 };
 
 class DriveController : public Component {
-  public:
+public:
     DriveController();
     ~DriveController() override;
 
@@ -180,7 +179,7 @@ class DriveController : public Component {
             .method("ShiftDown", &DriveController::shiftDown);
     }
 
-  protected:
+protected:
     // Readouts; the engine writes them every physics step while the car is simulated.
     int gearIndex_ = 1;
     bool inNeutral_ = false;
@@ -194,7 +193,7 @@ class DriveController : public Component {
     bool holding_ = false;
     std::vector<Handle<GameObject>> viewPoints_;
 
-  private:
+private:
     friend class engine::DriveSim;
     bool gearboxReady_ = false;
     std::unique_ptr<engine::DriveSim> sim_;

@@ -1,15 +1,15 @@
 #pragma once
 // How each field type is read from and written to a Value tree. Scene files, templates and the inspector all go
 // through these codecs; references to other objects are resolved once every object of the file exists.
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <typeindex>
-#include <cmath>
-#include <limits>
 #include <vector>
 
 #include "platform/Math.h"
@@ -28,7 +28,9 @@ class SceneFileError : public std::runtime_error {
 public:
     SceneFileError(std::string file, std::string path, std::string what)
         : std::runtime_error(file + ": at " + (path.empty() ? std::string("$") : path) + ": " + what),
-          file_(std::move(file)), path_(std::move(path)), detail_(std::move(what)) {}
+          file_(std::move(file)),
+          path_(std::move(path)),
+          detail_(std::move(what)) {}
     const std::string& file() const { return file_; }
     const std::string& path() const { return path_; }
     const std::string& detail() const { return detail_; }
@@ -41,7 +43,8 @@ private:
 template <class T>
 struct IsAsset : std::false_type {};
 
-// Optional names for enumerations in files: template <> struct EnumNames<E> { static constexpr const char* names[] = {...}; };
+// Optional names for enumerations in files: template <> struct EnumNames<E> { static constexpr const char* names[] =
+// {...}; };
 template <class E>
 struct EnumNames {};
 template <class E, class = void>
@@ -181,11 +184,16 @@ struct FloatTupleCodec {
         return a;
     }
 };
-template <> struct FieldCodec<Vector2> : FloatTupleCodec<Vector2, 2> {};
-template <> struct FieldCodec<Vector3> : FloatTupleCodec<Vector3, 3> {};
-template <> struct FieldCodec<Vector4> : FloatTupleCodec<Vector4, 4> {};
-template <> struct FieldCodec<Quaternion> : FloatTupleCodec<Quaternion, 4> {};
-template <> struct FieldCodec<Color> : FloatTupleCodec<Color, 4> {};
+template <>
+struct FieldCodec<Vector2> : FloatTupleCodec<Vector2, 2> {};
+template <>
+struct FieldCodec<Vector3> : FloatTupleCodec<Vector3, 3> {};
+template <>
+struct FieldCodec<Vector4> : FloatTupleCodec<Vector4, 4> {};
+template <>
+struct FieldCodec<Quaternion> : FloatTupleCodec<Quaternion, 4> {};
+template <>
+struct FieldCodec<Color> : FloatTupleCodec<Color, 4> {};
 
 // Handles to scene objects and components: {"ref": ID} or {"ref": ID, "component": TYPE}; null for none.
 template <class T>
@@ -200,9 +208,8 @@ struct FieldCodec<Handle<T>> {
         if constexpr (std::is_same_v<T, GameObject>) {
             r.resolveLater(v, "", [target](GameObject* o, Component*) { *target = Handle<GameObject>(o); });
         } else {
-            r.resolveLater(v, componentTypeName(typeid(T)), [target](GameObject*, Component* c) {
-                *target = Handle<T>(dynamic_cast<T*>(c));
-            });
+            r.resolveLater(v, componentTypeName(typeid(T)),
+                           [target](GameObject*, Component* c) { *target = Handle<T>(dynamic_cast<T*>(c)); });
         }
     }
     static Value write(const Handle<T>& h, FieldWriter& w);
@@ -282,7 +289,8 @@ private:
 template <class S, class = void>
 struct HasDescribeFields : std::false_type {};
 template <class S>
-struct HasDescribeFields<S, std::void_t<decltype(S::describeFields(std::declval<FieldList<S>&>()))>> : std::true_type {};
+struct HasDescribeFields<S, std::void_t<decltype(S::describeFields(std::declval<FieldList<S>&>()))>> : std::true_type {
+};
 
 template <class S>
 const FieldList<S>& fieldListOf() {

@@ -21,7 +21,8 @@ std::string_view keyName(Key key) { return kKeyNames[static_cast<size_t>(key)]; 
 std::optional<Key> keyFromName(std::string_view name) {
     for (size_t i = 0; i < std::size(kKeyNames); ++i)
         if (kKeyNames[i] == name) return static_cast<Key>(i);
-    if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') return static_cast<Key>(static_cast<size_t>(Key::Alpha0) + static_cast<size_t>(name[0] - '0'));
+    if (name.size() == 1 && name[0] >= '0' && name[0] <= '9')
+        return static_cast<Key>(static_cast<size_t>(Key::Alpha0) + static_cast<size_t>(name[0] - '0'));
     return std::nullopt;
 }
 
@@ -57,11 +58,10 @@ void Input::beginFrame(float dt) {
     mouseDown_.fill(false);
     mouseUp_.fill(false);
     // Touches that ended last frame are gone; the rest are stationary until they move.
-    touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
-                                  [](const Touch& t) {
-                                      return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-                                  }),
-                   touches_.end());
+    touches_.erase(
+        std::remove_if(touches_.begin(), touches_.end(),
+                       [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }),
+        touches_.end());
     for (Touch& t : touches_) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};
@@ -92,7 +92,8 @@ void Input::beginFrame(float dt) {
                 break;
             case EventKind::Pointer: pointer_ = e.position; break;
             case EventKind::TouchBegan: {
-                auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == e.id; });
+                auto it =
+                    std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == e.id; });
                 if (it == touches_.end()) touches_.push_back({e.id, e.position, {}, TouchPhase::Began});
                 break;
             }
@@ -134,10 +135,14 @@ float Input::keyTarget(const SmoothAxis& a) const {
 
 float Input::axis(std::string_view name) const {
     float keyValue = 0.0f;
-    if (name == "Horizontal") keyValue = horizontal_.value;
-    else if (name == "Vertical") keyValue = vertical_.value;
-    else if (name == "Mouse X") return math::clamp(pointerDelta_.x * kMouseAxisScale, -1.0f, 1.0f);
-    else if (name == "Mouse Y") return math::clamp(pointerDelta_.y * kMouseAxisScale, -1.0f, 1.0f);
+    if (name == "Horizontal")
+        keyValue = horizontal_.value;
+    else if (name == "Vertical")
+        keyValue = vertical_.value;
+    else if (name == "Mouse X")
+        return math::clamp(pointerDelta_.x * kMouseAxisScale, -1.0f, 1.0f);
+    else if (name == "Mouse Y")
+        return math::clamp(pointerDelta_.y * kMouseAxisScale, -1.0f, 1.0f);
     auto it = controller_.find(name);
     const float pad = it != controller_.end() ? it->second : 0.0f;
     return std::fabs(pad) > std::fabs(keyValue) ? pad : keyValue;
@@ -145,9 +150,12 @@ float Input::axis(std::string_view name) const {
 
 float Input::axisRaw(std::string_view name) const {
     float keyValue = 0.0f;
-    if (name == "Horizontal") keyValue = keyTarget(horizontal_);
-    else if (name == "Vertical") keyValue = keyTarget(vertical_);
-    else return axis(name);
+    if (name == "Horizontal")
+        keyValue = keyTarget(horizontal_);
+    else if (name == "Vertical")
+        keyValue = keyTarget(vertical_);
+    else
+        return axis(name);
     auto it = controller_.find(name);
     const float pad = it != controller_.end() ? it->second : 0.0f;
     return std::fabs(pad) > std::fabs(keyValue) ? pad : keyValue;

@@ -12,12 +12,16 @@
 
 namespace kb {
 
-#define KB_KEYS(KEY)                                                                                                    \
-    KEY(A) KEY(B) KEY(C) KEY(D) KEY(E) KEY(F) KEY(G) KEY(H) KEY(I) KEY(J) KEY(K) KEY(L) KEY(M) KEY(N) KEY(O) KEY(P) KEY(Q) KEY(R) KEY(S) KEY(T) KEY(U) KEY(V)    \
-    KEY(W) KEY(X) KEY(Y) KEY(Z) KEY(Alpha0) KEY(Alpha1) KEY(Alpha2) KEY(Alpha3) KEY(Alpha4) KEY(Alpha5) KEY(Alpha6) KEY(Alpha7) KEY(Alpha8)    \
-    KEY(Alpha9) KEY(Space) KEY(Return) KEY(Escape) KEY(Tab) KEY(Backspace) KEY(LeftShift) KEY(RightShift) KEY(LeftControl)             \
-    KEY(RightControl) KEY(LeftAlt) KEY(RightAlt) KEY(UpArrow) KEY(DownArrow) KEY(LeftArrow) KEY(RightArrow) KEY(F1) KEY(F2) KEY(F3)       \
-    KEY(F4) KEY(F5) KEY(F6) KEY(F7) KEY(F8) KEY(F9) KEY(F10) KEY(F11) KEY(F12) KEY(PageUp) KEY(PageDown) KEY(Home) KEY(End) KEY(Delete)
+// clang-format off
+#define KB_KEYS(KEY)                                                                                                   \
+    KEY(A) KEY(B) KEY(C) KEY(D) KEY(E) KEY(F) KEY(G) KEY(H) KEY(I) KEY(J) KEY(K) KEY(L) KEY(M) KEY(N) KEY(O) KEY(P)    \
+    KEY(Q) KEY(R) KEY(S) KEY(T) KEY(U) KEY(V) KEY(W) KEY(X) KEY(Y) KEY(Z)                                              \
+    KEY(Alpha0) KEY(Alpha1) KEY(Alpha2) KEY(Alpha3) KEY(Alpha4) KEY(Alpha5) KEY(Alpha6) KEY(Alpha7) KEY(Alpha8)        \
+    KEY(Alpha9) KEY(Space) KEY(Return) KEY(Escape) KEY(Tab) KEY(Backspace) KEY(LeftShift) KEY(RightShift)              \
+    KEY(LeftControl) KEY(RightControl) KEY(LeftAlt) KEY(RightAlt) KEY(UpArrow) KEY(DownArrow) KEY(LeftArrow)           \
+    KEY(RightArrow) KEY(F1) KEY(F2) KEY(F3) KEY(F4) KEY(F5) KEY(F6) KEY(F7) KEY(F8) KEY(F9) KEY(F10) KEY(F11) KEY(F12)  \
+    KEY(PageUp) KEY(PageDown) KEY(Home) KEY(End) KEY(Delete)
+// clang-format on
 
 enum class Key {
 #define KB_KEY_ENUM(k) k,

@@ -32,7 +32,7 @@ public:
     std::vector<std::string> texts() const;
     bool contains(std::string_view text) const;  // some line equals text
     int count(std::string_view text) const;
-    int errorCount() const;                      // warnings are not errors
+    int errorCount() const;  // warnings are not errors
     void clear();
 
 private:

@@ -11,13 +11,13 @@
 namespace kb {
 
 class MemoryPreferenceStore final : public PreferenceStore {
-  public:
+public:
     int getInt(std::string_view key) override;
     void setInt(std::string_view key, int value) override;
     std::string getString(std::string_view key) override;
     void setString(std::string_view key, std::string_view value) override;
 
-  private:
+private:
     std::map<std::string, std::variant<int, std::string>, std::less<>> values_;
 };
 

@@ -67,9 +67,7 @@ MeshPtr Mesh::create(std::string name) { return std::make_shared<Mesh>(std::move
 
 void Mesh::touch() { version_ = nextVersion(); }
 
-std::string Mesh::label() const {
-    return name_.empty() ? std::string("unnamed mesh") : "mesh \"" + name_ + "\"";
-}
+std::string Mesh::label() const { return name_.empty() ? std::string("unnamed mesh") : "mesh \"" + name_ + "\""; }
 
 void Mesh::checkVertexCount(std::size_t count) const {
     if (count > static_cast<std::size_t>(MaxVertices)) {
@@ -90,9 +88,8 @@ void Mesh::checkTriangles(const int* data, std::size_t count) const {
     if (!bad) return;
     for (std::size_t i = 0; i < count; ++i) {
         if (static_cast<unsigned>(data[i]) >= limit) {
-            throw std::out_of_range(label() + ": triangle index " + std::to_string(data[i]) +
-                                    " at position " + std::to_string(i) + " is out of range for " +
-                                    std::to_string(limit) + " vertices");
+            throw std::out_of_range(label() + ": triangle index " + std::to_string(data[i]) + " at position " +
+                                    std::to_string(i) + " is out of range for " + std::to_string(limit) + " vertices");
         }
     }
 }
@@ -100,8 +97,7 @@ void Mesh::checkTriangles(const int* data, std::size_t count) const {
 void Mesh::checkChannel(const char* channel, std::size_t count) const {
     if (count != 0 && count != vertices_.size()) {
         throw std::invalid_argument(label() + ": " + std::to_string(count) + " " + channel + " for " +
-                                    std::to_string(vertices_.size()) +
-                                    " vertices; expected one per vertex or none");
+                                    std::to_string(vertices_.size()) + " vertices; expected one per vertex or none");
     }
 }
 
@@ -226,8 +222,8 @@ bool Mesh::isValidForCollision(std::string* why) const {
     const unsigned limit = static_cast<unsigned>(vertices_.size());
     for (std::size_t i = 0; i < triangles_.size(); ++i) {
         if (static_cast<unsigned>(triangles_[i]) >= limit) {
-            return fail("triangle index " + std::to_string(triangles_[i]) + " at position " +
-                        std::to_string(i) + " is out of range");
+            return fail("triangle index " + std::to_string(triangles_[i]) + " at position " + std::to_string(i) +
+                        " is out of range");
         }
     }
     if (why) why->clear();

@@ -34,7 +34,7 @@ class Mesh;
 using MeshPtr = std::shared_ptr<Mesh>;
 
 class Mesh {
-  public:
+public:
     static constexpr int MaxVertices = 65535;
 
     explicit Mesh(std::string name = {});
@@ -89,7 +89,7 @@ class Mesh {
     // entry.
     bool hasFiniteValues(std::string* why = nullptr) const;
 
-  private:
+private:
     void touch();
     std::string label() const;
     void checkVertexCount(std::size_t count) const;

@@ -9,7 +9,7 @@
 namespace kb {
 
 class MeshCollider : public Collider {
-  public:
+public:
     const MeshPtr& sharedMesh() const { return mesh_; }
     void setSharedMesh(MeshPtr mesh) {
         mesh_ = std::move(mesh);
@@ -22,7 +22,7 @@ class MeshCollider : public Collider {
         describeCommon<MeshCollider>(t);
     }
 
-  private:
+private:
     MeshPtr mesh_;
 };
 

@@ -62,8 +62,8 @@ struct Builder {
 
 void requirePositive(float value, const char* what, const char* parameter) {
     if (!(std::isfinite(value) && value > 0.0f)) {
-        throw std::invalid_argument(std::string(what) + ": " + parameter +
-                                    " must be positive and finite, got " + std::to_string(value));
+        throw std::invalid_argument(std::string(what) + ": " + parameter + " must be positive and finite, got " +
+                                    std::to_string(value));
     }
 }
 
@@ -88,17 +88,14 @@ MeshPtr box(const Vector3& size) {
         Vector3 normal, up;
     };
     const Face faces[] = {
-        {Vector3::right(), Vector3::up()},   {Vector3::left(), Vector3::up()},
-        {Vector3::up(), Vector3::forward()}, {Vector3::down(), Vector3::forward()},
-        {Vector3::forward(), Vector3::up()}, {Vector3::back(), Vector3::up()},
+        {Vector3::right(), Vector3::up()},     {Vector3::left(), Vector3::up()},    {Vector3::up(), Vector3::forward()},
+        {Vector3::down(), Vector3::forward()}, {Vector3::forward(), Vector3::up()}, {Vector3::back(), Vector3::up()},
     };
     Builder b(24, "box");
     for (const Face& f : faces) {
         // Seen from outside (looking along -normal), the viewer's right in a left-handed frame.
         const Vector3 right = Vector3::cross(f.normal, f.up);
-        auto corner = [&](float su, float sv) {
-            return Vector3::scale(f.normal + right * su + f.up * sv, half);
-        };
+        auto corner = [&](float su, float sv) { return Vector3::scale(f.normal + right * su + f.up * sv, half); };
         const int a = b.add(corner(-1, -1), f.normal, {0, 0}, right, f.up);
         const int c1 = b.add(corner(1, -1), f.normal, {1, 0}, right, f.up);
         const int c2 = b.add(corner(1, 1), f.normal, {1, 1}, right, f.up);
@@ -127,9 +124,8 @@ MeshPtr sphere(float radius, int segments) {
             const Vector3 vDirection(s * sinLat, cosLat, -c * sinLat);
             // A pole vertex serves one slice only, so it takes the u of that slice's middle (the seam's pole
             // vertex serves none).
-            const float u = pole && i < segments
-                                ? (static_cast<float>(i) + 0.5f) / static_cast<float>(segments)
-                                : static_cast<float>(i) / static_cast<float>(segments);
+            const float u = pole && i < segments ? (static_cast<float>(i) + 0.5f) / static_cast<float>(segments)
+                                                 : static_cast<float>(i) / static_cast<float>(segments);
             const float v = static_cast<float>(j) / static_cast<float>(rings);
             b.add(normal * radius, normal, {u, v}, tangent, vDirection);
         }

@@ -22,7 +22,7 @@ class RigidBody;
 // Passed to `onContact` on both sides when two solid bodies start touching (once per new pair).
 struct Contact {
     GameObject* other =
-        nullptr;  // the other side's body object (a static collider's own object); valid during the hook
+        nullptr;               // the other side's body object (a static collider's own object); valid during the hook
     std::string otherTag;      // that object's tag
     Vector3 point;             // where they touch, in world space
     Vector3 normal;            // unit, pointing from the other side towards this one
@@ -31,8 +31,7 @@ struct Contact {
 
 // Passed to `onTriggerEntered` on both sides when something enters a trigger collider.
 struct TriggerContact {
-    GameObject* other =
-        nullptr;  // for the trigger: the entering body's object; for the body: the trigger's object
+    GameObject* other = nullptr;  // for the trigger: the entering body's object; for the body: the trigger's object
     std::string otherTag;
 };
 
@@ -53,9 +52,7 @@ struct LayerMask {
     // Throws std::out_of_range for a layer outside 0..31.
     static LayerMask of(std::initializer_list<int> layers);
 
-    constexpr bool contains(int layer) const {
-        return layer >= 0 && layer < 32 && ((bits >> layer) & 1u) != 0;
-    }
+    constexpr bool contains(int layer) const { return layer >= 0 && layer < 32 && ((bits >> layer) & 1u) != 0; }
     constexpr bool empty() const { return bits == 0; }
     LayerMask& add(int layer);     // throws std::out_of_range outside 0..31
     LayerMask& remove(int layer);  // throws std::out_of_range outside 0..31
@@ -82,7 +79,7 @@ struct RaycastHit {
 
 // The 3D and 2D physics of one World: world.service<kb::PhysicsWorld>(), or PhysicsWorld::of(world).
 class PhysicsWorld {
-  public:
+public:
     virtual ~PhysicsWorld() = default;
     // Throws std::logic_error when the world has no physics.
     static PhysicsWorld& of(const World& world);
@@ -90,8 +87,7 @@ class PhysicsWorld {
     // The nearest collider on one of `layers` along the ray within maxDistance. Triggers are skipped unless
     // asked for; mesh colliders are hit from both sides. A ray from inside a convex collider does not hit it.
     // Pending transform and collider changes are taken into account first.
-    virtual std::optional<RaycastHit> raycast(const Ray& ray, float maxDistance,
-                                              LayerMask layers = LayerMask::all(),
+    virtual std::optional<RaycastHit> raycast(const Ray& ray, float maxDistance, LayerMask layers = LayerMask::all(),
                                               QueryTriggers triggers = QueryTriggers::Ignore) = 0;
     std::optional<RaycastHit> raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                                       LayerMask layers = LayerMask::all(),

@@ -24,7 +24,7 @@ struct EnumNames<BodyType2D> {
 };
 
 class RigidBody2D : public Component {
-  public:
+public:
     RigidBody2D();
     ~RigidBody2D() override;
 
@@ -51,7 +51,7 @@ class RigidBody2D : public Component {
             .field("FreezeRotation", &RigidBody2D::freezeRotation_);
     }
 
-  private:
+private:
     friend class engine::Physics2D;
     BodyType2D bodyType_ = BodyType2D::Dynamic;
     float gravityScale_ = 1.0f;
@@ -61,7 +61,7 @@ class RigidBody2D : public Component {
 };
 
 class Collider2D : public Component {
-  public:
+public:
     ~Collider2D() override;
 
     bool isTrigger() const { return isTrigger_; }
@@ -75,7 +75,7 @@ class Collider2D : public Component {
     void onDestroyed() override;
     void onFieldEdited(std::string_view field) override;
 
-  protected:
+protected:
     Collider2D() = default;
     void shapeChanged();
 
@@ -88,13 +88,13 @@ class Collider2D : public Component {
     bool isTrigger_ = false;
     Vector2 offset_;
 
-  private:
+private:
     friend class engine::Physics2D;
     engine::Collider2DRecord* record_ = nullptr;
 };
 
 class BoxCollider2D : public Collider2D {
-  public:
+public:
     Vector2 size() const { return size_; }
     void setSize(const Vector2& s);
 
@@ -104,12 +104,12 @@ class BoxCollider2D : public Collider2D {
         describeCommon<BoxCollider2D>(t);
     }
 
-  private:
+private:
     Vector2 size_{1, 1};
 };
 
 class CircleCollider2D : public Collider2D {
-  public:
+public:
     float radius() const { return radius_; }
     void setRadius(float r);
 
@@ -119,7 +119,7 @@ class CircleCollider2D : public Collider2D {
         describeCommon<CircleCollider2D>(t);
     }
 
-  private:
+private:
     float radius_ = 0.5f;
 };
 

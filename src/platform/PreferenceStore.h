@@ -8,7 +8,7 @@
 namespace kb {
 
 class PreferenceStore {
-  public:
+public:
     virtual ~PreferenceStore() = default;
     virtual int getInt(std::string_view key) = 0;  // never-written key (or a text key) reads 0
     virtual void setInt(std::string_view key, int value) = 0;

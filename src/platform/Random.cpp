@@ -12,7 +12,7 @@ std::mt19937& engine() {
 
 void setSeed(std::uint32_t seed) { engine().seed(seed); }
 
-float value() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(engine()) ; }
+float value() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(engine()); }
 
 float range(float min, float max) {
     if (max < min) return min;

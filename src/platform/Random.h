@@ -5,8 +5,8 @@
 namespace kb::random {
 
 void setSeed(std::uint32_t seed);
-float value();                     // [0, 1]
-float range(float min, float max);  // [min, max]
+float value();                         // [0, 1]
+float range(float min, float max);     // [min, max]
 int range(int min, int maxExclusive);  // [min, maxExclusive); min when the range is empty
 
 }  // namespace kb::random

@@ -29,7 +29,7 @@ struct EnumNames<ForceMode> {
 };
 
 class RigidBody : public Component {
-  public:
+public:
     RigidBody();
     ~RigidBody() override;
 
@@ -72,8 +72,7 @@ class RigidBody : public Component {
     // Forces and torques (see ForceMode). Non-finite vectors are ignored with a log line.
     void addForce(const Vector3& force, ForceMode mode = ForceMode::Force);
     void addRelativeForce(const Vector3& localForce, ForceMode mode = ForceMode::Force);
-    void addForceAtPosition(const Vector3& force, const Vector3& worldPoint,
-                            ForceMode mode = ForceMode::Force);
+    void addForceAtPosition(const Vector3& force, const Vector3& worldPoint, ForceMode mode = ForceMode::Force);
     void addTorque(const Vector3& torque, ForceMode mode = ForceMode::Force);
     void addRelativeTorque(const Vector3& localTorque, ForceMode mode = ForceMode::Force);
 
@@ -98,7 +97,7 @@ class RigidBody : public Component {
             .field("CenterOfMass", &RigidBody::centerOfMass_);
     }
 
-  private:
+private:
     friend class engine::PhysicsSystem;
     bool checkFinite(const Vector3& v, const char* what) const;
     ::btRigidBody* engineBody(engine::PhysicsSystem*& sys) const;

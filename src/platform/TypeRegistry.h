@@ -79,7 +79,8 @@ constexpr unsigned hookMaskOf() {
     return m | HookFirstFrame;
 }
 
-// Describes one component type: t.field("Loop", &SplineFormer::Loop).method("InvalidateMesh", &SplineFormer::InvalidateMesh)
+// Describes one component type: t.field("Loop", &SplineFormer::Loop).method("InvalidateMesh",
+// &SplineFormer::InvalidateMesh)
 template <class C>
 class TypeBuilder {
 public:
@@ -107,14 +108,12 @@ public:
                          [fn](Component& c, const Value&) { (static_cast<C&>(c).*fn)(); });
     }
     TypeBuilder& method(std::string name, void (C::*fn)(int)) {
-        return addMethod(std::move(name), MethodInfo::Arg::Int, [fn](Component& c, const Value& v) {
-            (static_cast<C&>(c).*fn)(intArgument(v));
-        });
+        return addMethod(std::move(name), MethodInfo::Arg::Int,
+                         [fn](Component& c, const Value& v) { (static_cast<C&>(c).*fn)(intArgument(v)); });
     }
     TypeBuilder& method(std::string name, void (C::*fn)(float)) {
-        return addMethod(std::move(name), MethodInfo::Arg::Float, [fn](Component& c, const Value& v) {
-            (static_cast<C&>(c).*fn)(floatArgument(v));
-        });
+        return addMethod(std::move(name), MethodInfo::Arg::Float,
+                         [fn](Component& c, const Value& v) { (static_cast<C&>(c).*fn)(floatArgument(v)); });
     }
     TypeBuilder& method(std::string name, void (C::*fn)(bool)) {
         return addMethod(std::move(name), MethodInfo::Arg::Bool, [fn](Component& c, const Value& v) {
@@ -208,7 +207,7 @@ const ComponentType& ComponentType::of() {
 
 // Runs a registration function when the library loads: KB_REGISTER_TYPES(registerSplineTypes) after
 // `static void registerSplineTypes(kb::TypeRegistry& r) { r.add<SplineFormer>("SplineFormer"); }`.
-#define KB_REGISTER_TYPES(fn) \
-    namespace {               \
+#define KB_REGISTER_TYPES(fn)                                                \
+    namespace {                                                              \
     const bool kbRegistered_##fn = (fn(::kb::TypeRegistry::global()), true); \
     }

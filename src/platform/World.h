@@ -220,7 +220,7 @@ std::vector<T*> World::findAll() const {
 }  // namespace kb
 
 // Runs `fn(world)` for every World made after the library loads: KB_REGISTER_WORLD_SETUP(installPhysics).
-#define KB_REGISTER_WORLD_SETUP(fn) \
-    namespace {                     \
+#define KB_REGISTER_WORLD_SETUP(fn)                                       \
+    namespace {                                                           \
     const bool kbInstaller_##fn = (::kb::World::addInstaller(&fn), true); \
     }

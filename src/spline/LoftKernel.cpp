@@ -48,15 +48,15 @@ inline void rotate4(const Quat4& q, __m128 vx, __m128 vy, __m128 vz, __m128& rx,
 
 // Four vectors from SoA registers into twelve consecutive floats.
 inline void store3x4(float* out, __m128 x, __m128 y, __m128 z) {
-    const __m128 xy0 = _mm_unpacklo_ps(x, y);                             // x0 y0 x1 y1
-    const __m128 z0x1 = _mm_shuffle_ps(z, x, _MM_SHUFFLE(1, 1, 0, 0));   // z0 z0 x1 x1
-    const __m128 y1z1 = _mm_shuffle_ps(y, z, _MM_SHUFFLE(1, 1, 1, 1));   // y1 y1 z1 z1
-    const __m128 xy2 = _mm_unpackhi_ps(x, y);                             // x2 y2 x3 y3
-    const __m128 z2x3 = _mm_shuffle_ps(z, x, _MM_SHUFFLE(3, 3, 2, 2));   // z2 z2 x3 x3
-    const __m128 y3z3 = _mm_shuffle_ps(y, z, _MM_SHUFFLE(3, 3, 3, 3));   // y3 y3 z3 z3
-    _mm_storeu_ps(out, _mm_shuffle_ps(xy0, z0x1, _MM_SHUFFLE(2, 0, 1, 0)));      // x0 y0 z0 x1
-    _mm_storeu_ps(out + 4, _mm_shuffle_ps(y1z1, xy2, _MM_SHUFFLE(1, 0, 2, 0)));  // y1 z1 x2 y2
-    _mm_storeu_ps(out + 8, _mm_shuffle_ps(z2x3, y3z3, _MM_SHUFFLE(2, 0, 2, 0))); // z2 x3 y3 z3
+    const __m128 xy0 = _mm_unpacklo_ps(x, y);                                     // x0 y0 x1 y1
+    const __m128 z0x1 = _mm_shuffle_ps(z, x, _MM_SHUFFLE(1, 1, 0, 0));            // z0 z0 x1 x1
+    const __m128 y1z1 = _mm_shuffle_ps(y, z, _MM_SHUFFLE(1, 1, 1, 1));            // y1 y1 z1 z1
+    const __m128 xy2 = _mm_unpackhi_ps(x, y);                                     // x2 y2 x3 y3
+    const __m128 z2x3 = _mm_shuffle_ps(z, x, _MM_SHUFFLE(3, 3, 2, 2));            // z2 z2 x3 x3
+    const __m128 y3z3 = _mm_shuffle_ps(y, z, _MM_SHUFFLE(3, 3, 3, 3));            // y3 y3 z3 z3
+    _mm_storeu_ps(out, _mm_shuffle_ps(xy0, z0x1, _MM_SHUFFLE(2, 0, 1, 0)));       // x0 y0 z0 x1
+    _mm_storeu_ps(out + 4, _mm_shuffle_ps(y1z1, xy2, _MM_SHUFFLE(1, 0, 2, 0)));   // y1 z1 x2 y2
+    _mm_storeu_ps(out + 8, _mm_shuffle_ps(z2x3, y3z3, _MM_SHUFFLE(2, 0, 2, 0)));  // z2 x3 y3 z3
 }
 
 // The box of the positions of a run, when all of them are finite (false otherwise).
@@ -94,9 +94,8 @@ struct Bounds4 {
     }
 };
 
-bool loftRun4(const LoftSource& s, const LoftSource::Run& run, const LoftFrame& f, std::size_t begin,
-              std::size_t end, bool normals, bool tangents, kb::Vector3* pos, kb::Vector3* nrm, kb::Vector4* tan,
-              Box* box) {
+bool loftRun4(const LoftSource& s, const LoftSource::Run& run, const LoftFrame& f, std::size_t begin, std::size_t end,
+              bool normals, bool tangents, kb::Vector3* pos, kb::Vector3* nrm, kb::Vector4* tan, Box* box) {
     Bounds4 bounds;
     // A normal or tangent that is the same for the whole run turns the same way for every vertex.
     __m128 oneN[3], oneT[1];
@@ -152,7 +151,8 @@ bool loftRun4(const LoftSource& s, const LoftSource::Run& run, const LoftFrame& 
     if (!box || begin == end) return true;
     if (bounds.finite != 0xF) return false;
     box->add(kb::Vector3{Bounds4::lowest(bounds.lo[0]), Bounds4::lowest(bounds.lo[1]), Bounds4::lowest(bounds.lo[2])});
-    box->add(kb::Vector3{Bounds4::highest(bounds.hi[0]), Bounds4::highest(bounds.hi[1]), Bounds4::highest(bounds.hi[2])});
+    box->add(
+        kb::Vector3{Bounds4::highest(bounds.hi[0]), Bounds4::highest(bounds.hi[1]), Bounds4::highest(bounds.hi[2])});
     return true;
 }
 #endif

@@ -37,8 +37,8 @@ void ManagedMesh::RecalculateNormals() {
             if (tri[j] < 0 || index >= vertexLimit || index >= normalLimit)
                 throw std::out_of_range("RecalculateNormals: triangle index " + std::to_string(tri[j]) +
                                         " at position " + std::to_string(j) + " is outside the " +
-                                        std::to_string(vertexLimit) + " vertices and " +
-                                        std::to_string(normalLimit) + " normals of the buffer");
+                                        std::to_string(vertexLimit) + " vertices and " + std::to_string(normalLimit) +
+                                        " normals of the buffer");
         }
         const kb::Vector3& a = (*vertices)[static_cast<size_t>(tri[i])];
         const kb::Vector3& b = (*vertices)[static_cast<size_t>(tri[i + 1])];

@@ -13,9 +13,9 @@ class SplineFormer;
 
 class ProceduralSpline : public kb::Component {
 public:
-    int _nodesNumber = 4;  // 2 .. 30 in the inspector
-    float _step = 0.25f;   // phase advance per node, in units of pi; 0.1 .. 0.5
-    float _scale = 5.0f;   // amplitude and spacing; 1 .. 10
+    int _nodesNumber = 4;          // 2 .. 30 in the inspector
+    float _step = 0.25f;           // phase advance per node, in units of pi; 0.1 .. 0.5
+    float _scale = 5.0f;           // amplitude and spacing; 1 .. 10
     kb::Handle<SplineFormer> _sf;  // the spline on this object, found on first use
 
     void onFirstFrame() override;

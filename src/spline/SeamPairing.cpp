@@ -55,9 +55,8 @@ inline double quaternionGap(const kb::Quaternion& a, const kb::Quaternion& b) {
 }
 
 inline bool near(const Box& a, const Box& b, float reach) {
-    return !a.empty && !b.empty && a.lo.x <= b.hi.x + reach && a.hi.x >= b.lo.x - reach &&
-           a.lo.y <= b.hi.y + reach && a.hi.y >= b.lo.y - reach && a.lo.z <= b.hi.z + reach &&
-           a.hi.z >= b.lo.z - reach;
+    return !a.empty && !b.empty && a.lo.x <= b.hi.x + reach && a.hi.x >= b.lo.x - reach && a.lo.y <= b.hi.y + reach &&
+           a.hi.y >= b.lo.y - reach && a.lo.z <= b.hi.z + reach && a.hi.z >= b.lo.z - reach;
 }
 
 // The offset distance below which a vertex of slot s (frame fa, side a) and one of slot t (frame fb, side b) may
@@ -72,10 +71,10 @@ double pairLimit(const LoftFrame& fa, const LoftFrame& fb, double reachB, double
                  tbz = static_cast<double>(fb.base.z) + fb.bez.z;
     const double translation = length(tax - tbx, tay - tby, taz - tbz);
     const double rotation = kRotationLipschitz * 1.01 * (quaternionGap(fa.Q, fb.Q) + quaternionGap(fa.R, fb.R));
-    const double roundA = kRotationRounding * reachA +
-                          kTranslationRounding * (length(fa.base.x, fa.base.y, fa.base.z) + length(fa.bez.x, fa.bez.y, fa.bez.z));
-    const double roundB = kRotationRounding * reachB +
-                          kTranslationRounding * (length(fb.base.x, fb.base.y, fb.base.z) + length(fb.bez.x, fb.bez.y, fb.bez.z));
+    const double roundA = kRotationRounding * reachA + kTranslationRounding * (length(fa.base.x, fa.base.y, fa.base.z) +
+                                                                               length(fa.bez.x, fa.bez.y, fa.bez.z));
+    const double roundB = kRotationRounding * reachB + kTranslationRounding * (length(fb.base.x, fb.base.y, fb.base.z) +
+                                                                               length(fb.bez.x, fb.bez.y, fb.bez.z));
     const double limit =
         (reach + translation + rotation * reachB + roundA + roundB + dispA + dispB) / kSigma * (1.0 + 1e-9) + 1e-30;
     return std::isfinite(limit) ? limit : HUGE_VAL;
@@ -148,7 +147,8 @@ void SeamWelder::keepTablesOf(const std::vector<int>& sourceIds) {
     tables_.erase(std::remove_if(tables_.begin(), tables_.end(),
                                  [&](const std::unique_ptr<PairTable>& t) {
                                      const int b = t->sourceB < -1 ? -2 - t->sourceB : t->sourceB;
-                                     return std::find(sourceIds.begin(), sourceIds.end(), t->sourceA) == sourceIds.end() ||
+                                     return std::find(sourceIds.begin(), sourceIds.end(), t->sourceA) ==
+                                                sourceIds.end() ||
                                             std::find(sourceIds.begin(), sourceIds.end(), b) == sourceIds.end();
                                  }),
                   tables_.end());
@@ -157,8 +157,7 @@ void SeamWelder::keepTablesOf(const std::vector<int>& sourceIds) {
 const SeamWelder::PairTable& SeamWelder::pairsFor(const LoftedSource& sa, const LoftedSource& sb, double limit,
                                                   bool self, const PairTable* keep) {
     for (const auto& t : tables_)
-        if (t->sourceA == sa.id && t->sourceB == (self ? -2 - sb.id : sb.id) &&
-            (t->limit == limit || t->limit < 0.0))
+        if (t->sourceA == sa.id && t->sourceB == (self ? -2 - sb.id : sb.id) && (t->limit == limit || t->limit < 0.0))
             return *t;
     // A few tables at most (sources times welding distances in use); the oldest goes first, but not the one the
     // caller holds.
@@ -185,7 +184,8 @@ const SeamWelder::PairTable& SeamWelder::pairsFor(const LoftedSource& sa, const 
     bool usable = true;
     for (std::size_t i = 0; i < sb.count; ++i) {
         if (!std::isfinite(sb.ox[i]) || !std::isfinite(sb.oy[i]) || !std::isfinite(sb.oz[i]) ||
-            std::fabs(sb.ox[i]) / limit > 1e15 || std::fabs(sb.oy[i]) / limit > 1e15 || std::fabs(sb.oz[i]) / limit > 1e15) {
+            std::fabs(sb.ox[i]) / limit > 1e15 || std::fabs(sb.oy[i]) / limit > 1e15 ||
+            std::fabs(sb.oz[i]) / limit > 1e15) {
             usable = false;
             break;
         }
@@ -237,7 +237,7 @@ const SeamWelder::PairTable& SeamWelder::pairsFor(const LoftedSource& sa, const 
 }
 
 inline void SeamWelder::applyPaired(const SeamSide& a, const SeamSide& b, std::uint32_t ia, std::uint32_t ib, bool weld,
-                             bool smooth, const PairTable* self) {
+                                    bool smooth, const PairTable* self) {
     const kb::Vector3 before = b.positions[ib];
     if (weld) b.positions[ib] = a.positions[ia];
     if (smooth && a.normals && b.normals) {
@@ -264,8 +264,7 @@ inline void SeamWelder::applyPaired(const SeamSide& a, const SeamSide& b, std::u
     }
 }
 
-bool SeamWelder::pairSeam(const SeamSide& a, const SeamSide& b, float reach, float threshold, bool weld,
-                          bool smooth) {
+bool SeamWelder::pairSeam(const SeamSide& a, const SeamSide& b, float reach, float threshold, bool weld, bool smooth) {
     if (!a.lofted || !b.lofted) return false;
     const LoftedSource& sa = *a.lofted->source;
     const LoftedSource& sb = *b.lofted->source;
@@ -276,8 +275,10 @@ bool SeamWelder::pairSeam(const SeamSide& a, const SeamSide& b, float reach, flo
 
     // Where each slot's vertices can be.
     PlacedBox boxesA[kMaxSlots], boxesB[kMaxSlots];
-    for (std::size_t s = 0; s < sa.slots; ++s) boxesA[s] = placedBox(a.lofted->frames[s], sa, s, a.lofted->displacement[s]);
-    for (std::size_t t = 0; t < sb.slots; ++t) boxesB[t] = placedBox(b.lofted->frames[t], sb, t, b.lofted->displacement[t]);
+    for (std::size_t s = 0; s < sa.slots; ++s)
+        boxesA[s] = placedBox(a.lofted->frames[s], sa, s, a.lofted->displacement[s]);
+    for (std::size_t t = 0; t < sb.slots; ++t)
+        boxesB[t] = placedBox(b.lofted->frames[t], sb, t, b.lofted->displacement[t]);
     // The slot pairs that may hold a passing pair, and how close their offsets must be.
     nearPairs_.assign(sa.slots * sb.slots, 0);
     limits_.assign(sa.slots * sb.slots, 0.0);
@@ -285,8 +286,7 @@ bool SeamWelder::pairSeam(const SeamSide& a, const SeamSide& b, float reach, flo
     for (std::size_t s = 0; s < sa.slots; ++s)
         for (std::size_t t = 0; t < sb.slots; ++t) {
             if (!near(a.groupBoxes[s], b.groupBoxes[t], reach)) continue;
-            if (separated(boxesA[s], boxesB[t], reach))
-                continue;
+            if (separated(boxesA[s], boxesB[t], reach)) continue;
             const double l = pairLimit(a.lofted->frames[s], b.lofted->frames[t], sb.slotReach[t], sa.slotReach[s],
                                        a.lofted->displacement[s], b.lofted->displacement[t], reach);
             if (!(l < limit)) return false;
@@ -301,11 +301,9 @@ bool SeamWelder::pairSeam(const SeamSide& a, const SeamSide& b, float reach, flo
         for (std::size_t s = 0; s < sa.slots; ++s)
             for (std::size_t t = 0; t < sa.slots; ++t) {
                 if (!near(a.groupBoxes[s], a.groupBoxes[t], reach)) continue;
-                if (s != t && separated(boxesA[s], boxesA[t], reach))
-                    continue;
-                const double l = pairLimit(a.lofted->frames[s], a.lofted->frames[t], sa.slotReach[t],
-                                           sa.slotReach[s], a.lofted->displacement[s], a.lofted->displacement[t],
-                                           reach);
+                if (s != t && separated(boxesA[s], boxesA[t], reach)) continue;
+                const double l = pairLimit(a.lofted->frames[s], a.lofted->frames[t], sa.slotReach[t], sa.slotReach[s],
+                                           a.lofted->displacement[s], a.lofted->displacement[t], reach);
                 if (!(l < limit)) return false;
                 nearSelf_[s * sa.slots + t] = 1;
                 selfLimits_[s * sa.slots + t] = l;

@@ -42,9 +42,8 @@ inline bool near(const Box& box, const kb::Vector3& p, float reach) {
 }
 
 inline bool near(const Box& a, const Box& b, float reach) {
-    return !a.empty && !b.empty && a.lo.x <= b.hi.x + reach && a.hi.x >= b.lo.x - reach &&
-           a.lo.y <= b.hi.y + reach && a.hi.y >= b.lo.y - reach && a.lo.z <= b.hi.z + reach &&
-           a.hi.z >= b.lo.z - reach;
+    return !a.empty && !b.empty && a.lo.x <= b.hi.x + reach && a.hi.x >= b.lo.x - reach && a.lo.y <= b.hi.y + reach &&
+           a.hi.y >= b.lo.y - reach && a.lo.z <= b.hi.z + reach && a.hi.z >= b.lo.z - reach;
 }
 
 // Cell coordinates are computed in single precision with the same rounded operations for the vertices in the
@@ -95,8 +94,10 @@ void SeamWelder::weldAndSmooth(SeamSide a, SeamSide b, float weldingDistance, bo
         s.groups = 1;
     };
     ownGroups(a, ownBoxesA_);
-    if (same) b = a;
-    else ownGroups(b, ownBoxesB_);
+    if (same)
+        b = a;
+    else
+        ownGroups(b, ownBoxesB_);
     wholeA_ = Box{};
     for (std::size_t g = 0; g < a.groups; ++g) wholeA_.add(a.groupBoxes[g]);
     if (!same && pairSeam(a, b, reach, threshold, weld, smooth)) return;
@@ -138,8 +139,9 @@ void SeamWelder::lookUp(const SeamSide& b, const kb::Vector3& pa, float reach, f
     for (int z = z0; z <= z1; ++z)
         for (int y = y0; y <= y1; ++y) {
             // The cells x0 .. x1 of a row lie side by side.
-            const std::size_t row = (static_cast<std::size_t>(z) * static_cast<std::size_t>(n_[1]) +
-                                     static_cast<std::size_t>(y)) * static_cast<std::size_t>(n_[0]);
+            const std::size_t row =
+                (static_cast<std::size_t>(z) * static_cast<std::size_t>(n_[1]) + static_cast<std::size_t>(y)) *
+                static_cast<std::size_t>(n_[0]);
             const std::uint32_t s = start_[row + static_cast<std::size_t>(x0)];
             const std::uint32_t e = start_[row + static_cast<std::size_t>(x1) + 1];
 #if defined(__SSE2__)
@@ -179,7 +181,8 @@ void SeamWelder::moved(const SeamSide& b, std::uint32_t v, float reach, const Se
     if (place < 0) return;  // already on the list of moved vertices, which is tested where they are
     const std::int32_t cell = static_cast<std::int32_t>(
         (static_cast<std::size_t>(axisCell(p.z, lo_.z, inv_.z, n_[2])) * static_cast<std::size_t>(n_[1]) +
-         static_cast<std::size_t>(axisCell(p.y, lo_.y, inv_.y, n_[1]))) * static_cast<std::size_t>(n_[0]) +
+         static_cast<std::size_t>(axisCell(p.y, lo_.y, inv_.y, n_[1]))) *
+            static_cast<std::size_t>(n_[0]) +
         static_cast<std::size_t>(axisCell(p.x, lo_.x, inv_.x, n_[0])));
     const auto at = static_cast<std::size_t>(place);
     if (cell == cellOf_[v]) {
@@ -212,7 +215,8 @@ bool SeamWelder::build(const SeamSide& b, float reach) {
     if (region_.empty) return false;
     inserted_.clear();
     for (std::size_t i = 0; i < b.count; ++i)
-        if (inGrid_[b.groupOf ? b.groupOf[i] : 0] && finite(b.positions[i])) inserted_.push_back(static_cast<std::uint32_t>(i));
+        if (inGrid_[b.groupOf ? b.groupOf[i] : 0] && finite(b.positions[i]))
+            inserted_.push_back(static_cast<std::uint32_t>(i));
 
     // Cubic cells of at least twice the reach (so a lookup spans at most two per axis), as fine as the budget
     // allows: the longest cell edge is halved while the budget lasts.
@@ -247,7 +251,8 @@ bool SeamWelder::build(const SeamSide& b, float reach) {
         const kb::Vector3& p = b.positions[v];
         const std::int32_t cell = static_cast<std::int32_t>(
             (static_cast<std::size_t>(axisCell(p.z, lo_.z, inv_.z, n_[2])) * static_cast<std::size_t>(n_[1]) +
-             static_cast<std::size_t>(axisCell(p.y, lo_.y, inv_.y, n_[1]))) * static_cast<std::size_t>(n_[0]) +
+             static_cast<std::size_t>(axisCell(p.y, lo_.y, inv_.y, n_[1]))) *
+                static_cast<std::size_t>(n_[0]) +
             static_cast<std::size_t>(axisCell(p.x, lo_.x, inv_.x, n_[0])));
         cellOf_[v] = cell;
         ++start_[static_cast<std::size_t>(cell) + 1];

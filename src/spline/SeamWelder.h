@@ -50,22 +50,22 @@ struct LoftFrame;
 
 // How a copy was lofted, for the pairing of seam vertices in the segment's own space (see SeamPairing.cpp).
 struct LoftedSource {
-    int id = -1;                   // distinct per source mesh within a rebuild
-    const float* ox = nullptr;     // offsets (Mul(across, SegmentScale)) per vertex
+    int id = -1;                // distinct per source mesh within a rebuild
+    const float* ox = nullptr;  // offsets (Mul(across, SegmentScale)) per vertex
     const float* oy = nullptr;
     const float* oz = nullptr;
     std::size_t count = 0;
     const std::uint32_t* slotOf = nullptr;  // frame per vertex
     std::size_t slots = 0;
-    const double* slotReach = nullptr;      // per frame: largest |offset| of its vertices
-    const double* slotLo = nullptr;         // per frame: box of its vertices' offsets (x, y, z each)
+    const double* slotReach = nullptr;  // per frame: largest |offset| of its vertices
+    const double* slotLo = nullptr;     // per frame: box of its vertices' offsets (x, y, z each)
     const double* slotHi = nullptr;
 };
 
 struct LoftedCopy {
     const LoftedSource* source = nullptr;
     const LoftFrame* frames = nullptr;  // per slot of the source
-    double* displacement = nullptr;  // per slot: how far welds have moved a vertex from where it was lofted
+    double* displacement = nullptr;     // per slot: how far welds have moved a vertex from where it was lofted
 };
 
 struct SeamSide {
@@ -96,8 +96,8 @@ public:
 
 private:
     struct Pair {
-        std::uint32_t a, b;  // vertex of the first and of the second source
-        float distance;      // between their offsets (rounded down)
+        std::uint32_t a, b;    // vertex of the first and of the second source
+        float distance;        // between their offsets (rounded down)
         std::uint32_t bucket;  // slotA * slotsB + slotB
     };
     // Offset pairs closer than `limit`, by slot pair, each sorted by (a, b); for a source with itself also all
@@ -127,16 +127,16 @@ private:
     Box region_;            // around every current position of the vertices in the grid
     kb::Vector3 lo_, inv_;  // grid origin and cells per unit, per axis
     int n_[3] = {1, 1, 1};
-    std::vector<std::uint32_t> start_;        // per cell, into the arrays below; one more entry at the end
+    std::vector<std::uint32_t> start_;  // per cell, into the arrays below; one more entry at the end
     std::vector<std::uint32_t> fill_;
-    std::vector<float> px_, py_, pz_;         // positions by cell (padded so lookups may read four at a time)
-    std::vector<std::uint32_t> vertexAt_;     // vertex of B at each place
-    std::vector<std::int32_t> placeOf_;       // place of each vertex of B, -1 when not in a cell
-    std::vector<std::int32_t> cellOf_;        // cell of each vertex of B
-    std::vector<std::uint32_t> outside_;      // moved out of their cells
+    std::vector<float> px_, py_, pz_;      // positions by cell (padded so lookups may read four at a time)
+    std::vector<std::uint32_t> vertexAt_;  // vertex of B at each place
+    std::vector<std::int32_t> placeOf_;    // place of each vertex of B, -1 when not in a cell
+    std::vector<std::int32_t> cellOf_;     // cell of each vertex of B
+    std::vector<std::uint32_t> outside_;   // moved out of their cells
     std::vector<std::uint32_t> inserted_;
-    std::vector<std::uint8_t> inGrid_;        // per group of B
-    std::vector<std::uint8_t> nearA_;         // per group of A: within reach of the grid's box
+    std::vector<std::uint8_t> inGrid_;  // per group of B
+    std::vector<std::uint8_t> nearA_;   // per group of A: within reach of the grid's box
     std::vector<std::uint32_t> passed_;
     Box wholeA_;
     std::vector<Box> ownBoxesA_, ownBoxesB_;
@@ -151,7 +151,7 @@ private:
     std::vector<std::int32_t> registeredHead_;  // per vertex of A: vertices of B moved onto a neighbour
     std::vector<std::int32_t> registeredNext_;
     std::vector<std::uint32_t> registeredB_;
-    std::vector<std::uint32_t> registeredAt_;   // vertices of A with registrations, to clear
+    std::vector<std::uint32_t> registeredAt_;  // vertices of A with registrations, to clear
     // Vertices of B moved during the seam, with where they were lofted (for the displacements).
     std::vector<std::uint8_t> movedFlag_;
     std::vector<std::pair<std::uint32_t, kb::Vector3>> movedB_;

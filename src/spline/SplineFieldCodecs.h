@@ -33,9 +33,12 @@ struct FieldCodec<Bounds> {
         r.expect(v, Value::Kind::Object);
         for (const auto& [key, value] : v.members()) {
             FieldReader::PathScope s(r, key);
-            if (key == "center") FieldCodec<Vector3>::read(value, out.center, r);
-            else if (key == "extents") FieldCodec<Vector3>::read(value, out.extents, r);
-            else r.fail("unknown field \"" + key + "\" (expected \"center\" or \"extents\")");
+            if (key == "center")
+                FieldCodec<Vector3>::read(value, out.center, r);
+            else if (key == "extents")
+                FieldCodec<Vector3>::read(value, out.extents, r);
+            else
+                r.fail("unknown field \"" + key + "\" (expected \"center\" or \"extents\")");
         }
     }
     static Value write(const Bounds& b, FieldWriter& w) {

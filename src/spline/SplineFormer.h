@@ -77,7 +77,7 @@ public:
         float WeldingDistance = 0.01f;
         float StartPosition = 0.0f;
         float EndPosition = 1.0f;
-        int ActiveSegmentsNumber = 0;  // copies lofted by the last repair
+        int ActiveSegmentsNumber = 0;               // copies lofted by the last repair
         std::shared_ptr<ManagedMesh> mSegmentMesh;  // not stored with the scene
         std::shared_ptr<ManagedMesh> mStartPiece;
         std::shared_ptr<ManagedMesh> mEndPiece;
@@ -131,8 +131,8 @@ public:
     };
 
     // --- settings, stored with the scene ---
-    float Coefficient = 0.25f;  // scale of automatic tangent points
-    float LoftAngle = 0.0f;     // degrees of roll about the curve
+    float Coefficient = 0.25f;                    // scale of automatic tangent points
+    float LoftAngle = 0.0f;                       // degrees of roll about the curve
     kb::Vector3 LoftDirection{0.0f, 0.0f, 1.0f};  // the axis of the segment meshes laid along the curve
     kb::Vector3 SegmentScale{1.0f, 1.0f, 1.0f};   // per-axis scale of the cross-section
     Array<std::shared_ptr<LoftingGroup>> LoftingGroups;
@@ -153,7 +153,7 @@ public:
     kb::Handle<SplineNode> _endNode;
     kb::Handle<SplineNode> _startNode;
     static inline kb::MeshPtr _dummyBox;  // one per program
-    bool _flipNext = false;  // roller-coaster roll state, carried from copy to copy and rebuild to rebuild
+    bool _flipNext = false;               // roller-coaster roll state, carried from copy to copy and rebuild to rebuild
 
     SplineFormer();
     ~SplineFormer() override;

@@ -25,8 +25,8 @@ float atLeast(float v, float lo) { return v > lo ? v : lo; }
 
 void SplineFormer::Initialize() {
     if (!LoftingGroups)
-        LoftingGroups = std::make_shared<std::vector<std::shared_ptr<LoftingGroup>>>(
-            1, std::make_shared<LoftingGroup>());
+        LoftingGroups =
+            std::make_shared<std::vector<std::shared_ptr<LoftingGroup>>>(1, std::make_shared<LoftingGroup>());
     if (!ExportOptions) ExportOptions = std::make_shared<ExportOptionsContainer>();
     if (!VisualOptions) VisualOptions = std::make_shared<VisualOptionsContainer>();
     if (!WaypointsModule) WaypointsModule = std::make_shared<::WaypointsModule>();
@@ -56,8 +56,8 @@ void SplineFormer::Fix() {
     if (!(LoftDirection.sqrMagnitude() >= 0.1f)) LoftDirection = kb::Vector3::forward();
     SegmentScale = {atLeast(SegmentScale.x, 0.001f), atLeast(SegmentScale.y, 0.001f), atLeast(SegmentScale.z, 0.001f)};
     if (!LoftingGroups)
-        LoftingGroups = std::make_shared<std::vector<std::shared_ptr<LoftingGroup>>>(
-            1, std::make_shared<LoftingGroup>());
+        LoftingGroups =
+            std::make_shared<std::vector<std::shared_ptr<LoftingGroup>>>(1, std::make_shared<LoftingGroup>());
 
     const size_t before = Nodes.size();
     Nodes.erase(std::remove_if(Nodes.begin(), Nodes.end(),
@@ -97,8 +97,8 @@ void SplineFormer::Fix() {
         if (!group || !group->IsValid()) continue;
         if (!group->ResultMesh) chooseResultMesh(*group);
         // SegmentsNumber copies over the whole spline, shared out by interval length.
-        group->ActiveSegmentsNumber =
-            kb::math::clamp(SegmentsNumber, 1, truncToInt(group->IntervalLength() * static_cast<float>(SegmentsNumber)));
+        group->ActiveSegmentsNumber = kb::math::clamp(
+            SegmentsNumber, 1, truncToInt(group->IntervalLength() * static_cast<float>(SegmentsNumber)));
         group->Fix();
     }
 }

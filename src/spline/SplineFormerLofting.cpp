@@ -212,14 +212,13 @@ struct SplineFormer::Combined {
         add(normals, nn, m.normals);
         add(tangents, ng, m.tangents);
     }
-
 };
 
 SplineFormer::SplineFormer() = default;
 SplineFormer::~SplineFormer() = default;
 
 void SplineFormer::LoftScratch::prepare(Source& s, const ManagedMesh& src, const kb::Vector3& loft,
-                                       const kb::Vector3& segmentScale) {
+                                        const kb::Vector3& segmentScale) {
     const size_t n = static_cast<size_t>(std::max(src.vertexCount, 0));
     curvewright::detail::LoftSource& k = s.kernel;
     k.resize(n);
@@ -361,9 +360,12 @@ void SplineFormer::RebuildAllGroups() {
 
 void SplineFormer::chooseResultMesh(LoftingGroup& group) {
     kb::MeshPtr mesh;
-    if (kb::MeshCollider* c = group.MeshCollider.get(); c && c->sharedMesh()) mesh = c->sharedMesh();
-    else if (kb::MeshFilter* f = group.MeshFilter.get(); f && f->sharedMesh()) mesh = f->sharedMesh();
-    else mesh = kb::Mesh::create(gameObject().name() + " result");
+    if (kb::MeshCollider* c = group.MeshCollider.get(); c && c->sharedMesh())
+        mesh = c->sharedMesh();
+    else if (kb::MeshFilter* f = group.MeshFilter.get(); f && f->sharedMesh())
+        mesh = f->sharedMesh();
+    else
+        mesh = kb::Mesh::create(gameObject().name() + " result");
     mesh->markDynamic();
     group.ResultMesh = std::move(mesh);
 }
@@ -499,7 +501,7 @@ void SplineFormer::RebuildMesh(LoftingGroup& group) {
         out.tangents = std::move(tangents);
         out.triangles = src->triangles;
         out.uv = src->uv;
-        };
+    };
 
     // The combined arrays, filled copy by copy as each copy is final.
     size_t nv = 0, nt = 0, nu = 0;
@@ -513,8 +515,10 @@ void SplineFormer::RebuildMesh(LoftingGroup& group) {
     auto seam = [&](size_t i) {
         if (group.RecalculateNormals) segments[i]->RecalculateNormals();
         if (!seams) return;
-        if (i >= 1) WeldAndSmooth(group, *segments[i - 1], *segments[i]);
-        else if (Loop) WeldAndSmooth(group, *segments.back(), *segments[0]);
+        if (i >= 1)
+            WeldAndSmooth(group, *segments[i - 1], *segments[i]);
+        else if (Loop)
+            WeldAndSmooth(group, *segments.back(), *segments[0]);
     };
     // Each copy is lofted just before its seam is welded, and appended to the result once no later seam changes
     // it, while its data is still at hand. The order of the copies' seams and normals is that of the rule: copy
@@ -611,8 +615,8 @@ void SplineFormer::CombineSegments(kb::Mesh& mesh, Combined& combined) {
 
 kb::MeshPtr SplineFormer::DummyBox() {
     if (_dummyBox) return _dummyBox;
-    const kb::Vector3 normals[6] = {kb::Vector3::down(),    kb::Vector3::left(),  kb::Vector3::forward(),
-                                    kb::Vector3::back(),    kb::Vector3::right(), kb::Vector3::up()};
+    const kb::Vector3 normals[6] = {kb::Vector3::down(), kb::Vector3::left(),  kb::Vector3::forward(),
+                                    kb::Vector3::back(), kb::Vector3::right(), kb::Vector3::up()};
     const kb::Vector3 corners[6][4] = {
         {{-0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, -0.5f}, {-0.5f, -0.5f, -0.5f}},
         {{-0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, 0.5f}, {-0.5f, -0.5f, 0.5f}, {-0.5f, -0.5f, -0.5f}},

@@ -89,9 +89,8 @@ void SplineFormer::AddNewNode() { _needAddNode = true; }
 SplineNode* SplineFormer::AddNodeImmediately(SplineNode* after) {
     auto insertAt = Nodes.end();
     if (!Nodes.empty() && after) {
-        insertAt = std::find_if(Nodes.begin(), Nodes.end(), [after](const kb::Handle<SplineNode>& h) {
-            return h.get() == after;
-        });
+        insertAt = std::find_if(Nodes.begin(), Nodes.end(),
+                                [after](const kb::Handle<SplineNode>& h) { return h.get() == after; });
         // Checked before anything is made, so a bad call leaves no orphaned node object behind.
         if (insertAt == Nodes.end())
             throw std::out_of_range("AddNodeImmediately: the node \"" + after->gameObject().name() +
@@ -110,8 +109,8 @@ SplineNode* SplineFormer::AddNodeImmediately(SplineNode* after) {
 }
 
 void SplineFormer::RemoveNodeImmediately(SplineNode* node) {
-    auto it = std::find_if(Nodes.begin(), Nodes.end(),
-                           [node](const kb::Handle<SplineNode>& h) { return h.get() == node; });
+    auto it =
+        std::find_if(Nodes.begin(), Nodes.end(), [node](const kb::Handle<SplineNode>& h) { return h.get() == node; });
     if (it != Nodes.end()) Nodes.erase(it);
     RefreshNodesValues();
     _needRebuildMesh = true;

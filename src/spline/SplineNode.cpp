@@ -113,9 +113,7 @@ void SplineNode::RecalculateRightP() {
     const kb::Vector3 p = _localPosition;
     if (!sf->Loop && first) {
         switch (sf->EndTangentsMode) {
-            case ::SplineFormer::EndTangentsModes::Clamp:
-                _rightP = p;
-                break;
+            case ::SplineFormer::EndTangentsModes::Clamp: _rightP = p; break;
             case ::SplineFormer::EndTangentsModes::Balanced: {
                 SplineNode* r = RightNeighbor();
                 _rightP = r ? p + (r->_leftP - p) * 0.5f : p;
@@ -148,9 +146,7 @@ void SplineNode::RecalculateLeftP() {
     }
     if (!sf->Loop && last) {
         switch (sf->EndTangentsMode) {
-            case ::SplineFormer::EndTangentsModes::Clamp:
-                _leftP = p;
-                break;
+            case ::SplineFormer::EndTangentsModes::Clamp: _leftP = p; break;
             case ::SplineFormer::EndTangentsModes::Balanced: {
                 SplineNode* l = LeftNeighbor();
                 _leftP = l ? p + (l->_rightP - p) * 0.5f : p;
@@ -173,8 +169,8 @@ void SplineNode::RecalculateNeighborsValues() {
         RecalculateRightP();
         r->RecalculateLeftP();
         const kb::Vector3 p = _localPosition;
-        _distanceToNext = (p - _rightP).magnitude() + (_rightP - r->_leftP).magnitude() +
-                          (r->_leftP - r->_localPosition).magnitude();
+        _distanceToNext =
+            (p - _rightP).magnitude() + (_rightP - r->_leftP).magnitude() + (r->_leftP - r->_localPosition).magnitude();
     } else {
         _distanceToNext = 0.0f;
     }
@@ -221,8 +217,8 @@ void SplineNode::Split() {
 
 void SplineNode::Clean() {
     ::SplineFormer* sf = SplineFormer.get();
-    const bool belongs = sf && sf->gameObject().isAlive() && !sf->gameObject().isBeingDestroyed() &&
-                         indexIn(sf->Nodes, this) >= 0;
+    const bool belongs =
+        sf && sf->gameObject().isAlive() && !sf->gameObject().isBeingDestroyed() && indexIn(sf->Nodes, this) >= 0;
     if (belongs) return;
     SplineFormer.reset();
     world().destroyImmediate(gameObject());

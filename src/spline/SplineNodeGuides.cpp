@@ -25,7 +25,8 @@ void SplineNode::onGuidePass() {
         kb::Guides::line(position, left);
     }
     if (options.ShowTangentNodes) {
-        kb::Guides::setColor(TangentGuidesMode == SplineTangentGuidesMode::Auto ? kb::Color::yellow() : kb::Color::red());
+        kb::Guides::setColor(TangentGuidesMode == SplineTangentGuidesMode::Auto ? kb::Color::yellow()
+                                                                                : kb::Color::red());
         kb::Guides::sphere(right, options.NodeSize * 0.5f);
         kb::Guides::sphere(left, options.NodeSize * 0.5f);
     }

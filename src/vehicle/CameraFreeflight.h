@@ -5,7 +5,7 @@
 #include "platform/TypeRegistry.h"
 
 class CameraFreeflight : public kb::Component {
-  public:
+public:
     float speedNormal = 10.0f;  // units per second
     float speedFast = 50.0f;
     float mouseSensitivityX = 5.0f;

@@ -4,7 +4,7 @@
 #include "platform/TypeRegistry.h"
 
 class CarExample : public kb::Component {
-  public:
+public:
     float rotate = 0.0f;  // accumulated heading, degrees
 
     static constexpr int kTargetFrameRate = 300;

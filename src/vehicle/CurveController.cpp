@@ -64,8 +64,7 @@ void CurveController::onFrame() {
     if (GameObject* cam = camTrans.get()) {
         Transform& t = cam->transform();
         const Vector3 e = t.localEulerAngles();
-        t.setLocalRotation(Quaternion::lerp(t.localRotation(),
-                                            Quaternion::euler(e.x, e.y, CurveX * kRollPerBend),
+        t.setLocalRotation(Quaternion::lerp(t.localRotation(), Quaternion::euler(e.x, e.y, CurveX * kRollPerBend),
                                             std::min(1.0f, 10.0f * dt)));
     }
 }

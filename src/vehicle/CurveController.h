@@ -6,7 +6,7 @@
 #include "platform/TypeRegistry.h"
 
 class CurveController : public kb::Component {
-  public:
+public:
     float startX = 0.0f, startY = 0.0f;  // drawn at random when the component starts
     float CurveX = 0.0f, CurveY = 0.0f;
     float TargetX = 0.0f, TargetY = 0.0f;
@@ -28,6 +28,6 @@ class CurveController : public kb::Component {
     void onFrame() override;
     static void describe(kb::TypeBuilder<CurveController>& t);
 
-  private:
+private:
     void publish(float x, float y) const;
 };

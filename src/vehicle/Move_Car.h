@@ -4,7 +4,7 @@
 #include "platform/TypeRegistry.h"
 
 class Move_Car : public kb::Component {
-  public:
+public:
     static constexpr float kSpeed = 15.0f;
     void onFrame() override;
 };

@@ -13,7 +13,7 @@
 class SteeringWheelRotateBack;
 
 class SteeringWheel : public kb::Component, public kb::PointerDownHandler, public kb::DragHandler {
-  public:
+public:
     kb::Handle<kb::GameObject> steeringWheel;  // the image that turns
     kb::Handle<SteeringWheelRotateBack> backToZeroDegreeRotation;
     float maxAngle = 360.0f;     // travel each way, degrees
@@ -43,7 +43,7 @@ class SteeringWheel : public kb::Component, public kb::PointerDownHandler, publi
 
     static void describe(kb::TypeBuilder<SteeringWheel>& t);
 
-  private:
+private:
     float pointerAngle(const kb::PointerEvent& e) const;
     float wheelAngle() const;
     void setWheelAngle(float degrees);
@@ -51,7 +51,7 @@ class SteeringWheel : public kb::Component, public kb::PointerDownHandler, publi
 
 // Spins the wheel back to the centre at a fixed angular speed while enabled, then disables itself.
 class SteeringWheelRotateBack : public kb::Component {
-  public:
+public:
     kb::Handle<SteeringWheel> steeringWheel;
 
     void onFrame() override;

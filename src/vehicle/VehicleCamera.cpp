@@ -102,8 +102,7 @@ void VehicleCamera::spawnCar() {
         position = start->transform().position();
         rotation = start->transform().rotation();
     } else {
-        log::warning("VehicleCamera \"" + gameObject().name() +
-                     "\": no StartPoint; the car starts at the origin");
+        log::warning("VehicleCamera \"" + gameObject().name() + "\": no StartPoint; the car starts at the origin");
     }
     GameObject* car = nullptr;
     try {
@@ -136,8 +135,7 @@ void VehicleCamera::onFrame() {
     ShowCarUI();
     if (DriveController* drive = liveController())
         if (Camera* camera = gameObject().getComponent<Camera>())
-            camera->fieldOfView =
-                math::clamp(drive->roadSpeed() / 10.0f + 60.0f, kMinFieldOfView, kMaxFieldOfView);
+            camera->fieldOfView = math::clamp(drive->roadSpeed() / 10.0f + 60.0f, kMinFieldOfView, kMaxFieldOfView);
 
     if (input.keyDown(Key::C)) CameraSwitch();
 

@@ -34,7 +34,7 @@ struct CarUIClass {
 };
 
 class VehicleCamera : public kb::Component {
-  public:
+public:
     // --- scene settings ---
     kb::Handle<kb::GameObject> Race_info_Panel;
     kb::Handle<kb::GameObject> StartPoint;
@@ -81,7 +81,7 @@ class VehicleCamera : public kb::Component {
     void onFrame() override;
     static void describe(kb::TypeBuilder<VehicleCamera>& t);
 
-  private:
+private:
     void spawnCar();
     void followViewPoint(kb::GameObject& point, float dt);
     void followChase(kb::GameObject& car, float dt);

@@ -4,7 +4,7 @@
 #include "platform/TypeRegistry.h"
 
 class cullFixer : public kb::Component {
-  public:
+public:
     float originalValue = 60.0f;  // the main camera's field of view at start, degrees
 
     static constexpr float kCullFieldOfView = 179.0f;
@@ -12,7 +12,5 @@ class cullFixer : public kb::Component {
     void onFirstFrame() override;
     void onBeforeCull() override;
     void onBeforeRender() override;
-    static void describe(kb::TypeBuilder<cullFixer>& t) {
-        t.field("originalValue", &cullFixer::originalValue);
-    }
+    static void describe(kb::TypeBuilder<cullFixer>& t) { t.field("originalValue", &cullFixer::originalValue); }
 };

@@ -26,9 +26,16 @@ public:
                          const kb::Vector3& closestPoint, float pathDistance, float distanceToPath,
                          const kb::Vector3& projection, const kb::Vector3& pathDirection,
                          const kb::Vector3& vectorToPath, int loopIncrement, bool wrongWay)
-        : Waypoints(std::move(waypoints)), ClosestWaypoint(std::move(closestWaypoint)), ClosestPoint(closestPoint),
-          PathDistance(pathDistance), DistanceToPath(distanceToPath), Projection(projection),
-          VectorToPath(vectorToPath), LoopIncrement(loopIncrement), WrongWay(wrongWay), PathDirection(pathDirection) {}
+        : Waypoints(std::move(waypoints)),
+          ClosestWaypoint(std::move(closestWaypoint)),
+          ClosestPoint(closestPoint),
+          PathDistance(pathDistance),
+          DistanceToPath(distanceToPath),
+          Projection(projection),
+          VectorToPath(vectorToPath),
+          LoopIncrement(loopIncrement),
+          WrongWay(wrongWay),
+          PathDirection(pathDirection) {}
 
     // Seven lines: "Waypoints:{3;4}", "ClosestWaypoint:3", "PathDistance:12.50", "DistanceToPath:0.75",
     // "Projection:(1.0, 0.0, 2.5)", "VectorToPath:(...)", "PathDirection:(...)" (no line break after the last).

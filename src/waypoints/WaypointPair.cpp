@@ -3,7 +3,8 @@
 #include <stdexcept>
 
 float WaypointPair::DistanceBetween() const {
-    if (!Behind || !InFront) throw std::logic_error("WaypointPair::DistanceBetween: " + ToString() + " lacks a waypoint");
+    if (!Behind || !InFront)
+        throw std::logic_error("WaypointPair::DistanceBetween: " + ToString() + " lacks a waypoint");
     return kb::Vector3::distance(Behind->Position, InFront->Position);
 }
 

@@ -70,8 +70,10 @@ void WaypointRider::onFrame() {
     const float length = seg.magnitude();
     const float advance = std::fabs(_speed) * world().time().deltaTime();
     float part = _partToNextNode;
-    if (length > 0.0f) part += advance / length;
-    else if (advance > 0.0f) part = std::nextafter(std::max(part, 1.0f), 2.0f);  // nothing to cover: crossed
+    if (length > 0.0f)
+        part += advance / length;
+    else if (advance > 0.0f)
+        part = std::nextafter(std::max(part, 1.0f), 2.0f);  // nothing to cover: crossed
     if (!std::isfinite(part)) return;
 
     // Whole laps of a looped path bring the rider back to the same waypoint with the fraction lowered by the

@@ -46,9 +46,12 @@ void WaypointsModule::RecalculateWaypoints(SplineFormer& splineFormer) {
     for (size_t i = 0; i < _waypoints.size(); ++i) {
         const Waypoint& w = *_waypoints[i];
         kb::Vector3 direction;
-        if (w.Next) direction = w.Next->Position - w.Position;
-        else if (w.Previous) direction = w.Position - w.Previous->Position;
-        else continue;
+        if (w.Next)
+            direction = w.Next->Position - w.Position;
+        else if (w.Previous)
+            direction = w.Position - w.Previous->Position;
+        else
+            continue;
         shifts[i] = kb::Quaternion::lookRotation(direction, kb::Vector3::up()) * Shift;
     }
     for (size_t i = 0; i < _waypoints.size(); ++i) {

@@ -13,8 +13,10 @@ void WaypointsModule::DrawArrow(const kb::Vector3& pos, const kb::Vector3& direc
     const kb::Vector3 tip = pos + direction;
     kb::Guides::line(pos, tip);
     const kb::Quaternion look = kb::Quaternion::lookRotation(direction);
-    const kb::Vector3 right = look * (kb::Quaternion::euler(0.0f, 180.0f + arrowHeadAngle, 0.0f) * kb::Vector3::forward());
-    const kb::Vector3 left = look * (kb::Quaternion::euler(0.0f, 180.0f - arrowHeadAngle, 0.0f) * kb::Vector3::forward());
+    const kb::Vector3 right =
+        look * (kb::Quaternion::euler(0.0f, 180.0f + arrowHeadAngle, 0.0f) * kb::Vector3::forward());
+    const kb::Vector3 left =
+        look * (kb::Quaternion::euler(0.0f, 180.0f - arrowHeadAngle, 0.0f) * kb::Vector3::forward());
     kb::Guides::line(tip, tip + right * arrowHeadLength);
     kb::Guides::line(tip, tip + left * arrowHeadLength);
 }

@@ -98,14 +98,16 @@ struct Closest {
         return best;
     }
     const int n = static_cast<int>(m._waypoints.size());
-    int k = previous ? windowedClosest(m, p, previous->Number - 1, previous->Number + 1) : windowedClosest(m, p, 0, n - 1);
+    int k =
+        previous ? windowedClosest(m, p, previous->Number - 1, previous->Number + 1) : windowedClosest(m, p, 0, n - 1);
     if (k < 0) k = previous ? normalizeIndex(previous->Number - 1, n, m._loop) : 0;
     const Waypoint* w = m._waypoints[static_cast<size_t>(k)].get();
     return {w, sqrDistance(w->Position, p)};
 }
 
 // Inlined into each query, so that the answer goes straight into the caller's record.
-[[gnu::always_inline]] inline Nearest nearestPoint(const WaypointsModule& m, const Vector3& p, const Waypoint* previousClosest) {
+[[gnu::always_inline]] inline Nearest nearestPoint(const WaypointsModule& m, const Vector3& p,
+                                                   const Waypoint* previousClosest) {
     Nearest r;
     const Closest closest = closestWaypoint(m, p, previousClosest);
     r.closest = closest.waypoint;

@@ -137,7 +137,7 @@ struct Journal {
 
 // The SDK objects the controller gets: the network's, with every call and event noted on the way.
 class RecordedBanner final : public BannerView, public std::enable_shared_from_this<RecordedBanner> {
-  public:
+public:
     RecordedBanner(std::shared_ptr<BannerView> inner, Journal& j) : inner_(std::move(inner)), j_(j) {}
     void hook() {
         std::weak_ptr<RecordedBanner> self = weak_from_this();
@@ -168,31 +168,27 @@ class RecordedBanner final : public BannerView, public std::enable_shared_from_t
     bool isVisible() const override { return inner_->isVisible(); }
     bool loaded() const { return loaded_; }
 
-  private:
+private:
     std::shared_ptr<BannerView> inner_;
     Journal& j_;
     bool justLoaded_ = false;
     bool loaded_ = false;
 };
 
-class RecordedInterstitial final : public InterstitialAd,
-                                   public std::enable_shared_from_this<RecordedInterstitial> {
-  public:
-    RecordedInterstitial(std::shared_ptr<InterstitialAd> inner, Journal& j)
-        : inner_(std::move(inner)), j_(j) {}
+class RecordedInterstitial final : public InterstitialAd, public std::enable_shared_from_this<RecordedInterstitial> {
+public:
+    RecordedInterstitial(std::shared_ptr<InterstitialAd> inner, Journal& j) : inner_(std::move(inner)), j_(j) {}
     void hook() {
         std::weak_ptr<RecordedInterstitial> self = weak_from_this();
         inner_->OnAdLoaded.subscribe([self] {
-            if (auto s = self.lock())
-                s->j_.add(AdFormat::Interstitial, Journal::Kind::Loaded), s->OnAdLoaded.raise();
+            if (auto s = self.lock()) s->j_.add(AdFormat::Interstitial, Journal::Kind::Loaded), s->OnAdLoaded.raise();
         });
         inner_->OnAdFailedToLoad.subscribe([self](const std::string& why) {
             if (auto s = self.lock())
                 s->j_.add(AdFormat::Interstitial, Journal::Kind::Failed), s->OnAdFailedToLoad.raise(why);
         });
         inner_->OnAdClosed.subscribe([self] {
-            if (auto s = self.lock())
-                s->j_.add(AdFormat::Interstitial, Journal::Kind::Closed), s->OnAdClosed.raise();
+            if (auto s = self.lock()) s->j_.add(AdFormat::Interstitial, Journal::Kind::Closed), s->OnAdClosed.raise();
         });
     }
     void loadAd(const AdRequest& r) override {
@@ -203,15 +199,14 @@ class RecordedInterstitial final : public InterstitialAd,
     void show() override { inner_->show(); }
     void destroy() override { inner_->destroy(); }
 
-  private:
+private:
     std::shared_ptr<InterstitialAd> inner_;
     Journal& j_;
 };
 
 class RecordedRewarded final : public RewardBasedVideoAd {
-  public:
-    RecordedRewarded(std::shared_ptr<RewardBasedVideoAd> inner, Journal& j)
-        : inner_(std::move(inner)), j_(j) {
+public:
+    RecordedRewarded(std::shared_ptr<RewardBasedVideoAd> inner, Journal& j) : inner_(std::move(inner)), j_(j) {
         inner_->OnAdLoaded.subscribe(
             [this] { j_.add(AdFormat::RewardedVideo, Journal::Kind::Loaded), OnAdLoaded.raise(); });
         inner_->OnAdFailedToLoad.subscribe([this](const std::string& why) {
@@ -230,16 +225,15 @@ class RecordedRewarded final : public RewardBasedVideoAd {
     bool isLoaded() const override { return inner_->isLoaded(); }
     void show() override { inner_->show(); }
 
-  private:
+private:
     std::shared_ptr<RewardBasedVideoAd> inner_;
     Journal& j_;
 };
 
 class RecordedSdk final : public AdSdk {
-  public:
+public:
     RecordedSdk(SimulatedAdNetwork& net, Journal& j) : net_(net), j_(j) {}
-    std::shared_ptr<BannerView> createBanner(const std::string& id, AdSize size,
-                                             AdPosition position) override {
+    std::shared_ptr<BannerView> createBanner(const std::string& id, AdSize size, AdPosition position) override {
         auto b = std::make_shared<RecordedBanner>(net_.createBanner(id, size, position), j_);
         b->hook();
         banner = b;
@@ -258,7 +252,7 @@ class RecordedSdk final : public AdSdk {
 
     std::weak_ptr<RecordedBanner> banner;  // the latest
 
-  private:
+private:
     SimulatedAdNetwork& net_;
     Journal& j_;
     std::shared_ptr<RecordedRewarded> rewarded_;
@@ -269,7 +263,7 @@ class RecordedSdk final : public AdSdk {
 // After the controller's per-frame step and the routines, before anything is drawn: what the flags asked for
 // at the start of the frame has been done.
 class FlagCheck : public Component {
-  public:
+public:
     struct Before {
         std::int32_t adcounter = 0, bannerHide = 0;
         bool interstitialLoaded = false;
@@ -312,8 +306,7 @@ class FlagCheck : public Component {
                 break;
             default:
                 if (journal->flagShows || journal->hides)
-                    fault("banner_hide = " + std::to_string(before.bannerHide) +
-                          " and the banner was shown or hidden");
+                    fault("banner_hide = " + std::to_string(before.bannerHide) + " and the banner was shown or hidden");
         }
         if (!before.adsOn && (ads->bannerView || ads->interstitial)) fault("ads are off and an ad is held");
     }
@@ -344,12 +337,9 @@ class AdsChaosTest : public AdsFixture, public ::testing::WithParamInterface<Cha
 
 double retryWait(AdFormat f) {
     switch (f) {
-        case AdFormat::Banner:
-            return AdsController::kBannerRetrySeconds;
-        case AdFormat::Interstitial:
-            return AdsController::kInterstitialRetrySeconds;
-        case AdFormat::RewardedVideo:
-            return AdsController::kRewardedRetrySeconds;
+        case AdFormat::Banner: return AdsController::kBannerRetrySeconds;
+        case AdFormat::Interstitial: return AdsController::kInterstitialRetrySeconds;
+        case AdFormat::RewardedVideo: return AdsController::kRewardedRetrySeconds;
     }
     return 0;
 }
@@ -390,8 +380,7 @@ TEST_P(AdsChaosTest, AnHourOfAHostileNetwork) {
     int interstitialsClosed = 0;
     size_t maxPending = 0, maxRoutines = 0, maxCalls = 0;
     std::vector<double> rebuildTimes;
-    long long routinesOverChains =
-        0;  // frames with more routines than one per ad (and one moot banner retry)
+    long long routinesOverChains = 0;  // frames with more routines than one per ad (and one moot banner retry)
     int maxBanners = 0, maxInterstitials = 0;
     size_t heapAtWarmUp = 0;
     showings.reserve(1000);
@@ -497,8 +486,7 @@ TEST_P(AdsChaosTest, AnHourOfAHostileNetwork) {
         }
         // A banner rebuilt while its retry waited is not retried: the new one retries on its own failure.
         std::erase_if(failures, [&](double t) {
-            return std::any_of(rebuilds.begin(), rebuilds.end(),
-                               [&](double r) { return r >= t && r < t + wait; });
+            return std::any_of(rebuilds.begin(), rebuilds.end(), [&](double r) { return r >= t && r < t + wait; });
         });
         double lastLoad = -1;
         for (const Journal::Entry& e : journal.entries) {
@@ -527,8 +515,7 @@ TEST_P(AdsChaosTest, AnHourOfAHostileNetwork) {
                 }
                 ++nextFailure;
             }
-            if (nextFailure < failures.size() &&
-                std::abs(e.time - failures[nextFailure] - wait) <= 1.5 * kFrame) {
+            if (nextFailure < failures.size() && std::abs(e.time - failures[nextFailure] - wait) <= 1.5 * kFrame) {
                 const double spacing = e.time - failures[nextFailure];
                 g.minSpacing = std::min(g.minSpacing, spacing);
                 g.maxSpacing = std::max(g.maxSpacing, spacing);
@@ -536,8 +523,8 @@ TEST_P(AdsChaosTest, AnHourOfAHostileNetwork) {
                 ++nextFailure;
                 continue;
             }
-            const bool afterClose = std::any_of(
-                closes.begin(), closes.end(), [&](double t) { return std::abs(t - e.time) < 0.5 * kFrame; });
+            const bool afterClose = std::any_of(closes.begin(), closes.end(),
+                                                [&](double t) { return std::abs(t - e.time) < 0.5 * kFrame; });
             if (!afterClose) {
                 ++g.unexplained;
                 ADD_FAILURE() << adFormatName(f) << ": a load at " << e.time << " s with no failure " << wait
@@ -581,16 +568,14 @@ TEST_P(AdsChaosTest, AnHourOfAHostileNetwork) {
 
     std::cout << c.name << ": loads/failures/retries banner " << fig[0].loads << "/" << fig[0].failures << "/"
               << fig[0].retries << " (spacing " << fig[0].minSpacing << ".." << fig[0].maxSpacing
-              << " s), interstitial " << fig[1].loads << "/" << fig[1].failures << "/" << fig[1].retries
-              << " (" << fig[1].minSpacing << ".." << fig[1].maxSpacing << " s), rewarded " << fig[2].loads
-              << "/" << fig[2].failures << "/" << fig[2].retries << " (" << fig[2].minSpacing << ".."
-              << fig[2].maxSpacing << " s); outcomes late by "
-              << fig[0].lateSum / std::max(1, fig[0].outcomes) << " s on average, "
-              << std::max({fig[0].lateMax, fig[1].lateMax, fig[2].lateMax})
-              << " s at most; flag interstitials " << check.flagInterstitials << ", closed "
-              << interstitialsClosed << ", rewarded showings " << showings.size() << "; max queued events "
-              << maxPending << ", max routines " << maxRoutines << "; heap "
-              << static_cast<long long>(heapAtEnd) - static_cast<long long>(heapAtWarmUp)
+              << " s), interstitial " << fig[1].loads << "/" << fig[1].failures << "/" << fig[1].retries << " ("
+              << fig[1].minSpacing << ".." << fig[1].maxSpacing << " s), rewarded " << fig[2].loads << "/"
+              << fig[2].failures << "/" << fig[2].retries << " (" << fig[2].minSpacing << ".." << fig[2].maxSpacing
+              << " s); outcomes late by " << fig[0].lateSum / std::max(1, fig[0].outcomes) << " s on average, "
+              << std::max({fig[0].lateMax, fig[1].lateMax, fig[2].lateMax}) << " s at most; flag interstitials "
+              << check.flagInterstitials << ", closed " << interstitialsClosed << ", rewarded showings "
+              << showings.size() << "; max queued events " << maxPending << ", max routines " << maxRoutines
+              << "; heap " << static_cast<long long>(heapAtEnd) - static_cast<long long>(heapAtWarmUp)
               << " bytes from 20 min to 60 min\n";
 
     // The network heals: the player closes what is on screen, and whatever the switch allows comes back; the
@@ -665,8 +650,7 @@ TEST_F(AdsFixture, ABannerRebuiltWhileItsRetryWaitsLeavesOneChainOfRequests) {
 INSTANTIATE_TEST_SUITE_P(Hostile, AdsChaosTest,
                          ::testing::Values(ChaosCase{"NoFill", "fill=0", true, -1.0},
                                            ChaosCase{"EveryLoadFailsThenAdsOff",
-                                                     "fail=banner,fail=interstitial,fail=rewarded", true,
-                                                     2700.0},
+                                                     "fail=banner,fail=interstitial,fail=rewarded", true, 2700.0},
                                            ChaosCase{"PatchyFill", "fill=0.3", false, -1.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -76,12 +76,11 @@ TEST_P(AdsSwitchTest, StartHonoursTheStoredSwitch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Switch, AdsSwitchTest,
-                         ::testing::Values(SwitchCase{"", "", "Yes", true},        // fresh install
-                                           SwitchCase{"Yes", "Yes", "Yes", true},  //
-                                           SwitchCase{"Yes", "No", "No", false},   // a "No" survives restarts
-                                           SwitchCase{"No", "No", "Yes", true},  // not initialised: again on
-                                           SwitchCase{"yes", "No", "Yes",
-                                                      true}));  // keys and values match exactly
+                         ::testing::Values(SwitchCase{"", "", "Yes", true},         // fresh install
+                                           SwitchCase{"Yes", "Yes", "Yes", true},   //
+                                           SwitchCase{"Yes", "No", "No", false},    // a "No" survives restarts
+                                           SwitchCase{"No", "No", "Yes", true},     // not initialised: again on
+                                           SwitchCase{"yes", "No", "Yes", true}));  // keys and values match exactly
 
 TEST_F(AdsControllerTest, TestModeUsesTheNetworksTestIdentifiers) {
     addController("Ads", true);

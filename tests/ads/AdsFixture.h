@@ -16,7 +16,7 @@ namespace kb::test {
 using engine::SimulatedAdNetwork;
 
 class AdsFixture : public ::testing::Test {
-  protected:
+protected:
     AdsFixture() {
         AdsController::adcounter = 0;
         AdsController::banner_hide = 0;

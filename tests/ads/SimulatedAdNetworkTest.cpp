@@ -17,13 +17,9 @@ namespace {
 using engine::parseAdSettings;
 using engine::SimulatedAdNetwork;
 
-AdRequest simulatorRequest() {
-    return AdRequest::Builder().addTestDevice(AdRequest::kTestDeviceSimulator).build();
-}
+AdRequest simulatorRequest() { return AdRequest::Builder().addTestDevice(AdRequest::kTestDeviceSimulator).build(); }
 
-SimulatedAdNetwork::Settings instant(const std::string& text = "") {
-    return parseAdSettings("latency=0," + text);
-}
+SimulatedAdNetwork::Settings instant(const std::string& text = "") { return parseAdSettings("latency=0," + text); }
 
 // Lets every outcome arrive, then raises it here.
 void settle(SimulatedAdNetwork& net) {
@@ -59,14 +55,12 @@ TEST(AdSettingsText, RejectsBadItemsNamingThem) {
         const char* mentions;
     };
     for (const Bad& b :
-         {Bad{"fill", "item 1 \"fill\": expected KEY=VALUE"},
-          Bad{"fill=1.5", "item 1 \"fill=1.5\": the fill rate"},
+         {Bad{"fill", "item 1 \"fill\": expected KEY=VALUE"}, Bad{"fill=1.5", "item 1 \"fill=1.5\": the fill rate"},
           Bad{"latency=0.1,fill=abc", "item 2 \"fill=abc\""}, Bad{"fill=nan", "fill rate"},
           Bad{"latency=-1", "seconds from 0 to 3600"}, Bad{"latency=1e9", "seconds from 0 to 3600"},
-          Bad{"watch=soon", "seconds"}, Bad{"fail=banner:x", "failure count"},
-          Bad{"fail=:3", "expected fail=UNIT"}, Bad{"banner.colour=red", "unknown property \"colour\""},
-          Bad{"speed=3", "unknown setting \"speed\""}, Bad{"seed=-4", "seed"},
-          Bad{"fill=", "missing value"}}) {
+          Bad{"watch=soon", "seconds"}, Bad{"fail=banner:x", "failure count"}, Bad{"fail=:3", "expected fail=UNIT"},
+          Bad{"banner.colour=red", "unknown property \"colour\""}, Bad{"speed=3", "unknown setting \"speed\""},
+          Bad{"seed=-4", "seed"}, Bad{"fill=", "missing value"}}) {
         try {
             parseAdSettings(b.text);
             ADD_FAILURE() << b.text << " was accepted";
@@ -198,8 +192,8 @@ TEST(SimulatedAdNetwork, TestAdsForTheSimulatorDeviceOrTestIdentifiers) {
         std::vector<std::string> devices;
         bool test;
     };
-    for (const Case& c : {Case{"unit", {"SIMULATOR"}, true}, Case{"unit", {"PHONE-1"}, false},
-                          Case{"unit", {}, false}, Case{net.testAdUnitId(AdFormat::Banner), {}, true}}) {
+    for (const Case& c : {Case{"unit", {"SIMULATOR"}, true}, Case{"unit", {"PHONE-1"}, false}, Case{"unit", {}, false},
+                          Case{net.testAdUnitId(AdFormat::Banner), {}, true}}) {
         auto b = net.createBanner(c.id, AdSize::SmartBanner(), AdPosition::Top);
         AdRequest::Builder builder;
         for (const auto& d : c.devices) builder.addTestDevice(d);

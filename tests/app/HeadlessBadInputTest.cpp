@@ -53,7 +53,7 @@ std::vector<std::string> headless(const fs::path& dataDir, std::vector<std::stri
 
 struct InputCase {
     const char* name;
-    const char* file;  // contents of the --input file; null: the file is missing
+    const char* file;     // contents of the --input file; null: the file is missing
     std::string message;  // after "kerbstone: <file>: at "
 };
 
@@ -124,8 +124,8 @@ TEST(HeadlessBadInput, ADataFolderThatCannotBeUsedIsNamed) {
     fs::permissions(dir / "locked", readable);
     fs::permissions(dir / "sealed", fs::perms::owner_all);
     fs::permissions(dir / "read-only", fs::perms::all);  // the folder is writable, the file is not
-    fs::permissions(dir / "read-only" / "progress.sqlite", fs::perms::owner_read | fs::perms::owner_write |
-                                                            fs::perms::others_read);
+    fs::permissions(dir / "read-only" / "progress.sqlite",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ProgramRun run = runKerbstone(headless(c.dataDir), c.asNobody);
@@ -152,7 +152,8 @@ TEST(HeadlessBadInput, ADamagedProgressFileIsMovedAsideAndTheRunGoesOn) {
              const std::string zeros(fs::file_size(f), '\0');
              std::ofstream(f, std::ios::binary | std::ios::trunc) << zeros;
          }},
-        {"foreign", [](const fs::path& f) { std::ofstream(f, std::ios::binary | std::ios::trunc) << "Total_Coin=99999\n"; }},
+        {"foreign",
+         [](const fs::path& f) { std::ofstream(f, std::ios::binary | std::ios::trunc) << "Total_Coin=99999\n"; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,15 +187,17 @@ TEST(HeadlessBadInput, BadAssetsStopTheRunAndKeepProgress) {
     dir.write("bad-scene/scenes/a.json", R"({"objects": [{"id": "a", "components": [{"type": "Nope"}]}]})");
     dir.write("bad-build/build.json", R"({"scenes": "scenes/a.json"})");
     dir.write("missing-mesh/build.json", R"({"scenes": ["scenes/a.json"]})");
-    dir.write("missing-mesh/scenes/a.json",
-              R"({"objects": [{"id": "a", "components": [{"type": "MeshFilter", "Mesh": {"asset": "meshes/road.obj"}}]}]})");
+    dir.write(
+        "missing-mesh/scenes/a.json",
+        R"({"objects": [{"id": "a", "components": [{"type": "MeshFilter", "Mesh": {"asset": "meshes/road.obj"}}]}]})");
     struct Case {
         const char* name;
         fs::path assets;
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"no asset folder", dir / "none", "kerbstone: " + (dir / "none" / "build.json").string() + ": at $: cannot open the file"},
+        {"no asset folder", dir / "none",
+         "kerbstone: " + (dir / "none" / "build.json").string() + ": at $: cannot open the file"},
         {"build file of the wrong shape", dir / "bad-build",
          "kerbstone: " + (dir / "bad-build" / "build.json").string() + ": at scenes: expected an array of scene paths"},
         {"unknown component type", dir / "bad-scene",

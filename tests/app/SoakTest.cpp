@@ -48,28 +48,25 @@ TEST(Soak, TwoCyclesOfTheBuildLeaveNothingBehind) {
     ASSERT_TRUE(run.exited) << "ended by signal " << run.status << "\n" << run.output;
     EXPECT_EQ(run.status, 0) << report;
     EXPECT_NE(report.find("Soak: nothing left behind"), std::string::npos) << report;
-    EXPECT_EQ(report.find("growth not judged"), std::string::npos)
-        << "a whole cycle and more should fit in the run\n"
-        << report;
+    EXPECT_EQ(report.find("growth not judged"), std::string::npos) << "a whole cycle and more should fit in the run\n"
+                                                                   << report;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(
         report, m,
-        std::regex("Soak: " + frames +
-                   R"( frames in [0-9.]+ s \([0-9]+ frames per second\), ([0-9]+) cycles)")))
+        std::regex("Soak: " + frames + R"( frames in [0-9.]+ s \([0-9]+ frames per second\), ([0-9]+) cycles)")))
         << report;
     EXPECT_GE(std::stoi(m[1]), 2) << report;
     // Every scene was visited at least twice, so each was compared with its first visit.
     const std::regex visits(R"(Soak: +([0-9]+) [a-z_0-9]+ +([0-9]+) visits)");
     int scenes = 0;
-    for (auto it = std::sregex_iterator(report.begin(), report.end(), visits); it != std::sregex_iterator();
-         ++it) {
+    for (auto it = std::sregex_iterator(report.begin(), report.end(), visits); it != std::sregex_iterator(); ++it) {
         ++scenes;
         EXPECT_GE(std::stoi((*it)[2]), 2) << "build index " << (*it)[1] << "\n" << report;
     }
     EXPECT_GT(scenes, 2) << report;
     // The finish panels' buttons and the garage's took their presses, and the game wrote progress.
-    ASSERT_TRUE(std::regex_search(
-        report, m, std::regex(R"(([0-9]+) buttons that leave pressed\), ([0-9]+) button presses)")))
+    ASSERT_TRUE(
+        std::regex_search(report, m, std::regex(R"(([0-9]+) buttons that leave pressed\), ([0-9]+) button presses)")))
         << report;
     EXPECT_GT(std::stoi(m[1]), 0) << report;
     EXPECT_GT(std::stoi(m[2]), std::stoi(m[1])) << report;
@@ -91,9 +88,8 @@ TEST(Soak, ObjectsThatPileUpAcrossSceneLoadsFailTheRun) {
                          "piece": {"asset": "meshes/piece.obj"}}]},
         {"id": "x", "name": "Stand"}]})");
     dir.write("assets/scenes/b.json", R"({"objects": [{"id": "y", "name": "Stand"}]})");
-    const ProgramRun run =
-        runKerbstone({"--headless", "--soak", "3000", "--soak-scene-frames", "120", "--assets",
-                      (dir / "assets").string(), "--data-dir", (dir / "data").string()});
+    const ProgramRun run = runKerbstone({"--headless", "--soak", "3000", "--soak-scene-frames", "120", "--assets",
+                                         (dir / "assets").string(), "--data-dir", (dir / "data").string()});
     const std::string report = soakLines(run.output);
     ASSERT_TRUE(run.exited) << "ended by signal " << run.status << "\n" << run.output;
     EXPECT_EQ(run.status, 1) << report;

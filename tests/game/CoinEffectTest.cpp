@@ -22,7 +22,8 @@ std::string coinScene(int soundMode = 0, int expansionMode = 0) {
   {"id": "label", "name": "label", "parent": "display", "components": [{"type": "UiRect"}, {"type": "Text"}]},
   {"id": "pop", "name": "pop", "parent": "canvas", "components": [{"type": "UiRect", "sizeDelta": [0, 0]}]},
   {"id": "fx", "name": "fx", "components": [{"type": "AudioSource"}, {"type": "CollectingEffectController",
-     "_playSoundMode": )" + std::to_string(soundMode) + R"(, "_expansionMode": )" + std::to_string(expansionMode) + R"(,
+     "_playSoundMode": )" +
+           std::to_string(soundMode) + R"(, "_expansionMode": )" + std::to_string(expansionMode) + R"(,
      "_emissionRate": 0.2, "_itemDisplayer": {"ref": "display"}, "_popPosition": {"ref": "pop"},
      "_itemPrefab": {"template": "templates/coin.json"}}]}
 ]})";
@@ -184,7 +185,7 @@ TEST_F(CoinEffect, EmptyOrNegativeBurstDoesNothing) {
 }
 
 TEST_F(CoinEffect, PickupReleasesItsItemsWhereTheCameraSeesIt) {
-    load(coinScene() .insert(coinScene().size() - 3, R"(,
+    load(coinScene().insert(coinScene().size() - 3, R"(,
   {"id": "cam", "name": "cam", "tag": "MainCamera", "components": [{"type": "Camera"}]},
   {"id": "pickup", "name": "pickup", "position": [0, 0, 10], "components": [{"type": "CollectableItem", "_quantity": 2}]})"),
          9);

@@ -5,8 +5,8 @@
 
 #include <chrono>
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include "ads/AdsController.h"
 #include "platform/MemoryPreferenceStore.h"

@@ -33,7 +33,8 @@ std::string garageScene() {
   {"id": "garage", "name": "garage", "position": [0, 2, -5], "components": [{"type": "Car_Select",
      "Total_Coin": {"ref": "coins"}, "loadingScreen": {"ref": "ls"}, "loadingBar": {"ref": "bar"},
      "Buy_Panel": {"ref": "buy"}, "Next_btn": {"ref": "next"}, "vehicleRoot": {"ref": "stand"},
-     "vehicle_cost": {"ref": "cost"}, "Car_prefabs": [)" + prefabs + R"(]}]}
+     "vehicle_cost": {"ref": "cost"}, "Car_prefabs": [)" +
+           prefabs + R"(]}]}
 ]})";
 }
 

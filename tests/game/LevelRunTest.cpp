@@ -9,10 +9,10 @@
 #include "game/LevelMarkers.h"
 #include "game/WinCrackerScript.h"
 #include "game/finishScript.h"
-#include "platform/Collider.h"
-#include "platform/RigidBody.h"
 #include "game/level_selection.h"
+#include "platform/Collider.h"
 #include "platform/Log.h"
+#include "platform/RigidBody.h"
 #include "tests/game/GameFixture.h"
 
 using namespace kb;
@@ -20,21 +20,28 @@ using namespace kb;
 namespace {
 
 // Every object that the finish sequence switches, all hidden at the start except the in-level controls.
-const std::vector<std::string> kSwitched = {
-    "Finish_panel", "Victory_Img", "Coin_panel", "Car_Claim_panel", "Car_Unlocked_panel", "Coin_position",
-    "Particle_1", "Particle_2", "Particle_3", "Particle_4", "Particle_5", "Particle_6", "After_Finish_camera",
-    "After_Finish_camera_2", "gameover_panel", "loadingScreen"};
+const std::vector<std::string> kSwitched = {"Finish_panel",        "Victory_Img",
+                                            "Coin_panel",          "Car_Claim_panel",
+                                            "Car_Unlocked_panel",  "Coin_position",
+                                            "Particle_1",          "Particle_2",
+                                            "Particle_3",          "Particle_4",
+                                            "Particle_5",          "Particle_6",
+                                            "After_Finish_camera", "After_Finish_camera_2",
+                                            "gameover_panel",      "loadingScreen"};
 
 std::string claimTemplates(int count) {
     std::string s;
-    for (int i = 0; i < count; ++i) s += std::string(i ? ", " : "") + R"({"template": "templates/car)" + std::to_string(i) + R"(.json"})";
+    for (int i = 0; i < count; ++i)
+        s += std::string(i ? ", " : "") + R"({"template": "templates/car)" + std::to_string(i) + R"(.json"})";
     return s;
 }
 
 std::string levelScene(int claimCars = 10) {
     std::string objects;
     for (const std::string& n : kSwitched)
-        objects += R"({"id": ")" + n + R"(", "name": ")" + n + R"(", "active": false},)" "\n";
+        objects += R"({"id": ")" + n + R"(", "name": ")" + n +
+                   R"(", "active": false},)"
+                   "\n";
     std::string refs;
     for (const std::string& n : kSwitched)
         if (n != "gameover_panel" && n != "loadingScreen") refs += R"(, ")" + n + R"(": {"ref": ")" + n + R"("})";
@@ -47,9 +54,11 @@ std::string levelScene(int claimCars = 10) {
   {"id": "marker", "name": "marker", "components": [{"type": "level_5"}]},
   {"id": "finish", "name": "finish", "components": [{"type": "finishScript",
      "loadingScreen": {"ref": "loadingScreen"}, "loadingBar": {"ref": "bar"},
-     "car_fakes": [{"ref": "fake0"}, {"ref": "fake1"}], "car_Claim": [)" + claimTemplates(claimCars) + R"(],
+     "car_fakes": [{"ref": "fake0"}, {"ref": "fake1"}], "car_Claim": [)" +
+           claimTemplates(claimCars) + R"(],
      "game_finish_song": {"ref": "song"}, "Car_claim_position": {"ref": "Car_claim_position"},
-     "Hide_Ui": {"ref": "Hide_Ui"})" + refs + R"(}]},
+     "Hide_Ui": {"ref": "Hide_Ui"})" +
+           refs + R"(}]},
   {"id": "wall", "name": "wall", "components": [{"type": "Game_over_script",
      "gameover_panel": {"ref": "gameover_panel"}, "Finish_cube": {"ref": "finish"}}]},
   {"id": "cracker", "name": "cracker", "components": [{"type": "WinCrackerScript",
@@ -78,9 +87,9 @@ protected:
 }  // namespace
 
 TEST_F(LevelRun, LevelMarkersWriteTheirValues) {
-    const std::pair<const char*, int> markers[] = {{"level_1", 0},  {"level_2", 1},  {"level_3", 2},  {"level_4", 3},
-                                                   {"level_5", 4},  {"level_6", 5},  {"level_7", 8},  {"level_8", 9},
-                                                   {"level_9", 10}, {"level_10", 11}, {"level_11", 12}, {"level_12", 13}};
+    const std::pair<const char*, int> markers[] = {
+        {"level_1", 0}, {"level_2", 1}, {"level_3", 2},  {"level_4", 3},   {"level_5", 4},   {"level_6", 5},
+        {"level_7", 8}, {"level_8", 9}, {"level_9", 10}, {"level_10", 11}, {"level_11", 12}, {"level_12", 13}};
     for (const auto& [type, value] : markers) {
         store->setInt("Level", -1);
         load(R"({"objects": [{"id": "m", "name": "m", "components": [{"type": ")" + std::string(type) + R"("}]}]})", 9);
@@ -106,7 +115,8 @@ TEST_F(LevelRun, LockImagesHideUpToTheStoredLevelNumber) {
             refs += std::string(i ? ", " : "") + R"({"ref": "lock)" + std::to_string(i) + R"("})";
         }
         load(R"({"objects": [)" + objects + R"({"id": "sel", "name": "sel", "components": [
-               {"type": "level_selection", "Lock_imgs": [)" + refs + "]}]}]}",
+               {"type": "level_selection", "Lock_imgs": [)" +
+                 refs + "]}]}]}",
              1);
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(shown("lock" + std::to_string(i)), c.expected[static_cast<size_t>(i)])
@@ -149,8 +159,10 @@ TEST_F(LevelRun, FinishSequenceRunsOnItsTimes) {
     const Step steps[] = {
         {0.0, {"finish", "Particle_5"}},
         {1.5, {"finish", "Particle_5", "After_Finish_camera", "Particle_1", "Particle_2"}},
-        {3.5, {"finish", "Particle_5", "After_Finish_camera", "Particle_1", "Particle_2", "Finish_panel", "Victory_Img"}},
-        {4.5, {"finish", "Particle_5", "After_Finish_camera", "Finish_panel", "Coin_position", "Particle_3", "Coin_panel"}},
+        {3.5,
+         {"finish", "Particle_5", "After_Finish_camera", "Particle_1", "Particle_2", "Finish_panel", "Victory_Img"}},
+        {4.5,
+         {"finish", "Particle_5", "After_Finish_camera", "Finish_panel", "Coin_position", "Particle_3", "Coin_panel"}},
     };
     for (size_t i = 0; i < std::size(steps); ++i) {
         const Step& s = steps[i];

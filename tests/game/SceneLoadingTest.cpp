@@ -4,8 +4,8 @@
 #include <string>
 #include <thread>
 
-#include "game/LoadingView.h"
 #include "game/Load_Levels.h"
+#include "game/LoadingView.h"
 #include "game/finishScript.h"
 #include "game/level_selection.h"
 #include "platform/Log.h"
@@ -38,9 +38,9 @@ TEST_F(SceneLoading, TwoStageLoadsWaitThenLoadTheirTarget) {
         int target;
     };
     const Case cases[] = {
-        {"finish", "Claim_car", 20, 2.0, 0.6, 1},  {"finish", "Loss_it", 5, 2.0, 0.6, 6},
-        {"finish", "Restart", 7, 0.5, 1.0, 7},     {"finish", "Home", 13, 0.5, 1.0, 0},
-        {"loader", "Skip_it", 5, 2.0, 0.6, 6},     {"loader", "Restart", 12, 0.5, 1.0, 12},
+        {"finish", "Claim_car", 20, 2.0, 0.6, 1}, {"finish", "Loss_it", 5, 2.0, 0.6, 6},
+        {"finish", "Restart", 7, 0.5, 1.0, 7},    {"finish", "Home", 13, 0.5, 1.0, 0},
+        {"loader", "Skip_it", 5, 2.0, 0.6, 6},    {"loader", "Restart", 12, 0.5, 1.0, 12},
     };
     for (const Case& c : cases) {
         const std::string label = std::string(c.owner) + "." + c.action + " from " + std::to_string(c.from);

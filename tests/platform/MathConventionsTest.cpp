@@ -57,9 +57,11 @@ TEST(MathConventions, LerpClampsT) {
 }
 
 TEST(MathConventions, DeltaAngleIsShortestSignedDifference) {
-    struct Case { float from, to, expected; };
-    for (const Case& c : {Case{0, 90, 90}, Case{0, 270, -90}, Case{350, 10, 20}, Case{10, 350, -20},
-                          Case{0, 180, 180}, Case{0, -180, 180}, Case{720, 0, 0}}) {
+    struct Case {
+        float from, to, expected;
+    };
+    for (const Case& c : {Case{0, 90, 90}, Case{0, 270, -90}, Case{350, 10, 20}, Case{10, 350, -20}, Case{0, 180, 180},
+                          Case{0, -180, 180}, Case{720, 0, 0}}) {
         EXPECT_NEAR(math::deltaAngle(c.from, c.to), c.expected, 1e-4f) << c.from << " -> " << c.to;
     }
 }

@@ -100,8 +100,7 @@ TEST(Mesh, RefusedChangesThrowAndLeaveTheMeshAsItWas) {
     const std::vector<Vector3> tooMany(Mesh::MaxVertices + 1);
     const Case lengthCases[] = {
         {"65536 vertices", [&](Mesh& m) { m.setVertices(tooMany); }, "65536"},
-        {"65536 vertices by pointer", [&](Mesh& m) { m.setVertices(tooMany.data(), tooMany.size()); },
-         "65536"},
+        {"65536 vertices by pointer", [&](Mesh& m) { m.setVertices(tooMany.data(), tooMany.size()); }, "65536"},
     };
     const Case rangeCases[] = {
         {"index past the end",
@@ -142,8 +141,7 @@ TEST(Mesh, RefusedChangesThrowAndLeaveTheMeshAsItWas) {
             c.change(*m);
             ADD_FAILURE() << c.what << ": accepted";
         } catch (const Exception& e) {
-            EXPECT_NE(std::string(e.what()).find("\"Quad\""), std::string::npos)
-                << c.what << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find("\"Quad\""), std::string::npos) << c.what << ": " << e.what();
             EXPECT_NE(std::string(e.what()).find(c.culprit), std::string::npos) << c.what << ": " << e.what();
         } catch (const std::exception& e) {
             ADD_FAILURE() << c.what << ": wrong exception type: " << e.what();
@@ -298,12 +296,7 @@ std::vector<PrimitiveCase> primitiveCases() {
          24.0f,
          1e-5f},
         // Four slices and two rings make an octahedron: volume 4/3 r^3.
-        {"sphere as octahedron",
-         [] { return primitives::sphere(1.0f, 4); },
-         true,
-         {2, 2, 2},
-         4.0f / 3.0f,
-         1e-4f},
+        {"sphere as octahedron", [] { return primitives::sphere(1.0f, 4); }, true, {2, 2, 2}, 4.0f / 3.0f, 1e-4f},
         {"sphere minimal", [] { return primitives::sphere(0.5f, 3); }, true, {0, 1, 0}, 0.0f, 0.0f},
         {"sphere fine",
          [] { return primitives::sphere(1.5f, 96); },

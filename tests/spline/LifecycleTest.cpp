@@ -36,8 +36,8 @@ TEST(SplineLifecycleTest, ANewSplineWithoutNodesMakesItsOwn) {
         bool loop;
         std::vector<Vector3> nodes;
     };
-    for (const Case& c : {Case{false, {{3, 0, 2}, {3, 0, 7}}},
-                          Case{true, {{3, 0, 2}, {3, 0, 7}, {-2, 0, 2}, {3, 0, 2}}}}) {
+    for (const Case& c :
+         {Case{false, {{3, 0, 2}, {3, 0, 7}}}, Case{true, {{3, 0, 2}, {3, 0, 7}, {-2, 0, 2}, {3, 0, 2}}}}) {
         SplineSpec s;
         s.position = {3, 0, 2};
         s.loop = c.loop;
@@ -61,8 +61,9 @@ TEST(SplineLifecycleTest, ANewSplineWithoutNodesMakesItsOwn) {
 TEST(SplineLifecycleTest, ANodeOfAnotherSplineIsDroppedWithALogLine) {
     SplineSpec s;
     s.nodes = {{{0, 0, 0}}, {{10, 0, 0}}, {{20, 0, 0}}};
-    s.extraObjects = ",\n{\"id\": \"other\", \"name\": \"Other\", \"position\": [0, 0, 40], \"components\": "
-                     "[{\"type\": \"SplineFormer\"}]}";
+    s.extraObjects =
+        ",\n{\"id\": \"other\", \"name\": \"Other\", \"position\": [0, 0, 40], \"components\": "
+        "[{\"type\": \"SplineFormer\"}]}";
     std::string scene = splinetest::sceneText(s);
     // Node n2 names Other as its spline.
     const std::string mine = "\"id\": \"n2\"";

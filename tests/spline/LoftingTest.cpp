@@ -97,13 +97,12 @@ TEST_P(CopyCount, SharesTheCopiesOutByIntervalWithinTheVertexLimit) {
     EXPECT_NEAR(z(c.start), lg.ResultMesh->bounds().min().z, 1e-3f);
     EXPECT_NEAR(z(c.end), lg.ResultMesh->bounds().max().z, 1e-3f);
 }
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CopyCount,
-    ::testing::Values(CopiesCase{"MiddleHalf", 0.25f, 0.75f, 10, "test/box", 5},
-                      CopiesCase{"NoSegmentsNumber", 0.0f, 1.0f, 0, "test/box", 1},
-                      CopiesCase{"Seven", 0.0f, 1.0f, 7, "test/box", 7},
-                      CopiesCase{"VertexLimit", 0.0f, 1.0f, 20, "test/big", 6}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CopyCount,
+                         ::testing::Values(CopiesCase{"MiddleHalf", 0.25f, 0.75f, 10, "test/box", 5},
+                                           CopiesCase{"NoSegmentsNumber", 0.0f, 1.0f, 0, "test/box", 1},
+                                           CopiesCase{"Seven", 0.0f, 1.0f, 7, "test/box", 7},
+                                           CopiesCase{"VertexLimit", 0.0f, 1.0f, 20, "test/big", 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LoftingTest, StartAndEndPiecesReplaceTheFirstAndLastCopies) {
     struct Case {
@@ -272,7 +271,7 @@ TEST(LoftingTest, APieceWithoutUvLeavesTheResultWithoutUvAndSaysSo) {
 TEST(LoftingTest, APieceTooLargeForSixteenBitIndicesLeavesAnEmptyResult) {
     kb::test::TestWorld w;
     kb::log::Capture log;
-    splinetest::addMesh(w.world(), "test/seg", splinetest::ringMesh(100, 10, 1.0f));     // 1000 vertices
+    splinetest::addMesh(w.world(), "test/seg", splinetest::ringMesh(100, 10, 1.0f));    // 1000 vertices
     splinetest::addMesh(w.world(), "test/huge", splinetest::ringMesh(200, 300, 1.0f));  // 60000 vertices
     GroupSpec g = group("test/seg");
     g.startPiece = "test/huge";
@@ -312,7 +311,8 @@ TEST(LoftingTest, TheDummyBoxIsAUnitBoxMadeOnce) {
     EXPECT_EQ((Vector3{0, -1, 0}), box->normals()[0]);
     EXPECT_EQ((Vector3{0, 1, 0}), box->normals()[20]);
     EXPECT_EQ((Vector2{0, 0}), box->uv()[6]);
-    EXPECT_EQ((std::vector<int>{3, 1, 0, 3, 2, 1}), std::vector<int>(box->triangles().begin(), box->triangles().begin() + 6));
+    EXPECT_EQ((std::vector<int>{3, 1, 0, 3, 2, 1}),
+              std::vector<int>(box->triangles().begin(), box->triangles().begin() + 6));
     // Triangles wind clockwise seen from outside: their normals agree with the face normals.
     for (size_t i = 0; i < 36; i += 3) {
         const auto& v = box->vertices();

@@ -18,8 +18,8 @@ splinetest::SplineSpec threeNodes() {
 
 struct AddCase {
     const char* name;
-    int after;        // index of `after`, -1 for none
-    int expectedAt;   // index of the new node
+    int after;       // index of `after`, -1 for none
+    int expectedAt;  // index of the new node
 };
 class AddNodeImmediately : public ::testing::TestWithParam<AddCase> {};
 
@@ -78,8 +78,9 @@ TEST(NodeListTest, RemovingANodeThatIsNotListedStillAsksForARebuild) {
 
 TEST(NodeListTest, RemapMovesANodeToTheEndOfTheOtherSpline) {
     splinetest::SplineSpec s = threeNodes();
-    s.extraObjects = ",\n{\"id\": \"other\", \"name\": \"Other\", \"position\": [0, 0, 40], \"components\": "
-                     "[{\"type\": \"SplineFormer\"}]}";
+    s.extraObjects =
+        ",\n{\"id\": \"other\", \"name\": \"Other\", \"position\": [0, 0, 40], \"components\": "
+        "[{\"type\": \"SplineFormer\"}]}";
     kb::test::TestWorld w;
     w.load(splinetest::sceneText(s));
     w.step();

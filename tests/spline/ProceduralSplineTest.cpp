@@ -71,7 +71,8 @@ TEST(ProceduralLayout, NodeCountsFollowTheSetting) {
     for (const CountCase& c : cases) {
         Scene s(c.before);
         std::vector<SplineNode*> kept;
-        for (int i = 0; i < std::min(c.before, c.wanted); ++i) kept.push_back(s.sf->Nodes[static_cast<size_t>(i)].get());
+        for (int i = 0; i < std::min(c.before, c.wanted); ++i)
+            kept.push_back(s.sf->Nodes[static_cast<size_t>(i)].get());
         s.procedural(c.wanted, c.step, c.scale);
         s.w.step();
         ASSERT_EQ(s.sf->Nodes.size(), static_cast<size_t>(c.wanted)) << c.before << " -> " << c.wanted;

@@ -43,7 +43,8 @@ struct Segment {
 Segment lookup(SplineFormer& spline, int& i) {
     const int count = static_cast<int>(spline.Nodes.size());
     i = std::clamp(i, 0, count - 1);
-    if (i < count - 1) return {spline.Nodes[static_cast<size_t>(i)].get(), spline.Nodes[static_cast<size_t>(i) + 1].get()};
+    if (i < count - 1)
+        return {spline.Nodes[static_cast<size_t>(i)].get(), spline.Nodes[static_cast<size_t>(i) + 1].get()};
     if (spline.Loop) return {spline.Nodes.back().get(), spline.Nodes.front().get()};
     i = count - 2;
     return {spline.Nodes[static_cast<size_t>(count - 2)].get(), spline.Nodes.back().get()};
@@ -166,8 +167,10 @@ Loft loft(SplineFormer& spline, const SplineFormer::LoftingGroup& group, bool fl
     for (size_t i = 0; i < result.copies.size(); ++i) {
         if (group.RecalculateNormals) result.copies[i].RecalculateNormals();
         if (group.SmoothNormals || group.Weld) {
-            if (i >= 1) weldAndSmooth(group, result.copies[i - 1], result.copies[i]);
-            else if (spline.Loop) weldAndSmooth(group, result.copies.back(), result.copies[0]);
+            if (i >= 1)
+                weldAndSmooth(group, result.copies[i - 1], result.copies[i]);
+            else if (spline.Loop)
+                weldAndSmooth(group, result.copies.back(), result.copies[0]);
         }
     }
     std::vector<std::shared_ptr<ManagedMesh>> shared;

@@ -29,8 +29,8 @@ std::string read(const std::filesystem::path& file) {
 
 Result kerbstone(const kb::test::TempDir& dir, const std::string& args) {
     const auto out = dir / "stdout.txt", err = dir / "stderr.txt";
-    const std::string command =
-        "\"" + std::string(KB_KERBSTONE_EXE) + "\" spline " + args + " > \"" + out.string() + "\" 2> \"" + err.string() + "\"";
+    const std::string command = "\"" + std::string(KB_KERBSTONE_EXE) + "\" spline " + args + " > \"" + out.string() +
+                                "\" 2> \"" + err.string() + "\"";
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read(out), read(err)};
 }

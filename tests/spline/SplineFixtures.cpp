@@ -132,8 +132,7 @@ std::string sceneText(const SplineSpec& s) {
             const GroupSpec& g = s.groups[i];
             o << (i ? ",\n     " : "\n     ") << "{\"SegmentMesh\": " << meshRef(g.segmentMesh)
               << ", \"StartPiece\": " << meshRef(g.startPiece) << ", \"EndPiece\": " << meshRef(g.endPiece)
-              << ", \"MeshFilter\": "
-              << (g.filter ? "{\"ref\": \"spline\", \"component\": \"MeshFilter\"}" : "null")
+              << ", \"MeshFilter\": " << (g.filter ? "{\"ref\": \"spline\", \"component\": \"MeshFilter\"}" : "null")
               << ", \"MeshCollider\": "
               << (g.collider ? "{\"ref\": \"spline\", \"component\": \"MeshCollider\"}" : "null")
               << ", \"ProcessOriginNormals\": " << boolText(g.processNormals)
@@ -151,8 +150,9 @@ std::string sceneText(const SplineSpec& s) {
     o << "]}]}";
     for (size_t i = 0; i < s.nodes.size(); ++i) {
         const NodeSpec& n = s.nodes[i];
-        o << ",\n{\"id\": \"n" << i << "\", \"name\": \"node" << i << "\", \"parent\": \"spline\", \"position\": "
-          << vec(n.position) << ", \"components\": [{\"type\": \"SplineNode\", \"SplineFormer\": {\"ref\": \"spline\", "
+        o << ",\n{\"id\": \"n" << i << "\", \"name\": \"node" << i
+          << "\", \"parent\": \"spline\", \"position\": " << vec(n.position)
+          << ", \"components\": [{\"type\": \"SplineNode\", \"SplineFormer\": {\"ref\": \"spline\", "
           << "\"component\": \"SplineFormer\"}, \"AdditionalLoftAngle\": " << num(n.loftAngle)
           << ", \"TangentGuidesMode\": " << (n.manual ? 1 : 0) << ", \"LeftPCoefficient\": " << num(n.leftP)
           << ", \"RightPCoefficient\": " << num(n.rightP) << "}]}";

@@ -64,15 +64,26 @@ INSTANTIATE_TEST_SUITE_P(
         TangentCase{"ClampFirst", kBent, false, 0, 0, {0, 0, 0}, {0, 0, 0}},
         TangentCase{"ClampLast", kBent, false, 0, 2, {10, 0, 10}, {10, 0, 10}},
         // Balanced: halfway to the neighbour's facing tangent point.
-        TangentCase{"BalancedFirst", kBent, false, 1, 0, {0, 0, 0}, (kBentLeft) * 0.5f},
-        TangentCase{"BalancedLast", kBent, false, 1, 2, Vector3{10, 0, 10} + (kBentRight - Vector3{10, 0, 10}) * 0.5f,
+        TangentCase{"BalancedFirst", kBent, false, 1, 0, {0, 0, 0}, (kBentLeft)*0.5f},
+        TangentCase{"BalancedLast",
+                    kBent,
+                    false,
+                    1,
+                    2,
+                    Vector3{10, 0, 10} + (kBentRight - Vector3{10, 0, 10}) * 0.5f,
                     {10, 0, 10}},
         TangentCase{"Inner", kBent, false, 0, 1, kBentLeft, kBentRight},
         TangentCase{"Collinear", {{{0, 0, 0}}, {{10, 0, 0}}, {{20, 0, 0}}}, false, 0, 1, {7.5f, 0, 0}, {12.5f, 0, 0}},
-        TangentCase{"ManualZeroRight", {{{0, 0, 0}}, {{10, 0, 0}, 0, true, 1.0f, 0.0f}, {{20, 0, 0}}}, false, 0, 1,
-                    {0, 0, 0}, {10, 0, 0}},
+        TangentCase{"ManualZeroRight",
+                    {{{0, 0, 0}}, {{10, 0, 0}, 0, true, 1.0f, 0.0f}, {{20, 0, 0}}},
+                    false,
+                    0,
+                    1,
+                    {0, 0, 0},
+                    {10, 0, 0}},
         // Neighbours on one spot (a track that returns to where it came from): no direction, no NaN.
-        TangentCase{"NeighboursOnOneSpot", {{{0, 0, 0}}, {{10, 0, 0}}, {{0, 0, 0}}}, false, 0, 1, {10, 0, 0}, {10, 0, 0}}),
+        TangentCase{
+            "NeighboursOnOneSpot", {{{0, 0, 0}}, {{10, 0, 0}}, {{0, 0, 0}}}, false, 0, 1, {10, 0, 0}, {10, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SplineNodeTest, LoopEndsShareTheTangentDirection) {
@@ -83,8 +94,10 @@ TEST(SplineNodeTest, LoopEndsShareTheTangentDirection) {
     SplineNode& first = node(sf, 0);
     SplineNode& last = node(sf, 4);
     expectNear(first.LocalPosition(), last.LocalPosition());  // the repair put the last node on the first
-    expectNear((first.RightP() - first.LocalPosition()).normalized(), (last.RightP() - last.LocalPosition()).normalized());
-    expectNear((first.LeftP() - first.LocalPosition()).normalized(), (last.LeftP() - last.LocalPosition()).normalized());
+    expectNear((first.RightP() - first.LocalPosition()).normalized(),
+               (last.RightP() - last.LocalPosition()).normalized());
+    expectNear((first.LeftP() - first.LocalPosition()).normalized(),
+               (last.LeftP() - last.LocalPosition()).normalized());
 }
 
 TEST(SplineNodeTest, AnEndTangentsModeOutsideTheEnumerationIsAnError) {
@@ -144,8 +157,10 @@ TEST(SplineNodeTest, NodesRefreshThemselvesOnlyWhileEditing) {
         const float length = sf.SplineLength();
         node(sf, 2).transform().setPosition({10, 0, 30});
         w.step(2);  // the node notices in one frame, the spline rebuilds in the next
-        if (playing) EXPECT_FLOAT_EQ(length, sf.SplineLength());
-        else EXPECT_GT(sf.SplineLength(), length + 10.0f);
+        if (playing)
+            EXPECT_FLOAT_EQ(length, sf.SplineLength());
+        else
+            EXPECT_GT(sf.SplineLength(), length + 10.0f);
     }
 }
 
@@ -160,18 +175,21 @@ TEST(SplineNodeTest, SplitInsertsANodeAndMovesBothAlongTheirTangents) {
     ASSERT_EQ(5u, sf.Nodes.size());
     EXPECT_EQ(&old, sf.Nodes[3].get());
     expectNear({18.5f, 0, 0}, node(sf, 2).transform().position());  // two node sizes towards the left tangent
-    expectNear({21.5f, 0, 0}, old.transform().position());           // and towards the right one
+    expectNear({21.5f, 0, 0}, old.transform().position());          // and towards the right one
 }
 
 TEST(SplineNodeTest, ANodeUnderAnotherSplineMovesToThatSplineBeforeItsFirstFrame) {
     SplineSpec s = specOf(kBent);
     // A second spline, Other, with a node object "stray" that still names Road as its spline.
     s.extraObjects =
-        ",\n{\"id\": \"other\", \"name\": \"Other\", \"position\": [50, 0, 0], \"components\": [{\"type\": \"SplineFormer\", "
-        "\"Nodes\": [{\"ref\": \"o0\", \"component\": \"SplineNode\"}, {\"ref\": \"o1\", \"component\": \"SplineNode\"}]}]},"
+        ",\n{\"id\": \"other\", \"name\": \"Other\", \"position\": [50, 0, 0], \"components\": [{\"type\": "
+        "\"SplineFormer\", "
+        "\"Nodes\": [{\"ref\": \"o0\", \"component\": \"SplineNode\"}, {\"ref\": \"o1\", \"component\": "
+        "\"SplineNode\"}]}]},"
         "\n{\"id\": \"o0\", \"parent\": \"other\", \"components\": [{\"type\": \"SplineNode\", \"SplineFormer\": "
         "{\"ref\": \"other\", \"component\": \"SplineFormer\"}}]},"
-        "\n{\"id\": \"o1\", \"parent\": \"other\", \"position\": [0, 0, 9], \"components\": [{\"type\": \"SplineNode\", "
+        "\n{\"id\": \"o1\", \"parent\": \"other\", \"position\": [0, 0, 9], \"components\": [{\"type\": "
+        "\"SplineNode\", "
         "\"SplineFormer\": {\"ref\": \"other\", \"component\": \"SplineFormer\"}}]},"
         "\n{\"id\": \"stray\", \"name\": \"stray\", \"parent\": \"other\", \"position\": [0, 0, 20], \"components\": "
         "[{\"type\": \"SplineNode\", \"SplineFormer\": {\"ref\": \"spline\", \"component\": \"SplineFormer\"}}]}";
@@ -179,8 +197,9 @@ TEST(SplineNodeTest, ANodeUnderAnotherSplineMovesToThatSplineBeforeItsFirstFrame
     const std::string text = splinetest::sceneText(s);
     const std::string list = "{\"ref\": \"n2\", \"component\": \"SplineNode\"}]";
     std::string scene = text;
-    scene.replace(scene.find(list), list.size(),
-                  "{\"ref\": \"n2\", \"component\": \"SplineNode\"}, {\"ref\": \"stray\", \"component\": \"SplineNode\"}]");
+    scene.replace(
+        scene.find(list), list.size(),
+        "{\"ref\": \"n2\", \"component\": \"SplineNode\"}, {\"ref\": \"stray\", \"component\": \"SplineNode\"}]");
     kb::test::TestWorld w;
     w.load(scene);
     SplineFormer& road = w.component<SplineFormer>("Road");

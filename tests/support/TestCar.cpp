@@ -11,13 +11,12 @@ std::string testCarTemplateJson(const TestCarOptions& o) {
     auto wheel = [](const char* id, float x, float z, bool front) {
         return std::string("{\"position\": [") + std::to_string(x) + ", -0.3, " + std::to_string(z) +
                "], \"radius\": 0.34, \"steered\": " + (front ? "true" : "false") +
-               ", \"driven\": " + (front ? "false" : "true") +
-               ", \"handBrake\": " + (front ? "false" : "true") + ", \"model\": {\"ref\": \"" + id + "\"}}";
+               ", \"driven\": " + (front ? "false" : "true") + ", \"handBrake\": " + (front ? "false" : "true") +
+               ", \"model\": {\"ref\": \"" + id + "\"}}";
     };
     auto wheelObject = [](const char* id, float x, float z) {
-        return std::string("{\"id\": \"") + id + "\", \"name\": \"" + id +
-               "\", \"parent\": \"car\", \"position\": [" + std::to_string(x) + ", -0.3, " +
-               std::to_string(z) + "]}";
+        return std::string("{\"id\": \"") + id + "\", \"name\": \"" + id + "\", \"parent\": \"car\", \"position\": [" +
+               std::to_string(x) + ", -0.3, " + std::to_string(z) + "]}";
     };
     std::string drive = std::string("{\"type\": \"DriveController\", \"controlMode\": \"") + o.controlMode +
                         "\", \"automaticGearbox\": " + (o.automaticGearbox ? "true" : "false") +
@@ -26,8 +25,8 @@ std::string testCarTemplateJson(const TestCarOptions& o) {
                         wheel("wrl", -0.8f, -1.3f, false) + ", " + wheel("wrr", 0.8f, -1.3f, false) + "]";
     if (!o.extraDriveFields.empty()) drive += ", " + o.extraDriveFields;
     drive += "}";
-    return std::string("{\"objects\": [") + "{\"id\": \"car\", \"name\": \"" + o.name + "\", \"tag\": \"" +
-           o.tag + "\", \"layer\": " + std::to_string(o.layer) +
+    return std::string("{\"objects\": [") + "{\"id\": \"car\", \"name\": \"" + o.name + "\", \"tag\": \"" + o.tag +
+           "\", \"layer\": " + std::to_string(o.layer) +
            ", \"components\": [{\"type\": \"RigidBody\", \"Mass\": 1200, \"CenterOfMass\": [0, -0.2, 0]}, "
            "{\"type\": \"BoxCollider\", \"Size\": [1.8, 0.5, 4.0]}, " +
            drive + "]}, " + wheelObject("wfl", -0.8f, 1.3f) + ", " + wheelObject("wfr", 0.8f, 1.3f) + ", " +
@@ -37,8 +36,7 @@ std::string testCarTemplateJson(const TestCarOptions& o) {
            "1.6]}]}";
 }
 
-GameObject& spawnTestCar(World& world, const Vector3& position, const Quaternion& rotation,
-                         const TestCarOptions& o) {
+GameObject& spawnTestCar(World& world, const Vector3& position, const Quaternion& rotation, const TestCarOptions& o) {
     const Template t("test car", parseJsonText(testCarTemplateJson(o), "test car"));
     return world.instantiate(t, position, rotation);
 }

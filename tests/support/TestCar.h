@@ -23,8 +23,7 @@ struct TestCarOptions {
 
 // The car's template in scene-file form.
 std::string testCarTemplateJson(const TestCarOptions& options = {});
-GameObject& spawnTestCar(World& world, const Vector3& position,
-                         const Quaternion& rotation = Quaternion::identity(),
+GameObject& spawnTestCar(World& world, const Vector3& position, const Quaternion& rotation = Quaternion::identity(),
                          const TestCarOptions& options = {});
 
 // A static box collider object.

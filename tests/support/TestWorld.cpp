@@ -3,9 +3,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <thread>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace kb::test {
 

@@ -33,7 +33,9 @@ public:
     World& world() { return world_; }
     World* operator->() { return &world_; }
 
-    void load(std::string_view sceneJson, int buildIndex = -1) { world_.loadSceneText(sceneJson, "test scene", buildIndex); }
+    void load(std::string_view sceneJson, int buildIndex = -1) {
+        world_.loadSceneText(sceneJson, "test scene", buildIndex);
+    }
     void step(int frames = 1) { world_.run(frames); }
     // Steps until `seconds` more of game time have passed.
     void advance(double seconds);

@@ -36,7 +36,7 @@ std::string curveScene(bool canUpdate) {
 }
 
 class Curve : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ShaderGlobals::clear();
         random::setSeed(7);
@@ -77,9 +77,8 @@ TEST_F(Curve, TargetsFlipOnTheirTimersWhileParametersStayPutWithoutUpdates) {
     struct Case {
         double at;
         float targetX, targetY;
-    } cases[] = {{0.5, 0.001f, -0.003f}, {1.5, 0.001f, 0.003f},   {2.5, 0.001f, -0.003f},
-                 {3.5, 0.001f, 0.003f},  {4.5, -0.001f, -0.003f}, {7.5, -0.001f, 0.003f},
-                 {8.5, 0.001f, -0.003f}};
+    } cases[] = {{0.5, 0.001f, -0.003f},  {1.5, 0.001f, 0.003f},  {2.5, 0.001f, -0.003f}, {3.5, 0.001f, 0.003f},
+                 {4.5, -0.001f, -0.003f}, {7.5, -0.001f, 0.003f}, {8.5, 0.001f, -0.003f}};
     const double start = w->time().time();
     for (const Case& c : cases) {
         w.advance(start + c.at - w->time().time());
@@ -115,7 +114,7 @@ TEST_F(Curve, UpdatesEaseTheBendTowardsTheTargetsAndRollTheCamera) {
 
 // Sets the main camera's field of view every frame, as the follow camera does with speed.
 class FovChanger : public Component {
-  public:
+public:
     void onFrame() override {
         if (Camera* c = Camera::main(world()))
             c->fieldOfView = 61.0f + static_cast<float>(world().time().frameCount() % 20);
@@ -123,17 +122,17 @@ class FovChanger : public Component {
 };
 // Records the main camera's field of view at cull time (it runs after the fixer, being added after it).
 class CullProbe : public Component {
-  public:
+public:
     float seen = 0.0f;
     void onBeforeCull() override { seen = Camera::main(world())->fieldOfView; }
 };
 class RenderProbe : public WorldSystem {
-  public:
+public:
     explicit RenderProbe(World& w) : world_(w) {}
     void render() override { seen.push_back(Camera::main(world_)->fieldOfView); }
     std::vector<float> seen;
 
-  private:
+private:
     World& world_;
 };
 
@@ -240,9 +239,8 @@ TEST(CarExampleTest, DrivesTenUnitsPerSecondAndTurnsByTheAxisOnEveryPhysicsStep)
         for (int i = 2; i <= 6; ++i) {
             w.step();
             EXPECT_NEAR(car.rotate, c.perStep * static_cast<float>(i), 1e-3f);
-            EXPECT_LT(
-                Quaternion::angle(g.transform().rotation(), Quaternion::angleAxis(car.rotate, Vector3::up())),
-                1e-2f);
+            EXPECT_LT(Quaternion::angle(g.transform().rotation(), Quaternion::angleAxis(car.rotate, Vector3::up())),
+                      1e-2f);
         }
         if (c.axis == 0.0f) {
             w.step(50);

@@ -35,7 +35,7 @@ float drawnAngleOffset(const GameObject& g, float expected) {
 }
 
 class Wheel : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         SteeringWheel::axis = 0.0f;
         image = &w->createObject("Wheel");
@@ -56,8 +56,7 @@ class Wheel : public ::testing::Test {
     void dragTo(float from, float to) {
         const int steps = static_cast<int>(std::ceil(std::fabs(to - from) / 10.0f));
         for (int i = 1; i <= steps; ++i) {
-            const PointerEvent e =
-                eventAt(from + (to - from) * static_cast<float>(i) / static_cast<float>(steps));
+            const PointerEvent e = eventAt(from + (to - from) * static_cast<float>(i) / static_cast<float>(steps));
             wheel->RotateWheel(&e);
         }
     }

@@ -44,8 +44,7 @@ TEST_F(Level, StoredCarIndexPicksTheTemplateAndAnIndexOutsideTheListFallsBackToC
         int stored;
         const char* spawned;
         int logLines;
-    } cases[] = {{0, "Car0", 0}, {1, "Car1", 0},  {2, "Car2", 0},
-                 {3, "Car0", 1}, {-1, "Car0", 1}, {99, "Car0", 1}};
+    } cases[] = {{0, "Car0", 0}, {1, "Car1", 0}, {2, "Car2", 0}, {3, "Car0", 1}, {-1, "Car0", 1}, {99, "Car0", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         store->setInt("Current_Car", c.stored);
@@ -185,8 +184,7 @@ TEST_F(Level, GearReadoutForBothGearboxes) {
         {false, false, 5, 120.0f, "5", Color::green()},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << c.automatic << " " << c.neutral << " " << c.gear << " " << c.speed);
+        SCOPED_TRACE(testing::Message() << c.automatic << " " << c.neutral << " " << c.gear << " " << c.speed);
         drive().setAutomatic(c.automatic);
         drive().setNeutral(c.neutral);
         drive().setGear(c.gear);
@@ -223,8 +221,7 @@ TEST_F(Level, TachometerNeedleAndBoostBar) {
         EXPECT_NEAR(cam().thisAngle, c.thisAngle, 1e-3f) << c.rpm;
         const Transform& needle = tw().object("needle").transform();
         EXPECT_LT(angleBetween(needle.eulerAngles().z, c.needle), 1e-2f) << c.rpm;
-        EXPECT_LT(angleBetween(needle.eulerAngles().x, 0.0f) + angleBetween(needle.eulerAngles().y, 0.0f),
-                  1e-3f);
+        EXPECT_LT(angleBetween(needle.eulerAngles().x, 0.0f) + angleBetween(needle.eulerAngles().y, 0.0f), 1e-3f);
     }
     for (float boost : {100.0f, 50.0f, 0.0f}) {
         drive().setBoost(boost);

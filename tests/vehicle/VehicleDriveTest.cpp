@@ -65,7 +65,7 @@ const char* kRoad = R"(,
   "components": [{"type": "SplineNode", "SplineFormer": {"ref": "road", "component": "SplineFormer"}}]})";
 
 class LevelDrive : public Level {
-  protected:
+protected:
     void writeFiles() override { dir.write("templates/testcar.json", test::testCarTemplateJson()); }
 };
 
@@ -95,8 +95,7 @@ TEST_F(LevelDrive, RelaysDriveTheSpawnedCarTenSecondsDownALoftedRoad) {
         tw().step();
         lowest = std::min(lowest, body.position().y);
         const Vector3 pivot = body.position() + Vector3(0, 1, 0);
-        worstDistance =
-            std::max(worstDistance, std::fabs(Vector3::distance(camera().position(), pivot) - 5.0f));
+        worstDistance = std::max(worstDistance, std::fabs(Vector3::distance(camera().position(), pivot) - 5.0f));
     }
     const float speed = drive.roadSpeed();
     EXPECT_GT(speed, 100.0f);

@@ -23,9 +23,9 @@ std::string carTemplate(const CarSpec& c) {
     for (int i = 0; i < c.viewPoints; ++i) {
         const std::string id = c.name + "_view" + std::to_string(i);
         points += std::string(i ? ", " : "") + "{\"ref\": \"" + id + "\"}";
-        objects += ", {\"id\": \"" + id + "\", \"name\": \"" + id +
-                   "\", \"parent\": \"car\", \"position\": [0, " + std::to_string(1 + i) + ", " +
-                   std::to_string(-2 * i) + "], \"rotation\": [" + std::to_string(10 * (i + 1)) + ", 0, 0]}";
+        objects += ", {\"id\": \"" + id + "\", \"name\": \"" + id + "\", \"parent\": \"car\", \"position\": [0, " +
+                   std::to_string(1 + i) + ", " + std::to_string(-2 * i) + "], \"rotation\": [" +
+                   std::to_string(10 * (i + 1)) + ", 0, 0]}";
     }
     std::string components;
     if (c.body)
@@ -33,8 +33,8 @@ std::string carTemplate(const CarSpec& c) {
             "{\"type\": \"RigidBody\", \"Mass\": 1000}, {\"type\": \"BoxCollider\", \"Size\": [1.8, 0.5, "
             "4]}, ";
     components += "{\"type\": \"" + c.driveType + "\", \"viewPoints\": [" + points + "]}";
-    return "{\"objects\": [{\"id\": \"car\", \"name\": \"" + c.name +
-           "\", \"tag\": \"Vehicle\", \"components\": [" + components + "]}" + objects + "]}";
+    return "{\"objects\": [{\"id\": \"car\", \"name\": \"" + c.name + "\", \"tag\": \"Vehicle\", \"components\": [" +
+           components + "]}" + objects + "]}";
 }
 
 std::string levelScene(const LevelSpec& s) {
@@ -45,9 +45,8 @@ std::string levelScene(const LevelSpec& s) {
         return "[" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + "]";
     };
     auto widget = [](const char* id, const char* type) {
-        return std::string(",\n {\"id\": \"") + id + "\", \"name\": \"" + id +
-               "\", \"parent\": \"canvas\", " + "\"components\": [{\"type\": \"UiRect\"}, {\"type\": \"" +
-               type + "\"}]}";
+        return std::string(",\n {\"id\": \"") + id + "\", \"name\": \"" + id + "\", \"parent\": \"canvas\", " +
+               "\"components\": [{\"type\": \"UiRect\"}, {\"type\": \"" + type + "\"}]}";
     };
     return std::string("{\"objects\": [\n") +
            " {\"id\": \"cam\", \"name\": \"Camera\", \"tag\": \"MainCamera\", \"components\": [{\"type\": "
@@ -68,8 +67,8 @@ std::string levelScene(const LevelSpec& s) {
            " {\"id\": \"panel\", \"name\": \"RacePanel\", \"parent\": \"canvas\", \"components\": "
            "[{\"type\": \"UiRect\"}, "
            "{\"type\": \"Panel\"}]}" +
-           widget("needle", "Image") + widget("bar", "Image") + widget("speed", "Text") +
-           widget("gear", "Text") + s.extraObjects + "\n]}";
+           widget("needle", "Image") + widget("bar", "Image") + widget("speed", "Text") + widget("gear", "Text") +
+           s.extraObjects + "\n]}";
 }
 
 void Level::SetUp() {
@@ -79,9 +78,9 @@ void Level::SetUp() {
     std::vector<std::string> build;
     for (int i = 0; i < 12; ++i) {
         const std::string path = "scenes/s" + std::to_string(i) + ".json";
-        dir.write(path, i == kLevelBuildIndex ? levelScene({})
-                                              : "{\"objects\": [{\"id\": \"m\", \"name\": \"scene " +
-                                                    std::to_string(i) + "\"}]}");
+        dir.write(path, i == kLevelBuildIndex
+                            ? levelScene({})
+                            : "{\"objects\": [{\"id\": \"m\", \"name\": \"scene " + std::to_string(i) + "\"}]}");
         build.push_back(path);
     }
     writeFiles();

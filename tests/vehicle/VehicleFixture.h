@@ -18,7 +18,7 @@ namespace vehicletest {
 
 // A drive controller without wheels: the engine never overwrites its readouts.
 class FakeDrive : public kb::DriveController {
-  public:
+public:
     void setGear(int gear) { gearIndex_ = gear; }
     void setNeutral(bool neutral) { inNeutral_ = neutral; }
     void setAutomatic(bool automatic) { automaticGearbox_ = automatic; }
@@ -51,7 +51,7 @@ struct LevelSpec {
 std::string levelScene(const LevelSpec& spec);
 
 class Level : public ::testing::Test {
-  protected:
+protected:
     static constexpr int kLevelBuildIndex = 10;
 
     kb::test::TempDir dir;

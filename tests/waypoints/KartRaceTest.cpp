@@ -1,7 +1,6 @@
 // The kart race demonstration scene, headless: four bot karts and the race map for a minute of game time.
-#include <gtest/gtest.h>
-
 #include <execinfo.h>
+#include <gtest/gtest.h>
 #include <link.h>
 
 #include <atomic>
@@ -142,8 +141,8 @@ TEST(KartRace, FourBotsLapTheTrackForAMinuteWithConsistentStandings) {
         ASSERT_EQ(ranking.size(), 4u);
         std::string text = "Lap: " + std::to_string(map._places[0].Laps);
         for (size_t r = 0; r < 4; ++r) {
-            text += "\n" + std::to_string(r + 1) + ":" +
-                    map._places[static_cast<size_t>(ranking[r])].KartTransform->name();
+            text +=
+                "\n" + std::to_string(r + 1) + ":" + map._places[static_cast<size_t>(ranking[r])].KartTransform->name();
             if (r == 0) continue;
             const Key& a = before[static_cast<size_t>(ranking[r - 1])];
             const Key& b = before[static_cast<size_t>(ranking[r])];

@@ -91,11 +91,11 @@ struct SteerCase {
 TEST(KartDriver, BotSteersOutsideFifteenDegreesAndThrottlesWithinSixty) {
     const float dt = 0.02f;
     const SteerCase cases[] = {
-        {20, 0, 0, dt, 3 * dt},                     // turns towards it, throttle rises
+        {20, 0, 0, dt, 3 * dt},  // turns towards it, throttle rises
         {-20, 0, 0, -dt, 3 * dt},
-        {10, 0.3f, 0, 0.3f, 3 * dt},                // within 15 degrees: steering left as it is
+        {10, 0.3f, 0, 0.3f, 3 * dt},  // within 15 degrees: steering left as it is
         {-14, -0.2f, 0, -0.2f, 3 * dt},
-        {90, 0, 1, dt, 1 - 3 * dt},                 // far off: throttle falls towards 0
+        {90, 0, 1, dt, 1 - 3 * dt},  // far off: throttle falls towards 0
         {-120, 0.5f, 1, 0.5f - 1.5f * dt, 1 - 3 * dt},
     };
     for (const SteerCase& c : cases) {

@@ -119,7 +119,7 @@ TEST(PathIntersection, WrongWayHoldsForTheOneUpdateThatMovesBackPastAWaypoint) {
         const char* pair;
         bool wrongWay;
     };
-    const Step steps[] = {{56, "{5;6}", false}, {45, "{4;5}", true}, {44, "{4;5}", false},
+    const Step steps[] = {{56, "{5;6}", false}, {45, "{4;5}", true},  {44, "{4;5}", false},
                           {43, "{4;5}", false}, {52, "{5;6}", false}, {48, "{4;5}", true}};
     for (const Step& s : steps) {
         d = m.GetPathIntersectionData(Vector3(s.x, 0, 1), d);
@@ -232,7 +232,8 @@ PathIntersectionData reference(const WaypointsModule& m, const Vector3& P, const
         const auto& w = list[static_cast<size_t>(m.NormalizeWaypointIndex(i))];
         const Vector3 seg = w->Next->Position - w->Position;
         const Vector3 rel = P - w->Position;
-        const Vector3 proj = seg.sqrMagnitude() == 0 ? Vector3::zero() : seg * Vector3::dot(rel, seg) / seg.sqrMagnitude();
+        const Vector3 proj =
+            seg.sqrMagnitude() == 0 ? Vector3::zero() : seg * Vector3::dot(rel, seg) / seg.sqrMagnitude();
         if (proj.sqrMagnitude() > seg.sqrMagnitude() || Vector3::dot(proj, seg) < 0) continue;
         const Vector3 toPath = proj - rel;
         if (!(toPath.magnitude() < d.DistanceToPath)) continue;
@@ -245,8 +246,10 @@ PathIntersectionData reference(const WaypointsModule& m, const Vector3& P, const
         d.Projection = proj;
     }
     const Waypoint* inFront = d.Waypoints.InFront.get();
-    if (previousPair.InFront == list[0] && inFront == list[1].get()) d.LoopIncrement = 1;
-    else if (previousPair.InFront == list[1] && inFront == list[0].get()) d.LoopIncrement = -1;
+    if (previousPair.InFront == list[0] && inFront == list[1].get())
+        d.LoopIncrement = 1;
+    else if (previousPair.InFront == list[1] && inFront == list[0].get())
+        d.LoopIncrement = -1;
     d.WrongWay = previousPair.Behind && previousPair.Behind.get() == inFront;
     return d;
 }
@@ -327,8 +330,8 @@ TEST(PathIntersectionText, SevenLinesWithTheirNumberFormats) {
         const char* text;
     };
     // Exact halves round away from zero; everything else to the nearest.
-    const Case cases[] = {{0.125f, 2, "0.13"}, {0.25f, 1, "0.3"},   {-0.25f, 1, "-0.3"}, {0.75f, 1, "0.8"},
-                          {2.675f, 2, "2.67"}, {0.35f, 1, "0.3"},   {-0.04f, 1, "-0.0"}, {12.5f, 2, "12.50"},
+    const Case cases[] = {{0.125f, 2, "0.13"}, {0.25f, 1, "0.3"},       {-0.25f, 1, "-0.3"},    {0.75f, 1, "0.8"},
+                          {2.675f, 2, "2.67"}, {0.35f, 1, "0.3"},       {-0.04f, 1, "-0.0"},    {12.5f, 2, "12.50"},
                           {-3.0f, 1, "-3.0"},  {1e6f, 2, "1000000.00"}, {99.995f, 2, "100.00"}, {0.0f, 2, "0.00"}};
     for (const Case& c : cases) EXPECT_EQ(pathtext::fixed(c.value, c.decimals), c.text) << c.value;
     EXPECT_EQ(pathtext::vector(Vector3(1, -2.5f, 0)), "(1.0, -2.5, 0.0)");

@@ -20,7 +20,7 @@ TEST(PathQueries, WaypointIndexWrapsOnALoopAndClampsOnAnOpenPath) {
     WaypointsModule loop, open;
     setPath(loop, pathtest::ring(10, 5.0f), true);
     setPath(open, pathtest::straight(10), false);
-    const IndexCase cases[] = {{true, -1, 9},  {true, 10, 0},  {true, -11, 9}, {true, 0, 0},   {true, 25, 5},
+    const IndexCase cases[] = {{true, -1, 9},  {true, 10, 0},  {true, -11, 9}, {true, 0, 0},  {true, 25, 5},
                                {true, -10, 0}, {false, -1, 0}, {false, 10, 9}, {false, 4, 4}, {false, -500, 0}};
     for (const IndexCase& c : cases)
         EXPECT_EQ((c.loop ? loop : open).NormalizeWaypointIndex(c.index), c.expected)
@@ -40,10 +40,10 @@ TEST(PathQueries, ClosestWaypointScansTheWindowAndTheFirstOfEqualsWins) {
     setPath(loop, cross, true);
     setPath(open, cross, false);
     const WindowCase cases[] = {
-        {true, -1, 1, "3"},   // 3, 0, 1 in that order
-        {true, 0, 3, "0"},    {true, 1, 2, "1"},  {true, 5, 7, "1"},  // wrapped: 1, 2, 3
-        {true, 2, 1, "null"}, {false, -1, 1, "0"},  // clamped to 0..1
-        {false, 5, 7, "3"},   // clamped to 3..3
+        {true, -1, 1, "3"},                                             // 3, 0, 1 in that order
+        {true, 0, 3, "0"},     {true, 1, 2, "1"},   {true, 5, 7, "1"},  // wrapped: 1, 2, 3
+        {true, 2, 1, "null"},  {false, -1, 1, "0"},                     // clamped to 0..1
+        {false, 5, 7, "3"},                                             // clamped to 3..3
         {false, 2, 1, "null"},
     };
     for (const WindowCase& c : cases)
@@ -74,14 +74,15 @@ TEST(PathQueries, DistancesWrapOnALoopAndClampOnAnOpenPath) {
         {false, -5, "{0;1}", {0, 0, 0}},     {false, 0, "{0;1}", {0, 0, 0}},
         {false, 25, "{2;3}", {25, 0, 0}},    {false, 30, "{3;4}", {30, 0, 0}},  // on a waypoint: it is Behind
         {false, 50, "{5;null}", {50, 0, 0}}, {false, 60, "{5;null}", {50, 0, 0}},
-        {true, -5, "{3;0}", {0, 0, 5}},      // 45: on the closing side
+        {true, -5, "{3;0}", {0, 0, 5}},  // 45: on the closing side
         {true, 60, "{0;1}", {10, 0, 0}},     {true, 50, "{0;1}", {0, 0, 0}},
         {true, 15, "{1;2}", {15, 0, 0}},     {true, 42.5f, "{3;0}", {0, 0, 7.5f}},
-        {true, -105, "{3;0}", {0, 0, 5}},    // several laps back
+        {true, -105, "{3;0}", {0, 0, 5}},  // several laps back
     };
     for (const DistanceCase& c : cases) {
         const WaypointsModule& m = c.loop ? loop : open;
-        EXPECT_EQ(m.GetWaypointsAtDistance(c.distance).ToString(), c.pair) << (c.loop ? "loop " : "open ") << c.distance;
+        EXPECT_EQ(m.GetWaypointsAtDistance(c.distance).ToString(), c.pair)
+            << (c.loop ? "loop " : "open ") << c.distance;
         const Vector3 p = m.GetPointAtDistance(c.distance);
         EXPECT_NEAR(p.x, c.point.x, 1e-4f) << c.distance;
         EXPECT_NEAR(p.z, c.point.z, 1e-4f) << c.distance;

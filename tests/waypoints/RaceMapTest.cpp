@@ -15,7 +15,8 @@ namespace {
 
 // A road whose module gets an exact path, a map made in code and karts moved by the test.
 struct MapScene {
-    explicit MapScene(const std::vector<Vector3>& path, bool loop = true, std::vector<std::string> karts = {"KartA", "KartB", "KartC"}) {
+    explicit MapScene(const std::vector<Vector3>& path, bool loop = true,
+                      std::vector<std::string> karts = {"KartA", "KartB", "KartC"}) {
         w.load(pathtest::scene(pathtest::roadObjects({})));
         w.step();
         pathtest::setPath(*pathtest::spline(w).WaypointsModule, path, loop);
@@ -76,7 +77,7 @@ TEST(RaceMap, OutlineIsClosedInMapCoordinatesAndDotsAreOwnedCopies) {
 struct RankCase {
     const char* what;
     int laps[3];
-    float distance[3];  // along the first side of the square, so path distance = x
+    float distance[3];      // along the first side of the square, so path distance = x
     const char* standings;  // player is KartB
 };
 

@@ -23,8 +23,9 @@ struct RoadSpec {
 inline std::string roadObjects(const RoadSpec& r) {
     std::ostringstream o;
     o << "{\"id\": \"" << r.id << "\", \"name\": \"" << r.name << "\", \"components\": [{\"type\": \"SplineFormer\", "
-      << "\"Loop\": " << (r.loop ? "true" : "false") << ", \"WaypointsModule\": {\"Enabled\": "
-      << (r.waypointsEnabled ? "true" : "false") << ", \"WaypointsNumber\": " << r.waypointsNumber << "}, \"Nodes\": [";
+      << "\"Loop\": " << (r.loop ? "true" : "false")
+      << ", \"WaypointsModule\": {\"Enabled\": " << (r.waypointsEnabled ? "true" : "false")
+      << ", \"WaypointsNumber\": " << r.waypointsNumber << "}, \"Nodes\": [";
     for (int i = 0; i < r.nodes; ++i)
         o << (i ? ", " : "") << "{\"ref\": \"" << r.id << "n" << i << "\", \"component\": \"SplineNode\"}";
     o << "]}]}";

@@ -76,8 +76,7 @@ TEST_P(WaypointCount, IsClampedAndWrittenBack) {
 }
 INSTANTIATE_TEST_SUITE_P(Counts, WaypointCount,
                          ::testing::Values(std::make_pair(0, 2), std::make_pair(1, 2), std::make_pair(2, 2),
-                                           std::make_pair(37, 37), std::make_pair(100, 100),
-                                           std::make_pair(500, 100)));
+                                           std::make_pair(37, 37), std::make_pair(100, 100), std::make_pair(500, 100)));
 
 TEST(WaypointSamplingTest, AClosedSplineMakesARingWithoutItsRepeatedEnd) {
     kb::test::TestWorld w;

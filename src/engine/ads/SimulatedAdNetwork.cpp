@@ -22,12 +22,9 @@ constexpr double kMaxSeconds = 3600.0;  // beyond this a wait is a typo, and clo
 
 std::string_view adFormatName(AdFormat format) {
     switch (format) {
-        case AdFormat::Banner:
-            return "banner";
-        case AdFormat::Interstitial:
-            return "interstitial";
-        case AdFormat::RewardedVideo:
-            return "rewarded";
+        case AdFormat::Banner: return "banner";
+        case AdFormat::Interstitial: return "interstitial";
+        case AdFormat::RewardedVideo: return "rewarded";
     }
     return "banner";
 }
@@ -72,7 +69,7 @@ struct SimInterstitial;
 struct SimRewarded;
 
 class SimulatedAdNetwork::Impl : public std::enable_shared_from_this<Impl> {
-  public:
+public:
     struct Showing {
         std::weak_ptr<SimAd> ad;
         AdFormat format = AdFormat::Interstitial;
@@ -91,9 +88,7 @@ class SimulatedAdNetwork::Impl : public std::enable_shared_from_this<Impl> {
         int frames = 0;  // deliveries it still waits
     };
     struct Later {
-        bool operator()(const Job& a, const Job& b) const {
-            return a.due != b.due ? a.due > b.due : a.seq > b.seq;
-        }
+        bool operator()(const Job& a, const Job& b) const { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
     };
     using Inbox = std::priority_queue<Job, std::vector<Job>, Later>;
 
@@ -128,8 +123,8 @@ class SimulatedAdNetwork::Impl : public std::enable_shared_from_this<Impl> {
     void showFullScreen(SimAd& ad);
     void removeFullScreen(const SimAd* ad);
     Rect closeButton() const {
-        return {screen.x - kCloseButtonMargin - kCloseButtonSize,
-                screen.y - kCloseButtonMargin - kCloseButtonSize, kCloseButtonSize, kCloseButtonSize};
+        return {screen.x - kCloseButtonMargin - kCloseButtonSize, screen.y - kCloseButtonMargin - kCloseButtonSize,
+                kCloseButtonSize, kCloseButtonSize};
     }
 
     // --- main thread ---
@@ -143,8 +138,8 @@ class SimulatedAdNetwork::Impl : public std::enable_shared_from_this<Impl> {
     std::deque<Showing> fullScreen;  // the front one is on screen
     std::deque<LoadRecord> loadLog;
     int loadCounts[3] = {0, 0, 0};
-    std::mt19937_64 chaos;    // draws of the hostile settings, apart from the fill draws
-    std::vector<Held> held;   // raised outcomes held back for later frames
+    std::mt19937_64 chaos;   // draws of the hostile settings, apart from the fill draws
+    std::vector<Held> held;  // raised outcomes held back for later frames
 
     // --- shared with the network thread ---
     std::mutex mutex;
@@ -211,9 +206,7 @@ void deliverFullScreen(SimAd& state, Ad& ad, const QueuedEvent& e) {
             state.loading = false;
             ad.OnAdFailedToLoad.raise(e.message);
             break;
-        case QueuedEvent::Kind::Closed:
-            ad.OnAdClosed.raise();
-            break;
+        case QueuedEvent::Kind::Closed: ad.OnAdClosed.raise(); break;
         case QueuedEvent::Kind::Rewarded:
             if constexpr (requires { ad.OnAdRewarded; }) ad.OnAdRewarded.raise(AdReward{"reward", 1.0});
             break;
@@ -335,7 +328,8 @@ void SimulatedAdNetwork::Impl::post(QueuedEvent e, double delaySeconds) {
         const std::uint64_t seq = nextSeq++;
         if (!e.showing()) thread = seq % static_cast<size_t>(threads);
         inboxes[thread].push(Job{due, seq, std::move(e)});
-        if (!workers[thread].joinable()) workers[thread] = std::thread([this, thread] { run(static_cast<int>(thread)); });
+        if (!workers[thread].joinable())
+            workers[thread] = std::thread([this, thread] { run(static_cast<int>(thread)); });
     }
     wake.notify_all();
 }
@@ -454,27 +448,23 @@ void SimulatedAdNetwork::Impl::removeFullScreen(const SimAd* ad) {
 
 SimulatedAdNetwork::SimulatedAdNetwork() : SimulatedAdNetwork(Settings{}) {}
 
-SimulatedAdNetwork::SimulatedAdNetwork(Settings settings)
-    : impl_(std::make_shared<Impl>(std::move(settings))) {}
+SimulatedAdNetwork::SimulatedAdNetwork(Settings settings) : impl_(std::make_shared<Impl>(std::move(settings))) {}
 
 SimulatedAdNetwork::~SimulatedAdNetwork() {
     impl_->stop();
     // Ads still held by the game outlive the network; they then do nothing.
 }
 
-std::shared_ptr<SimulatedAdNetwork> SimulatedAdNetwork::install(World& world) {
-    return install(world, Settings{});
-}
+std::shared_ptr<SimulatedAdNetwork> SimulatedAdNetwork::install(World& world) { return install(world, Settings{}); }
 
 std::shared_ptr<SimulatedAdNetwork> SimulatedAdNetwork::install(World& world, Settings settings) {
     auto network = std::make_shared<SimulatedAdNetwork>(std::move(settings));
     world.setService<AdSdk>(network);
     world.setService<SimulatedAdNetwork>(network);
     const auto& systems = world.systems();
-    const bool pumped =
-        std::any_of(systems.begin(), systems.end(), [](const std::shared_ptr<WorldSystem>& s) {
-            return dynamic_cast<AdNetworkPump*>(s.get()) != nullptr;
-        });
+    const bool pumped = std::any_of(systems.begin(), systems.end(), [](const std::shared_ptr<WorldSystem>& s) {
+        return dynamic_cast<AdNetworkPump*>(s.get()) != nullptr;
+    });
     if (!pumped) world.addSystem(std::make_shared<AdNetworkPump>(world));
     return network;
 }
@@ -486,8 +476,7 @@ std::shared_ptr<BannerView> SimulatedAdNetwork::createBanner(const std::string& 
                                                              AdPosition position) {
     auto banner = std::make_shared<SimBanner>(adUnitId, size, position, impl_);
     auto& list = impl_->banners;
-    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.expired(); }),
-               list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.expired(); }), list.end());
     list.push_back(banner);
     return banner;
 }
@@ -495,8 +484,7 @@ std::shared_ptr<BannerView> SimulatedAdNetwork::createBanner(const std::string& 
 std::shared_ptr<InterstitialAd> SimulatedAdNetwork::createInterstitial(const std::string& adUnitId) {
     auto ad = std::make_shared<SimInterstitial>(adUnitId, impl_);
     auto& list = impl_->interstitials;
-    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.expired(); }),
-               list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.expired(); }), list.end());
     list.push_back(ad);
     return ad;
 }
@@ -508,12 +496,9 @@ std::shared_ptr<RewardBasedVideoAd> SimulatedAdNetwork::rewardBasedVideo() {
 
 std::string SimulatedAdNetwork::testAdUnitId(AdFormat format) const {
     switch (format) {
-        case AdFormat::Banner:
-            return std::string(kTestBannerId);
-        case AdFormat::Interstitial:
-            return std::string(kTestInterstitialId);
-        case AdFormat::RewardedVideo:
-            return std::string(kTestRewardedId);
+        case AdFormat::Banner: return std::string(kTestBannerId);
+        case AdFormat::Interstitial: return std::string(kTestInterstitialId);
+        case AdFormat::RewardedVideo: return std::string(kTestRewardedId);
     }
     return {};
 }
@@ -575,26 +560,13 @@ std::vector<SimulatedAdNetwork::BannerOverlay> SimulatedAdNetwork::banners() con
         const float h = static_cast<float>(b->size.pixelHeight(screen.y));
         float x = (screen.x - w) * 0.5f, y = screen.y - h;
         switch (b->position) {
-            case AdPosition::Top:
-                break;
-            case AdPosition::Bottom:
-                y = 0.0f;
-                break;
-            case AdPosition::TopLeft:
-                x = 0.0f;
-                break;
-            case AdPosition::TopRight:
-                x = screen.x - w;
-                break;
-            case AdPosition::BottomLeft:
-                x = 0.0f, y = 0.0f;
-                break;
-            case AdPosition::BottomRight:
-                x = screen.x - w, y = 0.0f;
-                break;
-            case AdPosition::Center:
-                y = (screen.y - h) * 0.5f;
-                break;
+            case AdPosition::Top: break;
+            case AdPosition::Bottom: y = 0.0f; break;
+            case AdPosition::TopLeft: x = 0.0f; break;
+            case AdPosition::TopRight: x = screen.x - w; break;
+            case AdPosition::BottomLeft: x = 0.0f, y = 0.0f; break;
+            case AdPosition::BottomRight: x = screen.x - w, y = 0.0f; break;
+            case AdPosition::Center: y = (screen.y - h) * 0.5f; break;
         }
         out.push_back({b->adUnitId, Rect{x, y, w, h}, b->testAd});
     }
@@ -654,12 +626,9 @@ int SimulatedAdNetwork::liveAds(AdFormat format) const {
         }));
     };
     switch (format) {
-        case AdFormat::Banner:
-            return live(impl_->banners);
-        case AdFormat::Interstitial:
-            return live(impl_->interstitials);
-        case AdFormat::RewardedVideo:
-            return impl_->rewarded ? 1 : 0;
+        case AdFormat::Banner: return live(impl_->banners);
+        case AdFormat::Interstitial: return live(impl_->interstitials);
+        case AdFormat::RewardedVideo: return impl_->rewarded ? 1 : 0;
     }
     return 0;
 }
@@ -741,8 +710,7 @@ SimulatedAdNetwork::Settings parseAdSettings(std::string_view text) {
         auto failCount = [&](std::string_view v) {
             if (v == "always") return -1;
             long long n = 0;
-            if (!parseCount(v, 1000000, n))
-                fail("the failure count must be \"always\" or a whole number from 0");
+            if (!parseCount(v, 1000000, n)) fail("the failure count must be \"always\" or a whole number from 0");
             return static_cast<int>(n);
         };
 

@@ -24,7 +24,7 @@
 namespace kb::engine {
 
 class SimulatedAdNetwork final : public AdSdk {
-  public:
+public:
     struct UnitSettings {
         double fillRate = 1.0;  // chance that a load is served (0..1)
         double latency = 0.3;   // wall-clock seconds from a load to its outcome
@@ -73,8 +73,7 @@ class SimulatedAdNetwork final : public AdSdk {
     const Settings& settings() const;
 
     // --- AdSdk ---
-    std::shared_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size,
-                                             AdPosition position) override;
+    std::shared_ptr<BannerView> createBanner(const std::string& adUnitId, AdSize size, AdPosition position) override;
     std::shared_ptr<InterstitialAd> createInterstitial(const std::string& adUnitId) override;
     std::shared_ptr<RewardBasedVideoAd> rewardBasedVideo() override;
     std::string testAdUnitId(AdFormat format) const override;
@@ -130,17 +129,17 @@ class SimulatedAdNetwork final : public AdSdk {
 
     class Impl;
 
-  private:
+private:
     std::shared_ptr<Impl> impl_;
 };
 
 // Drives the world's SimulatedAdNetwork from the frame loop: screen size, countdowns, event delivery.
 class AdNetworkPump final : public WorldSystem {
-  public:
+public:
     explicit AdNetworkPump(World& world) : world_(world) {}
     void endFrame() override;
 
-  private:
+private:
     World& world_;
 };
 

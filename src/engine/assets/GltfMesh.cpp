@@ -27,8 +27,7 @@ std::string trimmed(std::string s) {
 }
 
 // Textures are not part of a mesh: leave image data undecoded.
-bool skipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
-               void*) {
+bool skipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int, void*) {
     return true;
 }
 
@@ -43,7 +42,7 @@ struct Elements {
 };
 
 class Reader {
-  public:
+public:
     Reader(const tinygltf::Model& model, std::string file) : model_(model), file_(std::move(file)) {}
 
     Elements elements(int index, const std::string& where) const {
@@ -58,8 +57,7 @@ class Reader {
         e.componentType = a.componentType;
         e.components = tinygltf::GetNumComponentsInType(static_cast<std::uint32_t>(a.type));
         e.normalized = a.normalized;
-        const int componentSize =
-            tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(a.componentType));
+        const int componentSize = tinygltf::GetComponentSizeInBytes(static_cast<std::uint32_t>(a.componentType));
         if (e.components <= 0 || componentSize <= 0) fail(file_, at + ": unknown type or component type");
         if (a.bufferView < 0) return e;
         if (static_cast<std::size_t>(a.bufferView) >= model_.bufferViews.size()) {
@@ -71,22 +69,19 @@ class Reader {
         }
         const auto& data = model_.buffers[static_cast<std::size_t>(view.buffer)].data;
         if (view.byteOffset > data.size() || view.byteLength > data.size() - view.byteOffset) {
-            fail(file_, at + ": buffer view " + std::to_string(a.bufferView) +
-                            " reaches past the end of its buffer (" + std::to_string(data.size()) +
-                            " bytes)");
+            fail(file_, at + ": buffer view " + std::to_string(a.bufferView) + " reaches past the end of its buffer (" +
+                            std::to_string(data.size()) + " bytes)");
         }
         const int stride = a.ByteStride(view);
         if (stride <= 0) fail(file_, at + ": invalid byte stride " + std::to_string(view.byteStride));
         e.stride = static_cast<std::size_t>(stride);
         const std::size_t elementSize =
             static_cast<std::size_t>(componentSize) * static_cast<std::size_t>(e.components);
-        const bool fits =
-            e.count == 0 || (a.byteOffset <= view.byteLength && e.count <= view.byteLength &&
-                             (e.count - 1) * e.stride + elementSize <= view.byteLength - a.byteOffset);
+        const bool fits = e.count == 0 || (a.byteOffset <= view.byteLength && e.count <= view.byteLength &&
+                                           (e.count - 1) * e.stride + elementSize <= view.byteLength - a.byteOffset);
         if (!fits) {
             fail(file_, at + ": " + std::to_string(e.count) + " elements do not fit in buffer view " +
-                            std::to_string(a.bufferView) + " (" + std::to_string(view.byteLength) +
-                            " bytes)");
+                            std::to_string(a.bufferView) + " (" + std::to_string(view.byteLength) + " bytes)");
         }
         e.base = data.data() + view.byteOffset + a.byteOffset;
         return e;
@@ -96,14 +91,12 @@ class Reader {
     std::vector<float> floats(int index, int components, bool allowIntegers, const std::string& where) const {
         const Elements e = elements(index, where);
         if (e.components != components) {
-            fail(file_, where + " (accessor " + std::to_string(index) + "): expected " +
-                            std::to_string(components) + " components, found " +
-                            std::to_string(e.components));
+            fail(file_, where + " (accessor " + std::to_string(index) + "): expected " + std::to_string(components) +
+                            " components, found " + std::to_string(e.components));
         }
         const int ct = e.componentType;
-        const bool integer =
-            ct == TINYGLTF_COMPONENT_TYPE_BYTE || ct == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ||
-            ct == TINYGLTF_COMPONENT_TYPE_SHORT || ct == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT;
+        const bool integer = ct == TINYGLTF_COMPONENT_TYPE_BYTE || ct == TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE ||
+                             ct == TINYGLTF_COMPONENT_TYPE_SHORT || ct == TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT;
         if (ct != TINYGLTF_COMPONENT_TYPE_FLOAT && !(allowIntegers && integer)) {
             fail(file_, where + " (accessor " + std::to_string(index) + "): expected float components" +
                             std::string(allowIntegers ? " or normalised 8/16-bit integers" : ""));
@@ -123,9 +116,7 @@ class Reader {
                                             std::to_string(i) + " is not finite");
                         }
                         break;
-                    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
-                        v = p[c] / (e.normalized ? 255.0f : 1.0f);
-                        break;
+                    case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE: v = p[c] / (e.normalized ? 255.0f : 1.0f); break;
                     case TINYGLTF_COMPONENT_TYPE_BYTE: {
                         const auto s = static_cast<std::int8_t>(p[c]);
                         v = e.normalized ? std::max(s / 127.0f, -1.0f) : static_cast<float>(s);
@@ -209,8 +200,7 @@ class Reader {
                                 std::to_string(Mesh::MaxVertices) + " a mesh can hold with 16-bit indices");
             }
             const std::vector<float> pos = floats(position, 3, false, where + " POSITION");
-            for (std::size_t i = 0; i < n; ++i)
-                vertices.push_back({0.0f - pos[3 * i], pos[3 * i + 1], pos[3 * i + 2]});
+            for (std::size_t i = 0; i < n; ++i) vertices.push_back({0.0f - pos[3 * i], pos[3 * i + 1], pos[3 * i + 2]});
 
             auto sameCount = [&](int accessor, const char* name) {
                 const std::size_t count = elements(accessor, where + " " + name).count;
@@ -225,8 +215,7 @@ class Reader {
                 const auto v = floats(a, 3, false, where + " NORMAL");
                 if (!hasNormals) normals.assign(base, Vector3());
                 hasNormals = true;
-                for (std::size_t i = 0; i < n; ++i)
-                    normals.push_back({0.0f - v[3 * i], v[3 * i + 1], v[3 * i + 2]});
+                for (std::size_t i = 0; i < n; ++i) normals.push_back({0.0f - v[3 * i], v[3 * i + 1], v[3 * i + 2]});
             } else if (hasNormals) {
                 normals.resize(base + n);
             }
@@ -259,21 +248,18 @@ class Reader {
                 for (std::size_t i = 0; i < n; ++i) index[i] = static_cast<std::uint32_t>(i);
             }
             if (index.size() % 3 != 0) {
-                fail(file_,
-                     where + ": " + std::to_string(index.size()) + " indices, expected a multiple of 3");
+                fail(file_, where + ": " + std::to_string(index.size()) + " indices, expected a multiple of 3");
             }
             for (std::size_t i = 0; i < index.size(); ++i) {
                 if (index[i] >= n) {
-                    fail(file_, where + ": index " + std::to_string(index[i]) + " at position " +
-                                    std::to_string(i) + " is out of range for " + std::to_string(n) +
-                                    " vertices");
+                    fail(file_, where + ": index " + std::to_string(index[i]) + " at position " + std::to_string(i) +
+                                    " is out of range for " + std::to_string(n) + " vertices");
                 }
             }
             for (std::size_t i = 0; i < index.size(); i += 3) {
                 const int b = static_cast<int>(base);
-                triangles.insert(triangles.end(),
-                                 {b + static_cast<int>(index[i]), b + static_cast<int>(index[i + 2]),
-                                  b + static_cast<int>(index[i + 1])});
+                triangles.insert(triangles.end(), {b + static_cast<int>(index[i]), b + static_cast<int>(index[i + 2]),
+                                                   b + static_cast<int>(index[i + 1])});
             }
         }
         if (used == 0) fail(file_, "mesh 0 has no TRIANGLES primitive");
@@ -288,7 +274,7 @@ class Reader {
         return mesh;
     }
 
-  private:
+private:
     const tinygltf::Model& model_;
     std::string file_;
 };
@@ -325,8 +311,7 @@ MeshPtr loadGltf(const std::filesystem::path& path) {
     const std::string file = path.string();
     std::ifstream in(path, std::ios::binary);
     if (!in) fail(file, "cannot open the file (missing or unreadable)");
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                           std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) fail(file, "read error");
     return parseGltf(bytes, path);
 }
@@ -341,12 +326,11 @@ MeshPtr parseGltf(std::span<const std::uint8_t> bytes, const std::filesystem::pa
     std::string err, warn;
     const std::string baseDir = path.parent_path().string();
     const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
-    const bool ok = binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(),
-                                                         static_cast<unsigned>(bytes.size()), baseDir,
-                                                         tinygltf::REQUIRE_VERSION)
-                           : loader.LoadASCIIFromString(
-                                 &model, &err, &warn, reinterpret_cast<const char*>(bytes.data()),
-                                 static_cast<unsigned>(bytes.size()), baseDir, tinygltf::REQUIRE_VERSION);
+    const bool ok =
+        binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(), static_cast<unsigned>(bytes.size()),
+                                             baseDir, tinygltf::REQUIRE_VERSION)
+               : loader.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(bytes.data()),
+                                            static_cast<unsigned>(bytes.size()), baseDir, tinygltf::REQUIRE_VERSION);
     if (!ok) fail(file, trimmed(err.empty() ? std::string("not a valid glTF file") : err));
     if (!warn.empty()) log::warning(file + ": " + trimmed(warn));
     return Reader(model, file).read(path.stem().string());
@@ -378,8 +362,7 @@ std::vector<std::uint8_t> encodeGltf(const Mesh& mesh, bool binary) {
         values.insert(values.end(), {p.x, p.y, p.z});
     }
     int view = addView(model, values.data(), values.size() * sizeof(float), TINYGLTF_TARGET_ARRAY_BUFFER);
-    prim.attributes["POSITION"] =
-        addAccessor(model, view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, n);
+    prim.attributes["POSITION"] = addAccessor(model, view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, n);
     model.accessors.back().minValues = {lo.x, lo.y, lo.z};
     model.accessors.back().maxValues = {hi.x, hi.y, hi.z};
 
@@ -387,23 +370,19 @@ std::vector<std::uint8_t> encodeGltf(const Mesh& mesh, bool binary) {
         values.clear();
         for (const Vector3& v : mesh.normals()) values.insert(values.end(), {0.0f - v.x, v.y, v.z});
         view = addView(model, values.data(), values.size() * sizeof(float), TINYGLTF_TARGET_ARRAY_BUFFER);
-        prim.attributes["NORMAL"] =
-            addAccessor(model, view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, n);
+        prim.attributes["NORMAL"] = addAccessor(model, view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, n);
     }
     if (!mesh.tangents().empty()) {
         values.clear();
-        for (const Vector4& v : mesh.tangents())
-            values.insert(values.end(), {0.0f - v.x, v.y, v.z, 0.0f - v.w});
+        for (const Vector4& v : mesh.tangents()) values.insert(values.end(), {0.0f - v.x, v.y, v.z, 0.0f - v.w});
         view = addView(model, values.data(), values.size() * sizeof(float), TINYGLTF_TARGET_ARRAY_BUFFER);
-        prim.attributes["TANGENT"] =
-            addAccessor(model, view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC4, n);
+        prim.attributes["TANGENT"] = addAccessor(model, view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC4, n);
     }
     if (!mesh.uv().empty()) {
         values.clear();
         for (const Vector2& v : mesh.uv()) values.insert(values.end(), {v.x, 1.0f - v.y});
         view = addView(model, values.data(), values.size() * sizeof(float), TINYGLTF_TARGET_ARRAY_BUFFER);
-        prim.attributes["TEXCOORD_0"] =
-            addAccessor(model, view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2, n);
+        prim.attributes["TEXCOORD_0"] = addAccessor(model, view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2, n);
     }
 
     // At most 65535 vertices, so every index fits 16 bits without reaching the restart value 65535.
@@ -414,10 +393,8 @@ std::vector<std::uint8_t> encodeGltf(const Mesh& mesh, bool binary) {
         index.insert(index.end(), {static_cast<std::uint16_t>(t[i]), static_cast<std::uint16_t>(t[i + 2]),
                                    static_cast<std::uint16_t>(t[i + 1])});
     }
-    view = addView(model, index.data(), index.size() * sizeof(std::uint16_t),
-                   TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
-    prim.indices =
-        addAccessor(model, view, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_SCALAR, index.size());
+    view = addView(model, index.data(), index.size() * sizeof(std::uint16_t), TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+    prim.indices = addAccessor(model, view, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_SCALAR, index.size());
 
     tinygltf::Mesh out;
     out.name = mesh.name();

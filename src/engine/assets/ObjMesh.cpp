@@ -32,7 +32,7 @@ struct Face {
 };
 
 class Parser {
-  public:
+public:
     Parser(std::string_view text, const std::string& file) : text_(text), file_(file) {}
 
     MeshPtr run() {
@@ -47,7 +47,7 @@ class Parser {
         return build();
     }
 
-  private:
+private:
     [[noreturn]] void fail(const std::string& what, int line = 0) const {
         throw std::runtime_error(file_ + ":" + std::to_string(line ? line : line_) + ": " + what);
     }
@@ -87,22 +87,18 @@ class Parser {
     }
 
     // One reference of a face corner: 1-based, or negative counting back from the latest definition.
-    int reference(std::string_view digits, std::string_view token, std::size_t defined,
-                  const char* kind) const {
+    int reference(std::string_view digits, std::string_view token, std::size_t defined, const char* kind) const {
         int value = 0;
         const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
         if (ec != std::errc() || ptr != digits.data() + digits.size() || digits.empty()) {
-            fail("expected a vertex reference like 1, 1/2, 1//3 or 1/2/3, found '" + std::string(token) +
-                 "'");
+            fail("expected a vertex reference like 1, 1/2, 1//3 or 1/2/3, found '" + std::string(token) + "'");
         }
-        if (value == 0)
-            fail(std::string("expected a non-zero ") + kind + " index in '" + std::string(token) + "'");
+        if (value == 0) fail(std::string("expected a non-zero ") + kind + " index in '" + std::string(token) + "'");
         if (value > 0) return value - 1;  // checked once the whole file is read (forward references)
         const long long resolved = static_cast<long long>(defined) + value;
         if (resolved < 0) {
-            fail(std::string("relative ") + kind + " index " + std::to_string(value) + " in '" +
-                 std::string(token) + "' reaches before the first " + kind + " (" + std::to_string(defined) +
-                 " defined so far)");
+            fail(std::string("relative ") + kind + " index " + std::to_string(value) + " in '" + std::string(token) +
+                 "' reaches before the first " + kind + " (" + std::to_string(defined) + " defined so far)");
         }
         return static_cast<int>(resolved);
     }
@@ -119,8 +115,7 @@ class Parser {
         const std::size_t s2 = rest.find('/');
         const std::string_view vt = s2 == std::string_view::npos ? rest : rest.substr(0, s2);
         if (s2 == std::string_view::npos && vt.empty()) {
-            fail("expected a vertex reference like 1, 1/2, 1//3 or 1/2/3, found '" + std::string(token) +
-                 "'");
+            fail("expected a vertex reference like 1, 1/2, 1//3 or 1/2/3, found '" + std::string(token) + "'");
         }
         if (!vt.empty()) c.vt = reference(vt, token, texcoords_.size(), "vt");
         if (s2 != std::string_view::npos) {
@@ -154,8 +149,7 @@ class Parser {
             if (name_.empty() && tokens_.size() > 1) {
                 // The name is the rest of the line and may hold spaces.
                 std::string_view rest = raw.substr(static_cast<std::size_t>(tokens_[1].data() - raw.data()));
-                if (const auto hash = rest.find('#'); hash != std::string_view::npos)
-                    rest = rest.substr(0, hash);
+                if (const auto hash = rest.find('#'); hash != std::string_view::npos) rest = rest.substr(0, hash);
                 while (!rest.empty() && isSpace(rest.back())) rest.remove_suffix(1);
                 name_ = std::string(rest);
             }
@@ -166,13 +160,12 @@ class Parser {
     void checkRange(int index, std::size_t defined, const char* kind, int line) const {
         if (index < 0) return;
         if (defined == 0)
-            fail(std::string(kind) + " index " + std::to_string(index + 1) + " is out of range: no " + kind +
-                     " defined",
-                 line);
+            fail(
+                std::string(kind) + " index " + std::to_string(index + 1) + " is out of range: no " + kind + " defined",
+                line);
         if (static_cast<std::size_t>(index) >= defined) {
-            fail(std::string(kind) + " index " + std::to_string(index + 1) +
-                     " is out of range: expected 1 to " + std::to_string(defined) + " (or -" +
-                     std::to_string(defined) + " to -1)",
+            fail(std::string(kind) + " index " + std::to_string(index + 1) + " is out of range: expected 1 to " +
+                     std::to_string(defined) + " (or -" + std::to_string(defined) + " to -1)",
                  line);
         }
     }
@@ -229,8 +222,7 @@ class Parser {
         for (const Face& f : faces_) {
             const int* c = cornerVertex.data() + f.first;
             // Fan from the first corner, reversed for the engine's clockwise front faces.
-            for (std::size_t k = 1; k + 1 < f.count; ++k)
-                triangles.insert(triangles.end(), {c[0], c[k + 1], c[k]});
+            for (std::size_t k = 1; k + 1 < f.count; ++k) triangles.insert(triangles.end(), {c[0], c[k + 1], c[k]});
         }
 
         auto mesh = Mesh::create(name_.empty() ? std::filesystem::path(file_).stem().string() : name_);

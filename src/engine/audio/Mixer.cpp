@@ -93,30 +93,29 @@ void Mixer::apply(const MixCommand& c) {
     if (c.slot < 0 || c.slot >= kMaxVoices) return;
     Slot& s = slots_[static_cast<size_t>(c.slot)];
     switch (c.kind) {
-    case MixCommand::Kind::Play:
-        s.id = c.id;
-        s.active = true;
-        s.voice = Voice{};
-        s.voice.clip = c.clip;
-        s.voice.position = c.startFrame;
-        s.voice.pitch = c.pitch;
-        s.voice.volume = c.volume;
-        s.voice.loop = c.loop;
-        played_[static_cast<size_t>(c.slot)].store(0, std::memory_order_relaxed);
-        started_[static_cast<size_t>(c.slot)].store(c.id, std::memory_order_release);
-        break;
-    case MixCommand::Kind::Stop:
-        if (s.active && s.id == c.id && s.voice.fadeLeft < 0) s.voice.fadeLeft = kStopFadeFrames;
-        break;
-    case MixCommand::Kind::Set:
-        if (s.active && s.id == c.id) {
+        case MixCommand::Kind::Play:
+            s.id = c.id;
+            s.active = true;
+            s.voice = Voice{};
+            s.voice.clip = c.clip;
+            s.voice.position = c.startFrame;
             s.voice.pitch = c.pitch;
             s.voice.volume = c.volume;
             s.voice.loop = c.loop;
-        }
-        break;
-    case MixCommand::Kind::Master:
-        break;
+            played_[static_cast<size_t>(c.slot)].store(0, std::memory_order_relaxed);
+            started_[static_cast<size_t>(c.slot)].store(c.id, std::memory_order_release);
+            break;
+        case MixCommand::Kind::Stop:
+            if (s.active && s.id == c.id && s.voice.fadeLeft < 0) s.voice.fadeLeft = kStopFadeFrames;
+            break;
+        case MixCommand::Kind::Set:
+            if (s.active && s.id == c.id) {
+                s.voice.pitch = c.pitch;
+                s.voice.volume = c.volume;
+                s.voice.loop = c.loop;
+            }
+            break;
+        case MixCommand::Kind::Master: break;
     }
 }
 

@@ -21,9 +21,9 @@ struct SdlAudioOutput::Device {
     std::string driver;
     bool real = false;
     audio::Mixer mixer;
-    std::mutex lock;                          // guards `pending`; the audio thread only tries it
-    std::vector<audio::MixCommand> pending;   // main thread -> audio thread
-    std::vector<audio::MixCommand> inbox;     // audio thread only
+    std::mutex lock;                         // guards `pending`; the audio thread only tries it
+    std::vector<audio::MixCommand> pending;  // main thread -> audio thread
+    std::vector<audio::MixCommand> inbox;    // audio thread only
 
     ~Device() {
         if (id) SDL_CloseAudioDevice(id);  // waits for a running callback

@@ -13,9 +13,9 @@
 namespace kb::engine {
 
 struct SdlAudioOptions {
-    std::string driver;        // SDL audio driver to try first; empty: SDL's own choice (or SDL_AUDIODRIVER)
-    int sampleRate = 48000;    // of the mix; SDL converts to what the device takes
-    int bufferFrames = 1024;   // frames per callback (about 21 ms at 48 kHz)
+    std::string driver;       // SDL audio driver to try first; empty: SDL's own choice (or SDL_AUDIODRIVER)
+    int sampleRate = 48000;   // of the mix; SDL converts to what the device takes
+    int bufferFrames = 1024;  // frames per callback (about 21 ms at 48 kHz)
 };
 
 // Opens the sound device and makes it the world's audio output: sources that are playing carry on from where they

@@ -15,7 +15,8 @@ std::map<std::type_index, Assets::Loader>& Assets::loaders() {
 
 std::filesystem::path Assets::resolve(const std::string& relativePath) const {
     const std::filesystem::path rel(relativePath);
-    if (rel.is_absolute()) throw std::runtime_error("asset path \"" + relativePath + "\" must be relative to " + root_.string());
+    if (rel.is_absolute())
+        throw std::runtime_error("asset path \"" + relativePath + "\" must be relative to " + root_.string());
     for (const auto& part : rel)
         if (part == "..") throw std::runtime_error("asset path \"" + relativePath + "\" leaves the asset folder");
     return root_ / rel;
@@ -28,7 +29,8 @@ std::shared_ptr<void> Assets::load(std::type_index type, const std::string& rela
         if (it != cache_.end()) return it->second;
     }
     auto loader = loaders().find(type);
-    if (loader == loaders().end()) throw std::runtime_error("no loader for assets of this type (\"" + relativePath + "\")");
+    if (loader == loaders().end())
+        throw std::runtime_error("no loader for assets of this type (\"" + relativePath + "\")");
     const std::filesystem::path file = resolve(relativePath);
     if (!std::filesystem::exists(file)) throw std::runtime_error("missing asset file " + file.string());
     std::shared_ptr<void> asset = loader->second(file);

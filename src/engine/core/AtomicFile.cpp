@@ -22,17 +22,14 @@ void writeFileAtomically(const std::filesystem::path& link, std::string_view tex
         if (linkError) throw std::runtime_error(link.string() + ": cannot follow the link: " + linkError.message());
     }
     auto fail = [&](const std::string& what, int error) {
-        throw std::runtime_error(file.string() + ": " + what +
-                                 (error ? std::string(": ") + std::strerror(error) : ""));
+        throw std::runtime_error(file.string() + ": " + what + (error ? std::string(": ") + std::strerror(error) : ""));
     };
-    const std::filesystem::path folder =
-        file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    const std::filesystem::path folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) fail("folder '" + folder.string() + "' does not exist", 0);
     static std::atomic<unsigned> counter{0};
-    const std::filesystem::path temp =
-        folder / ("." + file.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                  std::to_string(counter.fetch_add(1)));
+    const std::filesystem::path temp = folder / ("." + file.filename().string() + ".tmp-" + std::to_string(::getpid()) +
+                                                 "-" + std::to_string(counter.fetch_add(1)));
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) fail("cannot create temporary file " + temp.string(), errno);
     auto abandon = [&](const std::string& what, int error) {

@@ -10,16 +10,16 @@ Transform& Component::transform() const { return owner_->transform(); }
 World& Component::world() const { return owner_->world(); }
 std::string_view Component::typeName() const { return type_ ? std::string_view(type_->name) : std::string_view(); }
 
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && isAlive() && owner_ && owner_->activeInHierarchy();
-}
+bool Component::isActiveAndEnabled() const { return enabled_ && isAlive() && owner_ && owner_->activeInHierarchy(); }
 
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
     if (!owner_ || owner_->staged_) return;
-    if (enabled) world().activate(*this);
-    else world().deactivate(*this);
+    if (enabled)
+        world().activate(*this);
+    else
+        world().deactivate(*this);
 }
 
 void Component::invoke(std::string_view method, float delaySeconds) { invoke(method, delaySeconds, Value()); }

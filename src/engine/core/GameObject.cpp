@@ -71,7 +71,8 @@ void GameObject::setRootIndex(int index) {
 }
 
 Component& GameObject::attach(std::unique_ptr<Component> c, const ComponentType& type, bool fireHooks) {
-    if (destroying_ || !isAlive()) throw std::logic_error("cannot add a component to destroyed object \"" + name_ + "\"");
+    if (destroying_ || !isAlive())
+        throw std::logic_error("cannot add a component to destroyed object \"" + name_ + "\"");
     c->owner_ = this;
     c->type_ = &type;
     Component& ref = *c;

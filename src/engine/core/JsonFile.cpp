@@ -104,10 +104,12 @@ private:
         } else if (Open& top = open_.back(); !top.object) {
             top.items.push_back(std::move(v));
         } else {
-            auto same = std::find_if(top.members.begin(), top.members.end(),
-                                     [&](const auto& m) { return m.first == top.key; });
-            if (same != top.members.end()) same->second = std::move(v);
-            else top.members.emplace_back(std::move(top.key), std::move(v));
+            auto same =
+                std::find_if(top.members.begin(), top.members.end(), [&](const auto& m) { return m.first == top.key; });
+            if (same != top.members.end())
+                same->second = std::move(v);
+            else
+                top.members.emplace_back(std::move(top.key), std::move(v));
         }
         return true;
     }
@@ -118,8 +120,10 @@ private:
         for (std::size_t i = 0; i < text_.size(); ++i) {
             const char c = text_[i];
             if (inString) {
-                if (c == '\\') ++i;
-                else if (c == '"') inString = false;
+                if (c == '\\')
+                    ++i;
+                else if (c == '"')
+                    inString = false;
             } else if (c == '"') {
                 inString = true;
             } else if (c == '[' || c == '{') {

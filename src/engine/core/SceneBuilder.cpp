@@ -8,9 +8,9 @@
 
 namespace kb {
 namespace {
-const std::unordered_set<std::string> kObjectKeys = {"id",       "name",     "tag",   "layer",
-                                                     "active",   "parent",   "position", "rotation",
-                                                     "rotationQuaternion", "scale", "components", "keepAlive"};
+const std::unordered_set<std::string> kObjectKeys = {
+    "id",    "name",       "tag",      "layer", "active", "parent", "position", "rotation", "rotationQuaternion",
+    "scale", "components", "keepAlive"};
 }
 
 SceneBuilder::SceneBuilder(World& world, std::string fileName) : world_(world), file_(std::move(fileName)) {}
@@ -39,7 +39,8 @@ std::vector<std::unique_ptr<GameObject>> SceneBuilder::build(const Value& scene,
             path_ = where.first;
             GameObject* parent = objectById(where.second);
             if (!parent) fail("parent \"" + where.second + "\" is not an object of this file");
-            if (parent->transform().isChildOf(child->transform())) fail("parent \"" + where.second + "\" makes a cycle");
+            if (parent->transform().isChildOf(child->transform()))
+                fail("parent \"" + where.second + "\" makes a cycle");
             child->transform().parent_ = &parent->transform();
             parent->transform().children_.push_back(&child->transform());
         }

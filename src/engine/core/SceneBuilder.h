@@ -28,7 +28,8 @@ public:
     // Reads one object's fields into an existing component (the inspector, tests).
     static void readFields(Component& c, const Value& fields, World& world, const std::string& fileName);
 
-    void resolveLater(const Value& ref, std::string wantedType, std::function<void(GameObject*, Component*)> apply) override;
+    void resolveLater(const Value& ref, std::string wantedType,
+                      std::function<void(GameObject*, Component*)> apply) override;
     std::shared_ptr<void> loadAsset(std::type_index type, const std::string& path) override;
     TemplatePtr loadTemplate(const std::string& path) override;
     const std::string& fileName() const override { return file_; }

@@ -65,7 +65,8 @@ bool SceneLoader::busy() const {
 std::vector<std::string> readBuildFile(const std::filesystem::path& file) {
     const Value root = parseJsonFile(file);
     const Value* scenes = root.find("scenes");
-    if (!scenes || !scenes->isArray()) throw SceneFileError(file.string(), "scenes", "expected an array of scene paths");
+    if (!scenes || !scenes->isArray())
+        throw SceneFileError(file.string(), "scenes", "expected an array of scene paths");
     std::vector<std::string> out;
     for (size_t i = 0; i < scenes->size(); ++i) {
         const Value& s = scenes->asArray()[i];

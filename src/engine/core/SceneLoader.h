@@ -1,11 +1,11 @@
 #pragma once
 // Reads and builds scenes on worker threads; the world takes finished loads, in the order they were started,
 // at the end of a frame.
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <deque>
 #include <thread>
 #include <vector>
 

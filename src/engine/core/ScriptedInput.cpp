@@ -39,8 +39,9 @@ ScriptedInput ScriptedInput::parse(const Value& root, const std::string& name) {
         auto whole = [&](const char* key, double lowest, double highest) {
             const double d = number(key);
             if (!(d >= lowest && d <= highest) || d != std::floor(d))
-                fail(std::string("\"") + key + "\" must be a whole number from " + std::to_string(static_cast<long long>(lowest)) +
-                     " to " + std::to_string(static_cast<long long>(highest)));
+                fail(std::string("\"") + key + "\" must be a whole number from " +
+                     std::to_string(static_cast<long long>(lowest)) + " to " +
+                     std::to_string(static_cast<long long>(highest)));
             return static_cast<long long>(d);
         };
         // Positions and axis values become floats: a value beyond their range would be infinite.
@@ -82,7 +83,8 @@ ScriptedInput ScriptedInput::parse(const Value& root, const std::string& name) {
             e.kind = Event::Kind::Touch;
             e.id = static_cast<int>(whole("touch", std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
             const Value* ph = v.find("phase");
-            if (!ph || !ph->isString() || (ph->asString() != "began" && ph->asString() != "moved" && ph->asString() != "ended"))
+            if (!ph || !ph->isString() ||
+                (ph->asString() != "began" && ph->asString() != "moved" && ph->asString() != "ended"))
                 fail("\"phase\" must be \"began\", \"moved\" or \"ended\"");
             e.phase = ph->asString();
             e.position = {single(number("x"), "\"x\""), single(number("y"), "\"y\"")};
@@ -96,7 +98,8 @@ ScriptedInput ScriptedInput::parse(const Value& root, const std::string& name) {
         }
         out.events_.push_back(std::move(e));
     }
-    std::stable_sort(out.events_.begin(), out.events_.end(), [](const Event& a, const Event& b) { return a.frame < b.frame; });
+    std::stable_sort(out.events_.begin(), out.events_.end(),
+                     [](const Event& a, const Event& b) { return a.frame < b.frame; });
     return out;
 }
 
@@ -109,9 +112,12 @@ void ScriptedInput::feed(Input& input, long long frame) const {
             case Event::Kind::Mouse: it->down ? input.pressMouse(it->id) : input.releaseMouse(it->id); break;
             case Event::Kind::Pointer: input.movePointer(it->position); break;
             case Event::Kind::Touch:
-                if (it->phase == "began") input.touchBegan(it->id, it->position);
-                else if (it->phase == "moved") input.touchMoved(it->id, it->position);
-                else input.touchEnded(it->id, it->position);
+                if (it->phase == "began")
+                    input.touchBegan(it->id, it->position);
+                else if (it->phase == "moved")
+                    input.touchMoved(it->id, it->position);
+                else
+                    input.touchEnded(it->id, it->position);
                 break;
             case Event::Kind::Axis: input.setControllerAxis(it->axis, it->value); break;
         }

@@ -1,6 +1,7 @@
 #pragma once
 // Input for headless runs: a JSON file of events by frame number, fed to the world before each frame.
-//   {"events": [{"frame": 10, "key": "W", "down": true}, {"frame": 20, "touch": 0, "phase": "began", "x": 640, "y": 80},
+//   {"events": [{"frame": 10, "key": "W", "down": true}, {"frame": 20, "touch": 0, "phase": "began", "x": 640, "y":
+//   80},
 //               {"frame": 21, "pointer": [640, 90]}, {"frame": 22, "mouse": 0, "down": true},
 //               {"frame": 30, "axis": "Horizontal", "value": 0.5}]}
 #include <filesystem>

@@ -9,8 +9,8 @@
 namespace kb::engine {
 
 struct SessionOptions {
-    std::filesystem::path assetRoot;                // empty: the assets the game was built with
-    std::optional<std::filesystem::path> dataDir;   // empty: $XDG_DATA_HOME/kerbstone
+    std::filesystem::path assetRoot;               // empty: the assets the game was built with
+    std::optional<std::filesystem::path> dataDir;  // empty: $XDG_DATA_HOME/kerbstone
     bool playing = true;
 };
 

@@ -62,9 +62,7 @@ Vector3 Transform::lossyScale() const {
     return s;
 }
 
-void Transform::setPosition(const Vector3& p) {
-    setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p);
-}
+void Transform::setPosition(const Vector3& p) { setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p); }
 
 void Transform::setRotation(const Quaternion& q) {
     setLocalRotation(parent_ ? Quaternion::inverse(parent_->rotation()) * q : q);
@@ -155,8 +153,10 @@ void Transform::translate(const Vector3& delta, bool inWorldSpace) {
 
 void Transform::rotate(const Vector3& eulerDegrees, bool inWorldSpace) {
     const Quaternion q = Quaternion::euler(eulerDegrees);
-    if (inWorldSpace) setRotation(q * rotation());
-    else setLocalRotation(localRotation_ * q);
+    if (inWorldSpace)
+        setRotation(q * rotation());
+    else
+        setLocalRotation(localRotation_ * q);
 }
 
 void Transform::rotateAround(const Vector3& point, const Vector3& axis, float degrees) {

@@ -60,8 +60,7 @@ std::string componentTypeName(std::type_index type) {
 void FieldReader::fail(const std::string& what) const { throw SceneFileError(fileName(), path_, what); }
 
 void FieldReader::expect(const Value& v, Value::Kind kind) const {
-    if (v.kind() != kind)
-        fail(std::string("expected ") + Value::kindName(kind) + ", got " + v.kindName());
+    if (v.kind() != kind) fail(std::string("expected ") + Value::kindName(kind) + ", got " + v.kindName());
 }
 
 void FieldCodec<TemplatePtr>::read(const Value& v, TemplatePtr& out, FieldReader& r) {

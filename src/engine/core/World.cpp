@@ -89,8 +89,10 @@ void World::destroyImmediate(GameObject& object) {
     if (!object.isAlive() || object.destroying_) return;
     Transform* parent = object.transform().parent();
     destroyTree(object);
-    if (parent) object.transform().detachFromParent();
-    else roots_.erase(std::remove(roots_.begin(), roots_.end(), &object), roots_.end());
+    if (parent)
+        object.transform().detachFromParent();
+    else
+        roots_.erase(std::remove(roots_.begin(), roots_.end(), &object), roots_.end());
 }
 
 void World::destroyTree(GameObject& g) {
@@ -345,12 +347,12 @@ void World::runPhysics(float dt) {
 
 void World::schedule(Component& c, const std::string& method, float delay, float interval, Value argument) {
     if (!c.type_ || !c.type_->method(method)) {
-        log::error("\"" + c.gameObject().name() + "\": component " + std::string(c.typeName()) +
-                   " has no method \"" + method + "\" to call later");
+        log::error("\"" + c.gameObject().name() + "\": component " + std::string(c.typeName()) + " has no method \"" +
+                   method + "\" to call later");
         return;
     }
-    calls_.push_back({Handle<Component>(&c), method, std::move(argument), time_.time_ + std::max(0.0f, delay),
-                      interval, callOrder_++});
+    calls_.push_back({Handle<Component>(&c), method, std::move(argument), time_.time_ + std::max(0.0f, delay), interval,
+                      callOrder_++});
 }
 
 void World::cancelCalls(const Component& c, std::string_view method) {
@@ -375,8 +377,9 @@ void World::runCalls() {
     std::move(split, calls_.end(), std::back_inserter(due));
     calls_.erase(split, calls_.end());
     if (due.empty()) return;
-    std::sort(due.begin(), due.end(),
-              [](const DelayedCall& a, const DelayedCall& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+    std::sort(due.begin(), due.end(), [](const DelayedCall& a, const DelayedCall& b) {
+        return a.due != b.due ? a.due < b.due : a.order < b.order;
+    });
     runningCalls_ = &due;
     for (size_t i = 0; i < due.size(); ++i) {
         Component* c = due[i].target.get();
@@ -452,7 +455,8 @@ void World::runRoutines() {
             routines_[i].dead = true;
             continue;
         }
-        const bool due = e.resumeFrame > 0 ? time_.frameCount_ >= e.resumeFrame : time_.time_ + kTimeSlack >= e.resumeAt;
+        const bool due =
+            e.resumeFrame > 0 ? time_.frameCount_ >= e.resumeFrame : time_.time_ + kTimeSlack >= e.resumeAt;
         if (!due) continue;
         const bool alive = resumeRoutine(e);
         // A routine may have been stopped while it ran (its owner destroyed itself).

@@ -32,11 +32,10 @@
 namespace kb::engine {
 
 namespace {
-constexpr float kGearSwitchSpeed =
-    1.0f;                           // m/s: below this an automatic box changes between reverse and drive
-constexpr float kHoldSpeed = 0.5f;  // m/s: below this, with no throttle, the car is held
-constexpr float kParkDelay = 0.5f;  // s settled before the car sleeps
-constexpr float kSteepCos = 0.2f;   // wheel contacts steeper than this take the ray's direction as normal
+constexpr float kGearSwitchSpeed = 1.0f;  // m/s: below this an automatic box changes between reverse and drive
+constexpr float kHoldSpeed = 0.5f;        // m/s: below this, with no throttle, the car is held
+constexpr float kParkDelay = 0.5f;        // s settled before the car sleeps
+constexpr float kSteepCos = 0.2f;         // wheel contacts steeper than this take the ray's direction as normal
 constexpr float kLaunchRpm = 2500.0f;
 
 float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
@@ -45,7 +44,7 @@ float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback
 class DriveSim;
 
 class WheelRaycaster final : public btVehicleRaycaster {
-  public:
+public:
     WheelRaycaster(PhysicsSystem& s, const Actor& chassis) : system_(s), chassis_(chassis) {}
 
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
@@ -55,8 +54,7 @@ class WheelRaycaster final : public btVehicleRaycaster {
                 m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
             }
             bool needsCollision(btBroadphaseProxy* proxy) const override {
-                return system.wheelRayAccepts(chassis,
-                                              static_cast<const btCollisionObject*>(proxy->m_clientObject));
+                return system.wheelRayAccepts(chassis, static_cast<const btCollisionObject*>(proxy->m_clientObject));
             }
             const PhysicsSystem& system;
             const Actor& chassis;
@@ -73,23 +71,23 @@ class WheelRaycaster final : public btVehicleRaycaster {
         return const_cast<btCollisionObject*>(cb.m_collisionObject);
     }
 
-  private:
+private:
     PhysicsSystem& system_;
     const Actor& chassis_;
 };
 
 class Vehicle final : public btRaycastVehicle {
-  public:
+public:
     Vehicle(const btVehicleTuning& t, btRigidBody* chassis, btVehicleRaycaster* r, DriveSim& sim)
         : btRaycastVehicle(t, chassis, r), sim_(sim) {}
     void updateAction(btCollisionWorld*, btScalar step) override;
 
-  private:
+private:
     DriveSim& sim_;
 };
 
 class DriveSim final : public StepListener {
-  public:
+public:
     DriveSim(DriveController& c, PhysicsSystem& s) : c_(c), sys_(s) {}
     ~DriveSim() override {
         unbind();
@@ -111,7 +109,7 @@ class DriveSim final : public StepListener {
     void afterVehicle(float dt);
     void frame();
 
-  private:
+private:
     std::vector<float> geometry() const;
     bool bind();
     void unbind();
@@ -185,8 +183,8 @@ bool DriveSim::bind() {
     const float rest = std::max(0.01f, c_.suspensionRestLength);
     for (const DriveWheel& w : c_.wheels) {
         const Vector3 hard = Vector3::scale(w.position, scale) + Vector3(0, rest, 0) - rec.comLocal;
-        vehicle_->addWheel(toBt(hard), btVector3(0, -1, 0), btVector3(-1, 0, 0), rest,
-                           std::max(0.01f, w.radius), tuning, w.steered);
+        vehicle_->addWheel(toBt(hard), btVector3(0, -1, 0), btVector3(-1, 0, 0), rest, std::max(0.01f, w.radius),
+                           tuning, w.steered);
     }
     // Axles: wheels mirrored across the car's centre line.
     partner_.assign(c_.wheels.size(), -1);
@@ -233,8 +231,8 @@ void DriveSim::readInputs() {
         c_.handBrakeHeld = in.key(Key::Space);
         c_.boostHeld = in.key(Key::LeftShift);
     }
-    const bool bad = !std::isfinite(c_.throttleForward) || !std::isfinite(c_.throttleReverse) ||
-                     !std::isfinite(c_.steerInput);
+    const bool bad =
+        !std::isfinite(c_.throttleForward) || !std::isfinite(c_.throttleReverse) || !std::isfinite(c_.steerInput);
     if (bad && !warnedInput_) {
         log::warning("\"" + c_.gameObject().name() + "\": DriveController ignored non-finite inputs");
         warnedInput_ = true;
@@ -329,9 +327,8 @@ void DriveSim::prePhysics(float dt) {
 
     // Steering: the wheel follows the input at a bounded rate; the lock narrows with speed.
     steer_ = math::moveTowards(steer_, steerIn, std::max(0.0f, c_.steerSpeed) * dt);
-    const float lock =
-        math::lerp(c_.maxSteerAngle, c_.highSpeedSteerAngle,
-                   c_.highSpeedSteerKmh > 0 ? std::fabs(vf) * 3.6f / c_.highSpeedSteerKmh : 0.0f);
+    const float lock = math::lerp(c_.maxSteerAngle, c_.highSpeedSteerAngle,
+                                  c_.highSpeedSteerKmh > 0 ? std::fabs(vf) * 3.6f / c_.highSpeedSteerKmh : 0.0f);
     c_.steerAngle_ = steer_ * lock;
 
     // Gearbox.
@@ -359,8 +356,7 @@ void DriveSim::prePhysics(float dt) {
             if (rpmHere > c_.upshiftRpm && gear < topGear()) {
                 ++gear;
                 shiftTimer_ = c_.shiftTime;
-            } else if (gear > 1 && rpmHere < c_.downshiftRpm &&
-                       rpmAtSpeed(gear - 1, vf) < c_.upshiftRpm * 0.9f) {
+            } else if (gear > 1 && rpmHere < c_.downshiftRpm && rpmAtSpeed(gear - 1, vf) < c_.upshiftRpm * 0.9f) {
                 --gear;
                 shiftTimer_ = c_.shiftTime * 0.5f;
             }
@@ -412,8 +408,8 @@ void DriveSim::prePhysics(float dt) {
     c_.holding_ = holding_;
 
     for (int i = 0; i < nWheels; ++i)
-        vehicle_->setSteeringValue(
-            c_.wheels[static_cast<size_t>(i)].steered ? c_.steerAngle_ * math::Deg2Rad : 0.0f, i);
+        vehicle_->setSteeringValue(c_.wheels[static_cast<size_t>(i)].steered ? c_.steerAngle_ * math::Deg2Rad : 0.0f,
+                                   i);
     // Wake a parked car when it is asked to move (or something else woke it).
     if (!body.isActive() || body.getActivationState() != DISABLE_DEACTIVATION) {
         if (drive > 0.0f || brake > 0.0f || body.isActive())
@@ -441,8 +437,7 @@ void DriveSim::prePhysics(float dt) {
             for (const DriveWheel& x : c_.wheels) held += x.handBrake ? 1 : 0;
             brakeImpulse += c_.handBrakeForce / static_cast<float>(std::max(1, held)) * dt;
         }
-        if (holding_)
-            brakeImpulse = std::max(brakeImpulse, c_.tireGrip * mass * g / static_cast<float>(nWheels) * dt);
+        if (holding_) brakeImpulse = std::max(brakeImpulse, c_.tireGrip * mass * g / static_cast<float>(nWheels) * dt);
         if (brakeImpulse <= 0.0f && engine == 0.0f)
             brakeImpulse = c_.rollingResistance * mass * g / static_cast<float>(nWheels) * dt;
         if (brakeImpulse > 0.0f && (brake > 0.0f || handBrake || holding_)) engine = 0.0f;
@@ -471,18 +466,14 @@ void DriveSim::afterVehicle(float dt) {
             if (j < i) continue;
             const btWheelInfo& a = vehicle_->getWheelInfo(i);
             const btWheelInfo& b = vehicle_->getWheelInfo(j);
-            const float ca = a.m_raycastInfo.m_isInContact
-                                 ? a.getSuspensionRestLength() - a.m_raycastInfo.m_suspensionLength
-                                 : 0.0f;
-            const float cb = b.m_raycastInfo.m_isInContact
-                                 ? b.getSuspensionRestLength() - b.m_raycastInfo.m_suspensionLength
-                                 : 0.0f;
+            const float ca =
+                a.m_raycastInfo.m_isInContact ? a.getSuspensionRestLength() - a.m_raycastInfo.m_suspensionLength : 0.0f;
+            const float cb =
+                b.m_raycastInfo.m_isInContact ? b.getSuspensionRestLength() - b.m_raycastInfo.m_suspensionLength : 0.0f;
             const float f = c_.antiRoll * mass * (ca - cb);
             const btVector3 com = body.getCenterOfMassPosition();
-            if (a.m_raycastInfo.m_isInContact)
-                body.applyImpulse(up * (f * dt), a.m_raycastInfo.m_hardPointWS - com);
-            if (b.m_raycastInfo.m_isInContact)
-                body.applyImpulse(up * (-f * dt), b.m_raycastInfo.m_hardPointWS - com);
+            if (a.m_raycastInfo.m_isInContact) body.applyImpulse(up * (f * dt), a.m_raycastInfo.m_hardPointWS - com);
+            if (b.m_raycastInfo.m_isInContact) body.applyImpulse(up * (-f * dt), b.m_raycastInfo.m_hardPointWS - com);
         }
     }
 
@@ -538,8 +529,7 @@ void DriveSim::postPhysics(float) {
         vehicle_->updateWheelTransform(i, true);
         const btTransform& wt = vehicle_->getWheelTransformWS(i);
         model->transform().setPositionAndRotation(
-            fromBt(wt.getOrigin()),
-            fromBt(wt.getRotation()).normalized() * modelRest_[static_cast<size_t>(i)]);
+            fromBt(wt.getOrigin()), fromBt(wt.getRotation()).normalized() * modelRest_[static_cast<size_t>(i)]);
     }
 }
 

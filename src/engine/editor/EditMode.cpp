@@ -28,8 +28,7 @@ bool CloseGuard::allowClose(std::uint32_t nowMs) {
     if (refused_) return nowMs - refusedAt_ > kSameCloseMs;
     refused_ = true;
     refusedAt_ = nowMs;
-    editor_.notify("Unsaved changes: Ctrl+S saves them; close the window again to leave without saving",
-                   true);
+    editor_.notify("Unsaved changes: Ctrl+S saves them; close the window again to leave without saving", true);
     return false;
 }
 
@@ -57,8 +56,7 @@ int runEditor(const EditOptions& o, std::unique_ptr<SplineAccess> splines) {
     try {
         std::unique_ptr<World> world = openEditingWorld(o.assetRoot);
         world->loadSceneFile(o.scene);
-        const std::filesystem::path exportRoot =
-            o.exportRoot.empty() ? std::filesystem::current_path() : o.exportRoot;
+        const std::filesystem::path exportRoot = o.exportRoot.empty() ? std::filesystem::current_path() : o.exportRoot;
         Editor editor(*world, std::move(splines), o.scene, exportRoot);
         if (!o.select.empty()) {
             Component* found = nullptr;

@@ -28,13 +28,13 @@ class Editor;
 // close after that goes through. The events of one click on the close button (a window event, then a quit)
 // count as one close; saving makes the next close ask again.
 class CloseGuard {
-  public:
+public:
     static constexpr std::uint32_t kSameCloseMs = 300;
     explicit CloseGuard(Editor& editor) : editor_(editor) {}
     bool allowClose(std::uint32_t nowMs);
     void frame();  // once per frame
 
-  private:
+private:
     Editor& editor_;
     bool refused_ = false;
     std::uint32_t refusedAt_ = 0;

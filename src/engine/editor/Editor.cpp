@@ -99,9 +99,7 @@ void Editor::updateView(bool ctrl, bool shift) {
         scroll_ = 0.0f;
     }
     if (!keyboardCaptured_ && !ctrl) {
-        auto axis = [&](Key minus, Key plus) {
-            return (in.key(plus) ? 1.0f : 0.0f) - (in.key(minus) ? 1.0f : 0.0f);
-        };
+        auto axis = [&](Key minus, Key plus) { return (in.key(plus) ? 1.0f : 0.0f) - (in.key(minus) ? 1.0f : 0.0f); };
         const Vector3 dir(axis(Key::A, Key::D), axis(Key::Q, Key::E), axis(Key::S, Key::W));
         if (dir != Vector3::zero()) view_.fly(dir, world_.time().deltaTime(), shift);
     }
@@ -239,8 +237,7 @@ bool Editor::removeSelected() {
 bool Editor::save() {
     try {
         const GameObject* own = object_.get();
-        original_ =
-            saveScene(world_, sceneFile_, &original_, [own](const GameObject& g) { return &g == own; });
+        original_ = saveScene(world_, sceneFile_, &original_, [own](const GameObject& g) { return &g == own; });
         modified_ = false;
         notify("Saved " + sceneFile_.string());
         return true;
@@ -304,13 +301,11 @@ void Editor::frameAll() {
         hi = Vector3::max(hi, g.position);
     }
     const Bounds b = Bounds::fromMinMax(lo, hi);
-    view_.frame(b.center, std::max(b.extents.magnitude(), 5.0f),
-                camera_ ? camera_->effectiveFieldOfView() : 60.0f);
+    view_.frame(b.center, std::max(b.extents.magnitude(), 5.0f), camera_ ? camera_->effectiveFieldOfView() : 60.0f);
 }
 
 void Editor::setNodePosition(Component& node, const Vector3& worldPosition) {
-    if (!std::isfinite(worldPosition.x) || !std::isfinite(worldPosition.y) || !std::isfinite(worldPosition.z))
-        return;
+    if (!std::isfinite(worldPosition.x) || !std::isfinite(worldPosition.y) || !std::isfinite(worldPosition.z)) return;
     node.transform().setPosition(worldPosition);
     splines_->changed(node);
     modified_ = true;

@@ -33,7 +33,7 @@ class Editor;
 
 // The editor's place in the frame: input and camera in the per-frame step, its highlights in the guide pass.
 class EditorControls final : public Component {
-  public:
+public:
     Editor* editor = nullptr;  // set by the editor, cleared when it goes
     void onFrame() override;
     void onGuidePass() override;
@@ -41,7 +41,7 @@ class EditorControls final : public Component {
 };
 
 class Editor {
-  public:
+public:
     // `world` is being edited (setPlaying(false)) and holds the scene read from `sceneFile`, which Ctrl+S
     // writes back. Relative export folders are taken under `exportRoot`.
     Editor(World& world, std::unique_ptr<SplineAccess> splines, std::filesystem::path sceneFile,
@@ -95,7 +95,7 @@ class Editor {
     // Shows a line in the panel's status and writes it to the log (a warning when it is a problem).
     void notify(std::string text, bool problem = false);
 
-  private:
+private:
     void updateView(bool ctrl, bool shift);
     void updateKeys(bool ctrl);
     void updateNodes(bool shift);

@@ -61,8 +61,7 @@ void OrbitView::sanitize() {
     pitch = math::clamp(pitch, -89.0f, 89.0f);
     if (!std::isfinite(distance)) distance = 30.0f;
     distance = math::clamp(distance, kMinDistance, kMaxDistance);
-    if (!std::isfinite(pivot.x) || !std::isfinite(pivot.y) || !std::isfinite(pivot.z))
-        pivot = Vector3::zero();
+    if (!std::isfinite(pivot.x) || !std::isfinite(pivot.y) || !std::isfinite(pivot.z)) pivot = Vector3::zero();
 }
 
 }  // namespace kb::editor

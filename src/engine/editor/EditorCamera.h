@@ -7,7 +7,7 @@
 namespace kb::editor {
 
 class OrbitView {
-  public:
+public:
     Vector3 pivot;
     float yaw = 30.0f;    // degrees about world up; 0 looks along +z
     float pitch = 30.0f;  // degrees down from the horizon, within +-89
@@ -37,7 +37,7 @@ class OrbitView {
 
     void apply(Transform& t) const;
 
-  private:
+private:
     void sanitize();
 };
 

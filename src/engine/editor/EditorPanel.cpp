@@ -23,7 +23,7 @@ struct Edit {
 // Draws a field's value: numbers, booleans and texts as widgets (read-only unless `editable`), arrays and
 // objects as trees. Returns the leaf the user changed this frame.
 class ValueUi {
-  public:
+public:
     ValueUi(unsigned& heldId, double& heldValue) : heldId_(heldId), heldValue_(heldValue) {}
 
     std::optional<Edit> draw(const char* label, const Value& v, bool editable) {
@@ -35,7 +35,7 @@ class ValueUi {
         return edit;
     }
 
-  private:
+private:
     static bool smallVector(const Value& v) {
         if (!v.isArray() || v.size() < 2 || v.size() > 4) return false;
         for (const Value& e : v.asArray())
@@ -55,9 +55,7 @@ class ValueUi {
 
     void node(const char* label, const Value& v, ValuePath& path, std::optional<Edit>& edit) {
         switch (v.kind()) {
-            case Value::Kind::Null:
-                ImGui::LabelText(label, "none");
-                break;
+            case Value::Kind::Null: ImGui::LabelText(label, "none"); break;
             case Value::Kind::Bool: {
                 bool b = v.asBool();
                 if (ImGui::Checkbox(label, &b)) edit = Edit{path, Value(b)};
@@ -67,8 +65,8 @@ class ValueUi {
                 const ImGuiID id = ImGui::GetID(label);
                 double d = id == heldId_ ? heldValue_ : v.asNumber();
                 const double speed = std::max(std::fabs(v.asNumber()) * 0.005, 0.01);
-                const bool changed = ImGui::DragScalar(label, ImGuiDataType_Double, &d,
-                                                       static_cast<float>(speed), nullptr, nullptr, "%.6g");
+                const bool changed = ImGui::DragScalar(label, ImGuiDataType_Double, &d, static_cast<float>(speed),
+                                                       nullptr, nullptr, "%.6g");
                 if (ImGui::IsItemActive()) {
                     heldId_ = id;
                     heldValue_ = d;
@@ -91,8 +89,8 @@ class ValueUi {
                     for (size_t i = 0; i < v.size(); ++i) values[i] = v.asArray()[i].asNumber();
                     double before[4];
                     std::memcpy(before, values, sizeof values);
-                    if (ImGui::DragScalarN(label, ImGuiDataType_Double, values, static_cast<int>(v.size()),
-                                           0.05f, nullptr, nullptr, "%.4g"))
+                    if (ImGui::DragScalarN(label, ImGuiDataType_Double, values, static_cast<int>(v.size()), 0.05f,
+                                           nullptr, nullptr, "%.4g"))
                         for (size_t i = 0; i < v.size(); ++i)
                             if (values[i] != before[i] && std::isfinite(values[i])) {
                                 path.emplace_back(i);
@@ -184,8 +182,7 @@ void EditorPanel::draw() {
     ImGui::SetNextWindowBgAlpha(0.88f);
     if (ImGui::Begin("Inspector")) {
         ImGui::PushItemWidth(-150.0f);
-        const std::string file =
-            editor_.sceneFile().filename().string() + (editor_.modified() ? "  (modified)" : "");
+        const std::string file = editor_.sceneFile().filename().string() + (editor_.modified() ? "  (modified)" : "");
         ImGui::TextUnformatted(file.c_str());
         if (ImGui::Button("Save")) editor_.save();
         ImGui::SameLine();

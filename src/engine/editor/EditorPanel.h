@@ -10,7 +10,7 @@ namespace kb::editor {
 class Editor;
 
 class EditorPanel {
-  public:
+public:
     explicit EditorPanel(Editor& editor);
     ~EditorPanel();
     EditorPanel(const EditorPanel&) = delete;
@@ -21,7 +21,7 @@ class EditorPanel {
     bool attach();
     bool attached() const { return context_ != nullptr; }
 
-  private:
+private:
     static void onEndFrame(ImGuiContext* context, ImGuiContextHook* hook);
     static void onShutdown(ImGuiContext* context, ImGuiContextHook* hook);
     void draw();

@@ -31,8 +31,7 @@ Value replaced(const Value& v, const ValuePath& path, size_t i, const Value& lea
     if (const auto* key = std::get_if<std::string>(&path[i])) {
         if (!v.isObject() || !v.has(*key)) throw std::out_of_range("no member \"" + *key + "\" in the value");
         Value::Members out;
-        for (const auto& [k, e] : v.members())
-            out.emplace_back(k, k == *key ? replaced(e, path, i + 1, leaf) : e);
+        for (const auto& [k, e] : v.members()) out.emplace_back(k, k == *key ? replaced(e, path, i + 1, leaf) : e);
         return out;
     }
     const size_t index = std::get<size_t>(path[i]);
@@ -45,13 +44,13 @@ Value replaced(const Value& v, const ValuePath& path, size_t i, const Value& lea
 
 // References by the names of the objects they point at: what the inspector shows.
 class DisplayWriter final : public FieldWriter {
-  public:
+public:
     explicit DisplayWriter(World& world) : assets_(world) {}
     std::string idOf(const GameObject& object) override { return object.name(); }
     std::string assetPath(const std::shared_ptr<void>& asset) override { return assets_.assetPath(asset); }
     std::string templatePath(const TemplatePtr& t) override { return assets_.templatePath(t); }
 
-  private:
+private:
     SceneFieldWriter assets_;
 };
 
@@ -69,20 +68,16 @@ std::vector<InspectedField> inspectFields(World& world, const Component& c) {
     return out;
 }
 
-Value replacedAt(const Value& tree, const ValuePath& path, const Value& leaf) {
-    return replaced(tree, path, 0, leaf);
-}
+Value replacedAt(const Value& tree, const ValuePath& path, const Value& leaf) { return replaced(tree, path, 0, leaf); }
 
 void editField(World& world, Component& c, std::string_view field, const ValuePath& path, const Value& leaf) {
     const FieldInfo* f = c.type().field(field);
     const std::string name(field);
-    if (!f || f->hidden)
-        throw std::invalid_argument(c.type().name + " has no field \"" + name + "\" to edit");
+    if (!f || f->hidden) throw std::invalid_argument(c.type().name + " has no field \"" + name + "\" to edit");
     SceneFieldWriter writer(world);
     const Value current = f->write(c, writer);
     if (!plainData(current))
-        throw std::invalid_argument(c.type().name + "." + name +
-                                    " holds references or assets and is not edited here");
+        throw std::invalid_argument(c.type().name + "." + name + " holds references or assets and is not edited here");
     auto readBack = [&](const Value& whole) {
         Value fields = Value::object();
         fields.set(name, whole);
@@ -94,8 +89,7 @@ void editField(World& world, Component& c, std::string_view field, const ValuePa
         const std::exception_ptr refused = std::current_exception();
         bool done = false;
         // An integer field refuses fractions: take the nearest integer instead.
-        if (leaf.isNumber() && std::isfinite(leaf.asNumber()) &&
-            leaf.asNumber() != std::round(leaf.asNumber())) {
+        if (leaf.isNumber() && std::isfinite(leaf.asNumber()) && leaf.asNumber() != std::round(leaf.asNumber())) {
             try {
                 readBack(replacedAt(current, path, Value(std::round(leaf.asNumber()))));
                 done = true;

@@ -15,13 +15,12 @@ bool finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) 
 std::optional<float> projectedRadius(const Camera& camera, const Vector3& center, float radius) {
     const Vector3 s = camera.worldToScreenPoint(center);
     if (!(s.z > camera.effectiveNear()) || !finite(s)) return std::nullopt;
-    const float focal =
-        camera.pixelSize().y * 0.5f / std::tan(camera.effectiveFieldOfView() * 0.5f * math::Deg2Rad);
+    const float focal = camera.pixelSize().y * 0.5f / std::tan(camera.effectiveFieldOfView() * 0.5f * math::Deg2Rad);
     return std::fabs(radius) * focal / s.z;
 }
 
-std::optional<size_t> pickNode(const Camera& camera, const std::vector<NodeGuide>& guides,
-                               Vector2 screenPoint, float minPixels) {
+std::optional<size_t> pickNode(const Camera& camera, const std::vector<NodeGuide>& guides, Vector2 screenPoint,
+                               float minPixels) {
     std::optional<size_t> best;
     float bestDepth = 0.0f;
     for (size_t i = 0; i < guides.size(); ++i) {
@@ -55,8 +54,7 @@ std::optional<Vector3> NodeDrag::update(const Camera& camera, Vector2 pointer) c
     if (!t || *t > camera.effectiveFar()) return std::nullopt;
     Vector3 p = ray.getPoint(*t) - offset_;
     if (!finite(p)) return std::nullopt;
-    if (ground_)
-        p.y = -plane_.distance;  // exactly the height it had, not that height give or take a rounding
+    if (ground_) p.y = -plane_.distance;  // exactly the height it had, not that height give or take a rounding
     return p;
 }
 

@@ -16,12 +16,12 @@ std::optional<float> projectedRadius(const Camera& camera, const Vector3& center
 // Index of the guide whose sphere covers `screenPoint` (pixels, origin bottom-left): the screen distance to
 // the projected centre is within the projected radius, or within `minPixels` for spheres drawn smaller than
 // that. When several do, the one nearest to the camera wins. None when the pointer is over no guide.
-std::optional<size_t> pickNode(const Camera& camera, const std::vector<NodeGuide>& guides,
-                               Vector2 screenPoint, float minPixels = 4.0f);
+std::optional<size_t> pickNode(const Camera& camera, const std::vector<NodeGuide>& guides, Vector2 screenPoint,
+                               float minPixels = 4.0f);
 
 // A node dragged on the plane through it that faces the camera, or on the horizontal plane through it.
 class NodeDrag {
-  public:
+public:
     // Starts at the node's `position`, grabbed where the pointer is, so the node keeps its offset from the
     // pointer.
     void begin(const Camera& camera, const Vector3& position, Vector2 pointer, bool ground);
@@ -30,7 +30,7 @@ class NodeDrag {
     std::optional<Vector3> update(const Camera& camera, Vector2 pointer) const;
     bool ground() const { return ground_; }
 
-  private:
+private:
     Plane plane_;
     Vector3 offset_;
     bool ground_ = false;

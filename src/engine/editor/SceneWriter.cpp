@@ -48,9 +48,8 @@ Value settle(const Value& v, const Value* original, const std::string& where) {
             const Value::Array& a = v.asArray();
             out.reserve(a.size());
             for (size_t i = 0; i < a.size(); ++i) {
-                const Value* o = original && original->isArray() && i < original->size()
-                                     ? &original->asArray()[i]
-                                     : nullptr;
+                const Value* o =
+                    original && original->isArray() && i < original->size() ? &original->asArray()[i] : nullptr;
                 out.push_back(settle(a[i], o, where + "[" + std::to_string(i) + "]"));
             }
             return out;
@@ -72,8 +71,7 @@ Value settle(const Value& v, const Value* original, const std::string& where) {
                 out.emplace_back(key, settle(e, original ? original->find(key) : nullptr, where + "." + key));
             return out;
         }
-        default:
-            return v;
+        default: return v;
     }
 }
 
@@ -101,7 +99,7 @@ void collect(const GameObject& g, const ObjectFilter& leaveOut, std::vector<cons
 
 // Each type's fields as a new component writes them, to leave out what still holds its default.
 class Defaults {
-  public:
+public:
     explicit Defaults(SceneFieldWriter& writer) : writer_(writer) {}
     const Value* of(const ComponentType& type, const std::string& field) {
         auto it = cache_.find(&type);
@@ -120,7 +118,7 @@ class Defaults {
         return it->second.find(field);
     }
 
-  private:
+private:
     SceneFieldWriter& writer_;
     std::unordered_map<const ComponentType*, Value> cache_;
 };
@@ -173,10 +171,8 @@ Value writeObject(World& world, const GameObject& g, const Value* original, Scen
 
     const Quaternion q = t.localRotation();
     if (had("rotationQuaternion")) {
-        o.set("rotationQuaternion",
-              settle(floats({q.x, q.y, q.z, q.w}), nullptr, where + ".rotationQuaternion"));
-    } else if (readVector(original ? original->find("rotation") : nullptr, was) &&
-               Quaternion::euler(was) == q) {
+        o.set("rotationQuaternion", settle(floats({q.x, q.y, q.z, q.w}), nullptr, where + ".rotationQuaternion"));
+    } else if (readVector(original ? original->find("rotation") : nullptr, was) && Quaternion::euler(was) == q) {
         // Untouched: the file's angles, not the same rotation in other angles.
         o.set("rotation", *original->find("rotation"));
     } else if (!(q == Quaternion::identity()) || had("rotation")) {
@@ -251,9 +247,7 @@ std::string SceneFieldWriter::idOf(const GameObject& object) {
     return it == ids_.end() ? std::string() : it->second;
 }
 
-std::string SceneFieldWriter::assetPath(const std::shared_ptr<void>& asset) {
-    return world_.assets().pathOf(asset);
-}
+std::string SceneFieldWriter::assetPath(const std::shared_ptr<void>& asset) { return world_.assets().pathOf(asset); }
 
 std::string SceneFieldWriter::templatePath(const TemplatePtr& t) { return world_.assets().pathOf(t); }
 
@@ -274,8 +268,7 @@ Value writeScene(World& world, const Value* original, const ObjectFilter& leaveO
     written.reserve(objects.size());
     for (const GameObject* g : objects) {
         auto it = originals.find(g->id());
-        written.push_back(
-            writeObject(world, *g, it == originals.end() ? nullptr : it->second, writer, defaults));
+        written.push_back(writeObject(world, *g, it == originals.end() ? nullptr : it->second, writer, defaults));
     }
 
     Value scene = Value::object();
@@ -314,8 +307,7 @@ std::string sceneText(const Value& scene) {
     return text + "}\n";
 }
 
-Value saveScene(World& world, const std::filesystem::path& file, const Value* original,
-                const ObjectFilter& leaveOut) {
+Value saveScene(World& world, const std::filesystem::path& file, const Value* original, const ObjectFilter& leaveOut) {
     Value scene;
     try {
         scene = writeScene(world, original, leaveOut);
@@ -329,14 +321,10 @@ Value saveScene(World& world, const std::filesystem::path& file, const Value* or
 bool sameValue(const Value& a, const Value& b) {
     if (a.kind() != b.kind()) return false;
     switch (a.kind()) {
-        case Value::Kind::Null:
-            return true;
-        case Value::Kind::Bool:
-            return a.asBool() == b.asBool();
-        case Value::Kind::Number:
-            return a.asNumber() == b.asNumber();
-        case Value::Kind::String:
-            return a.asString() == b.asString();
+        case Value::Kind::Null: return true;
+        case Value::Kind::Bool: return a.asBool() == b.asBool();
+        case Value::Kind::Number: return a.asNumber() == b.asNumber();
+        case Value::Kind::String: return a.asString() == b.asString();
         case Value::Kind::Array:
             if (a.size() != b.size()) return false;
             for (size_t i = 0; i < a.size(); ++i)

@@ -2,8 +2,6 @@
 // The scene as a scene file: every object (but those left out) in hierarchy order with its transform and each
 // component's registered fields. References become object ids, assets their paths under assets/.
 #include <filesystem>
-
-#include "engine/core/AtomicFile.h"
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/AtomicFile.h"
 #include "platform/FieldCodec.h"
 #include "platform/GameObject.h"
 #include "platform/Value.h"
@@ -21,7 +20,7 @@ namespace kb::editor {
 // Names what fields refer to: the ids objects are written under, the paths of loaded assets and templates.
 // Objects made at run time get readable ids made from their parent's id and their name.
 class SceneFieldWriter final : public FieldWriter {
-  public:
+public:
     explicit SceneFieldWriter(World& world) : world_(world) {}
     // Assigns the ids of the objects that will be written: their own where unique, fresh ones otherwise.
     void assignIds(const std::vector<const GameObject*>& objects);
@@ -31,7 +30,7 @@ class SceneFieldWriter final : public FieldWriter {
     std::string assetPath(const std::shared_ptr<void>& asset) override;
     std::string templatePath(const TemplatePtr& t) override;
 
-  private:
+private:
     World& world_;
     std::unordered_map<const GameObject*, std::string> ids_;
 };
@@ -53,7 +52,6 @@ std::string sceneText(const Value& scene);
 // the value written. Throws std::runtime_error naming the file; the old file is left as it was then.
 Value saveScene(World& world, const std::filesystem::path& file, const Value* original = nullptr,
                 const ObjectFilter& leaveOut = {});
-
 
 // Deep equality of value trees (numbers compared exactly).
 bool sameValue(const Value& a, const Value& b);

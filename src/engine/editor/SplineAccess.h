@@ -29,7 +29,7 @@ struct ExportResult {
 };
 
 class SplineAccess {
-  public:
+public:
     virtual ~SplineAccess() = default;
     // Every node that draws a guide sphere (active, on a spline; not the closing node of a loop), scene
     // order.
@@ -53,7 +53,7 @@ class SplineAccess {
 
 template <class SplineFormerT, class SplineNodeT>
 class SplineAccessFor final : public SplineAccess {
-  public:
+public:
     std::vector<NodeGuide> nodes(World& world) override {
         std::vector<NodeGuide> out;
         for (SplineNodeT* n : world.findAll<SplineNodeT>()) {
@@ -86,22 +86,19 @@ class SplineAccessFor final : public SplineAccess {
         if (next) {
             // The middle of the Bezier segment, so the road keeps its course where the node lands.
             const Vector3 mid =
-                (n->LocalPosition() + n->RightP() * 3.0f + next->LeftP() * 3.0f + next->LocalPosition()) *
-                0.125f;
+                (n->LocalPosition() + n->RightP() * 3.0f + next->LeftP() * 3.0f + next->LocalPosition()) * 0.125f;
             at = sf->transform().transformPoint(mid);
             added = sf->AddNodeImmediately(next);
         } else {
             const Vector3 here = n->transform().position();
             SplineNodeT* prev = k > 0 ? sf->Nodes[static_cast<size_t>(k - 1)].get() : nullptr;
             Vector3 step = prev ? here - prev->transform().position() : Vector3(0, 0, 5);
-            if (!(step.sqrMagnitude() > 1e-6f) || !std::isfinite(step.sqrMagnitude()))
-                step = Vector3(0, 0, 5);
+            if (!(step.sqrMagnitude() > 1e-6f) || !std::isfinite(step.sqrMagnitude())) step = Vector3(0, 0, 5);
             at = here + step;
             added = sf->AddNodeImmediately(nullptr);
         }
         if (!added) return nullptr;
-        if (std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z))
-            added->transform().setPosition(at);
+        if (std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) added->transform().setPosition(at);
         added->RefreshNode();
         sf->InvalidateMesh();
         return added;
@@ -116,8 +113,8 @@ class SplineAccessFor final : public SplineAccess {
         if (SplineFormerT* sf = n->SplineFormer.get()) {
             const size_t least = sf->Loop ? 4 : 2;
             if (sf->Nodes.size() <= least) {
-                why = "spline \"" + sf->gameObject().name() + "\" needs at least " + std::to_string(least) +
-                      " nodes" + (sf->Loop ? " when closed" : "");
+                why = "spline \"" + sf->gameObject().name() + "\" needs at least " + std::to_string(least) + " nodes" +
+                      (sf->Loop ? " when closed" : "");
                 return false;
             }
             sf->InvalidateMesh();
@@ -158,7 +155,7 @@ class SplineAccessFor final : public SplineAccess {
         return result;
     }
 
-  private:
+private:
     static int indexOf(const SplineFormerT& sf, const SplineNodeT* n) {
         for (size_t i = 0; i < sf.Nodes.size(); ++i)
             if (sf.Nodes[i].get() == n) return static_cast<int>(i);

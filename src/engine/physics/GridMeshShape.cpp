@@ -77,8 +77,7 @@ GridMeshShape::GridMeshShape(std::vector<float> vertices, std::vector<int> indic
     for (size_t t = 0; t < triangles; ++t) {
         int r[6];
         range(&triBounds_[t * 6], r);
-        const long long count =
-            static_cast<long long>(r[3] - r[0] + 1) * (r[4] - r[1] + 1) * (r[5] - r[2] + 1);
+        const long long count = static_cast<long long>(r[3] - r[0] + 1) * (r[4] - r[1] + 1) * (r[5] - r[2] + 1);
         if (count > kMaxCellsPerTriangle) {
             isLarge[t] = 1;
             large_.push_back(static_cast<std::uint32_t>(t));
@@ -98,16 +97,14 @@ GridMeshShape::GridMeshShape(std::vector<float> vertices, std::vector<int> indic
         for (int z = r[2]; z <= r[5]; ++z)
             for (int y = r[1]; y <= r[4]; ++y)
                 for (int x = r[0]; x <= r[3]; ++x)
-                    entries_[fill[(static_cast<size_t>(z) * ny_ + y) * nx_ + x]++] =
-                        static_cast<std::uint32_t>(t);
+                    entries_[fill[(static_cast<size_t>(z) * ny_ + y) * nx_ + x]++] = static_cast<std::uint32_t>(t);
     }
 }
 
 void GridMeshShape::triangle(int t, btVector3 out[3]) const {
     for (int k = 0; k < 3; ++k) {
         const float* p =
-            &vertices_[static_cast<size_t>(indices_[static_cast<size_t>(t) * 3 + static_cast<size_t>(k)]) *
-                       3];
+            &vertices_[static_cast<size_t>(indices_[static_cast<size_t>(t) * 3 + static_cast<size_t>(k)]) * 3];
         out[k].setValue(p[0], p[1], p[2]);
     }
 }
@@ -142,14 +139,12 @@ void GridMeshShape::processAllTriangles(btTriangleCallback* callback, const btVe
     for (int z = r[2]; z <= r[5]; ++z)
         for (int y = r[1]; y <= r[4]; ++y) {
             const size_t row = (static_cast<size_t>(z) * ny_ + y) * nx_;
-            for (std::uint32_t i = start_[row + r[0]], end = start_[row + r[3] + 1]; i < end; ++i)
-                visit(entries_[i]);
+            for (std::uint32_t i = start_[row + r[0]], end = start_[row + r[3] + 1]; i < end; ++i) visit(entries_[i]);
         }
 }
 
 void GridMeshShape::getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const {
-    const btVector3 half =
-        (hi_ - lo_) * 0.5f + btVector3(m_collisionMargin, m_collisionMargin, m_collisionMargin);
+    const btVector3 half = (hi_ - lo_) * 0.5f + btVector3(m_collisionMargin, m_collisionMargin, m_collisionMargin);
     const btVector3 centre = t((hi_ + lo_) * 0.5f);
     const btMatrix3x3 abs = t.getBasis().absolute();
     const btVector3 e(abs[0].dot(half), abs[1].dot(half), abs[2].dot(half));

@@ -11,14 +11,14 @@
 namespace kb::engine {
 
 ATTRIBUTE_ALIGNED16(class) GridMeshShape final : public btConcaveShape {
-  public:
+public:
     BT_DECLARE_ALIGNED_ALLOCATOR();
 
     // `vertices` holds x, y, z per vertex (already scaled); `indices` three per triangle, all in range.
     GridMeshShape(std::vector<float> vertices, std::vector<int> indices);
 
-    void processAllTriangles(btTriangleCallback * callback, const btVector3& aabbMin,
-                             const btVector3& aabbMax) const override;
+    void processAllTriangles(btTriangleCallback * callback, const btVector3& aabbMin, const btVector3& aabbMax)
+        const override;
     void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override;
     void setLocalScaling(const btVector3& scaling) override { scaling_ = scaling; }
     const btVector3& getLocalScaling() const override { return scaling_; }
@@ -28,7 +28,7 @@ ATTRIBUTE_ALIGNED16(class) GridMeshShape final : public btConcaveShape {
     int triangleCount() const { return static_cast<int>(indices_.size() / 3); }
     float cellSize() const { return cell_; }
 
-  private:
+private:
     void triangle(int t, btVector3 out[3]) const;
 
     std::vector<float> vertices_;

@@ -80,10 +80,8 @@ struct Physics2D::Impl final : b2ContactFilter {
         const Collider2DRecord* a = recordOf(fa);
         const Collider2DRecord* b = recordOf(fb);
         if (!a || !b) return false;
-        if (!system.layersCollide(a->component->gameObject().layer(), b->component->gameObject().layer()))
-            return false;
-        if (!fa->IsSensor() && !fb->IsSensor() && (emulatedKinematic(a) || emulatedKinematic(b)))
-            return false;
+        if (!system.layersCollide(a->component->gameObject().layer(), b->component->gameObject().layer())) return false;
+        if (!fa->IsSensor() && !fb->IsSensor() && (emulatedKinematic(a) || emulatedKinematic(b))) return false;
         return b2ContactFilter::ShouldCollide(fa, fb);
     }
 
@@ -218,8 +216,7 @@ struct Physics2D::Impl final : b2ContactFilter {
         b2PolygonShape box;
         b2CircleShape circle;
         if (auto* bc = dynamic_cast<BoxCollider2D*>(&c)) {
-            const float hx = std::max(1e-3f, bc->size().x * sx * 0.5f),
-                        hy = std::max(1e-3f, bc->size().y * sy * 0.5f);
+            const float hx = std::max(1e-3f, bc->size().x * sx * 0.5f), hy = std::max(1e-3f, bc->size().y * sy * 0.5f);
             box.SetAsBox(hx, hy, centre, r.relAngle);
             fd.shape = &box;
         } else if (auto* cc = dynamic_cast<CircleCollider2D*>(&c)) {
@@ -283,8 +280,7 @@ struct Physics2D::Impl final : b2ContactFilter {
             const Vector3 old = t.position();
             const float delta = angle - b->writtenAngle;
             Quaternion rot = t.rotation();
-            if (std::fabs(delta) > 1e-7f)
-                rot = Quaternion::angleAxis(delta * math::Rad2Deg, Vector3::forward()) * rot;
+            if (std::fabs(delta) > 1e-7f) rot = Quaternion::angleAxis(delta * math::Rad2Deg, Vector3::forward()) * rot;
             t.setPositionAndRotation(Vector3(p.x, p.y, old.z), rot);
             b->writtenAngle = angle;
             b->writtenCount = t.changeCount();
@@ -295,9 +291,7 @@ struct Physics2D::Impl final : b2ContactFilter {
     static GameObject* identityOf(const Collider2DRecord& r) {
         return r.owner ? &r.owner->component->gameObject() : &r.component->gameObject();
     }
-    static std::uint64_t sideSerial(const Collider2DRecord& r) {
-        return r.owner ? r.owner->serial : r.serial;
-    }
+    static std::uint64_t sideSerial(const Collider2DRecord& r) { return r.owner ? r.owner->serial : r.serial; }
 
     void collect() {
         std::vector<PairKey> now;
@@ -339,8 +333,7 @@ struct Physics2D::Impl final : b2ContactFilter {
                 for (auto& h : e.receivers[s]) {
                     GameObject* g = h.get();
                     GameObject* other = e.identity[1 - s].get();
-                    if (!g || !other || g->isBeingDestroyed() || other->isBeingDestroyed() ||
-                        !g->activeInHierarchy())
+                    if (!g || !other || g->isBeingDestroyed() || other->isBeingDestroyed() || !g->activeInHierarchy())
                         continue;
                     std::vector<Handle<Component>> comps;
                     for (const auto& c : g->components()) comps.emplace_back(c.get());

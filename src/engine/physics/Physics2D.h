@@ -13,7 +13,7 @@ namespace kb::engine {
 class PhysicsSystem;
 
 class Physics2D {
-  public:
+public:
     explicit Physics2D(PhysicsSystem& system);
     ~Physics2D();
 
@@ -39,7 +39,7 @@ class Physics2D {
 
     struct Impl;
 
-  private:
+private:
     std::unique_ptr<Impl> impl_;
 };
 

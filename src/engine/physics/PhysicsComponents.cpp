@@ -21,9 +21,7 @@ using engine::PhysicsSystem;
 namespace {
 PhysicsSystem* systemOf(const Component& c) { return PhysicsSystem::of(c.world()); }
 
-std::string where(const Component& c) {
-    return "\"" + c.gameObject().name() + "\": " + std::string(c.typeName());
-}
+std::string where(const Component& c) { return "\"" + c.gameObject().name() + "\": " + std::string(c.typeName()); }
 
 std::string text(const Vector3& v) {
     return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
@@ -41,15 +39,13 @@ LayerMask LayerMask::of(std::initializer_list<int> layers) {
 }
 
 LayerMask& LayerMask::add(int layer) {
-    if (layer < 0 || layer > 31)
-        throw std::out_of_range("layer " + std::to_string(layer) + " is outside 0..31");
+    if (layer < 0 || layer > 31) throw std::out_of_range("layer " + std::to_string(layer) + " is outside 0..31");
     bits |= 1u << layer;
     return *this;
 }
 
 LayerMask& LayerMask::remove(int layer) {
-    if (layer < 0 || layer > 31)
-        throw std::out_of_range("layer " + std::to_string(layer) + " is outside 0..31");
+    if (layer < 0 || layer > 31) throw std::out_of_range("layer " + std::to_string(layer) + " is outside 0..31");
     bits &= ~(1u << layer);
     return *this;
 }
@@ -57,8 +53,7 @@ LayerMask& LayerMask::remove(int layer) {
 void FieldCodec<LayerMask>::read(const Value& v, LayerMask& out, FieldReader& r) {
     if (v.isNumber()) {
         const double d = v.asNumber();
-        if (d != std::floor(d) || d < 0 || d > 4294967295.0)
-            r.fail("expected a layer mask from 0 to 4294967295");
+        if (d != std::floor(d) || d < 0 || d > 4294967295.0) r.fail("expected a layer mask from 0 to 4294967295");
         out = LayerMask(static_cast<std::uint32_t>(d));
         return;
     }
@@ -242,18 +237,10 @@ void RigidBody::addForce(const Vector3& force, ForceMode mode) {
     if (!b || isKinematic_) return;
     const btVector3 f = engine::toBt(force);
     switch (mode) {
-        case ForceMode::Force:
-            b->applyCentralForce(f);
-            break;
-        case ForceMode::Acceleration:
-            b->applyCentralForce(f * mass_);
-            break;
-        case ForceMode::Impulse:
-            b->applyCentralImpulse(f);
-            break;
-        case ForceMode::VelocityChange:
-            b->setLinearVelocity(b->getLinearVelocity() + f * b->getLinearFactor());
-            break;
+        case ForceMode::Force: b->applyCentralForce(f); break;
+        case ForceMode::Acceleration: b->applyCentralForce(f * mass_); break;
+        case ForceMode::Impulse: b->applyCentralImpulse(f); break;
+        case ForceMode::VelocityChange: b->setLinearVelocity(b->getLinearVelocity() + f * b->getLinearFactor()); break;
     }
     b->activate(true);
 }
@@ -271,18 +258,10 @@ void RigidBody::addForceAtPosition(const Vector3& force, const Vector3& worldPoi
     const btVector3 f = engine::toBt(force);
     const btVector3 rel = engine::toBt(worldPoint - worldCenterOfMass());
     switch (mode) {
-        case ForceMode::Force:
-            b->applyForce(f, rel);
-            break;
-        case ForceMode::Acceleration:
-            b->applyForce(f * mass_, rel);
-            break;
-        case ForceMode::Impulse:
-            b->applyImpulse(f, rel);
-            break;
-        case ForceMode::VelocityChange:
-            b->applyImpulse(f * mass_, rel);
-            break;
+        case ForceMode::Force: b->applyForce(f, rel); break;
+        case ForceMode::Acceleration: b->applyForce(f * mass_, rel); break;
+        case ForceMode::Impulse: b->applyImpulse(f, rel); break;
+        case ForceMode::VelocityChange: b->applyImpulse(f * mass_, rel); break;
     }
     b->activate(true);
 }
@@ -294,15 +273,9 @@ void RigidBody::addTorque(const Vector3& torque, ForceMode mode) {
     if (!b || isKinematic_) return;
     const btVector3 t = engine::toBt(torque);
     switch (mode) {
-        case ForceMode::Force:
-            b->applyTorque(t);
-            break;
-        case ForceMode::Acceleration:
-            s->bodyRecord(*this).pendingAngularAccel += t;
-            break;
-        case ForceMode::Impulse:
-            b->applyTorqueImpulse(t);
-            break;
+        case ForceMode::Force: b->applyTorque(t); break;
+        case ForceMode::Acceleration: s->bodyRecord(*this).pendingAngularAccel += t; break;
+        case ForceMode::Impulse: b->applyTorqueImpulse(t); break;
         case ForceMode::VelocityChange:
             b->setAngularVelocity(b->getAngularVelocity() + t * b->getAngularFactor());
             break;
@@ -383,8 +356,7 @@ void BoxCollider::setCenter(const Vector3& c) {
     shapeChanged();
 }
 void BoxCollider::setSize(const Vector3& s) {
-    if (!s.isFinite() || s.x < 0 || s.y < 0 || s.z < 0)
-        return log::warning(where(*this) + " ignored size " + text(s));
+    if (!s.isFinite() || s.x < 0 || s.y < 0 || s.z < 0) return log::warning(where(*this) + " ignored size " + text(s));
     size_ = s;
     shapeChanged();
 }
@@ -489,14 +461,11 @@ void Collider2D::setTrigger(bool trigger) {
     shapeChanged();
 }
 void Collider2D::setOffset(const Vector2& o) {
-    if (!std::isfinite(o.x) || !std::isfinite(o.y))
-        return log::warning(where(*this) + " ignored a non-finite offset");
+    if (!std::isfinite(o.x) || !std::isfinite(o.y)) return log::warning(where(*this) + " ignored a non-finite offset");
     offset_ = o;
     shapeChanged();
 }
-RigidBody2D* Collider2D::attachedRigidBody() const {
-    return gameObject().getComponentInParent<RigidBody2D>();
-}
+RigidBody2D* Collider2D::attachedRigidBody() const { return gameObject().getComponentInParent<RigidBody2D>(); }
 void BoxCollider2D::setSize(const Vector2& s) {
     if (!std::isfinite(s.x) || !std::isfinite(s.y) || s.x < 0 || s.y < 0)
         return log::warning(where(*this) + " ignored a negative or non-finite size");

@@ -30,7 +30,7 @@ btScalar averageRestitution(const btCollisionObject* a, const btCollisionObject*
 }
 
 class Dispatcher final : public btCollisionDispatcher {
-  public:
+public:
     Dispatcher(btCollisionConfiguration* config, const PhysicsSystem& system)
         : btCollisionDispatcher(config), system_(system) {}
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
@@ -42,12 +42,12 @@ class Dispatcher final : public btCollisionDispatcher {
         return system_.actorsMayTouch(*x, *y);
     }
 
-  private:
+private:
     const PhysicsSystem& system_;
 };
 
 class OverlapFilter final : public btOverlapFilterCallback {
-  public:
+public:
     explicit OverlapFilter(const PhysicsSystem& system) : system_(system) {}
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         const Actor* x = PhysicsSystem::actorOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
@@ -55,7 +55,7 @@ class OverlapFilter final : public btOverlapFilterCallback {
         return x && y && system_.actorsMayTouch(*x, *y);
     }
 
-  private:
+private:
     const PhysicsSystem& system_;
 };
 
@@ -96,8 +96,7 @@ struct QueryRayCallback final : btCollisionWorld::ClosestRayResultCallback {
 
 // Ray against an axis-aligned box centred at the origin: entry fraction and the entry face's normal. A ray
 // that starts inside does not hit.
-bool rayBox(const btVector3& from, const btVector3& to, const btVector3& half, btScalar& fraction,
-            btVector3& normal) {
+bool rayBox(const btVector3& from, const btVector3& to, const btVector3& half, btScalar& fraction, btVector3& normal) {
     const btVector3 d = to - from;
     btScalar t0 = 0, t1 = 1;
     int axis = -1;
@@ -137,8 +136,7 @@ struct BoxAwareRayCallback final : btBroadphaseRayCallback {
         toT_.setOrigin(to);
         btVector3 dir = (to - from).normalized();
         for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] =
-                dir[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[i];
+            m_rayDirectionInverse[i] = dir[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[i];
             m_signs[i] = m_rayDirectionInverse[i] < 0.0;
         }
         m_lambda_max = dir.dot(to - from);
@@ -155,8 +153,8 @@ struct BoxAwareRayCallback final : btBroadphaseRayCallback {
             btVector3 normal;
             if (rayBox(inv * from_, inv * to_, box->getHalfExtentsWithMargin(), fraction, normal) &&
                 fraction < cb_.m_closestHitFraction) {
-                btCollisionWorld::LocalRayResult r(object, nullptr,
-                                                   object->getWorldTransform().getBasis() * normal, fraction);
+                btCollisionWorld::LocalRayResult r(object, nullptr, object->getWorldTransform().getBasis() * normal,
+                                                   fraction);
                 cb_.addSingleResult(r, true);
             }
             return true;
@@ -173,12 +171,12 @@ struct BoxAwareRayCallback final : btBroadphaseRayCallback {
 // here is a compound (so that colliders can sit off the centre of mass): a fast body would pass through a
 // thin road mesh. The sphere sits at a centre inside the body's largest collider.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
-  public:
-    DynamicsWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
-                  btCollisionConfiguration* c, const PhysicsSystem& system)
+public:
+    DynamicsWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c,
+                  const PhysicsSystem& system)
         : btDiscreteDynamicsWorld(d, b, s, c), system_(system) {}
 
-  protected:
+protected:
     void integrateTransforms(btScalar timeStep) override {
         btTransform predicted;
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
@@ -186,11 +184,10 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
             body->setHitFraction(1.0f);
             if (!body->isActive() || body->isStaticOrKinematicObject()) continue;
             body->predictIntegratedTransform(timeStep, predicted);
-            const btScalar motion2 =
-                (predicted.getOrigin() - body->getWorldTransform().getOrigin()).length2();
+            const btScalar motion2 = (predicted.getOrigin() - body->getWorldTransform().getOrigin()).length2();
             const Actor* self = PhysicsSystem::actorOf(body);
-            if (getDispatchInfo().m_useContinuous && self && self->body &&
-                body->getCcdSquareMotionThreshold() > 0 && body->getCcdSquareMotionThreshold() < motion2) {
+            if (getDispatchInfo().m_useContinuous && self && self->body && body->getCcdSquareMotionThreshold() > 0 &&
+                body->getCcdSquareMotionThreshold() < motion2) {
                 const btVector3 centre = self->body->ccdCentre;
                 btTransform from = body->getWorldTransform();
                 from.setOrigin(from * centre);
@@ -213,23 +210,20 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
         }
     }
 
-  private:
+private:
     struct SweepCallback final : btCollisionWorld::ClosestConvexResultCallback {
-        SweepCallback(const PhysicsSystem& s, const Actor& a, btRigidBody* b, const btVector3& f,
-                      const btVector3& t)
+        SweepCallback(const PhysicsSystem& s, const Actor& a, btRigidBody* b, const btVector3& f, const btVector3& t)
             : ClosestConvexResultCallback(f, t), system(s), self(a), body(b) {}
         bool needsCollision(btBroadphaseProxy* proxy) const override {
-            const Actor* other =
-                PhysicsSystem::actorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-            if (!other || other == &self || other->isTrigger() || !other->object->hasContactResponse())
-                return false;
+            const Actor* other = PhysicsSystem::actorOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            if (!other || other == &self || other->isTrigger() || !other->object->hasContactResponse()) return false;
             return system.actorsMayTouch(self, *other);
         }
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
             // Moving away from (or along) the surface is no impact.
-            const btVector3 n =
-                normalInWorld ? r.m_hitNormalLocal
-                              : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            const btVector3 n = normalInWorld
+                                    ? r.m_hitNormalLocal
+                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
             btVector3 otherVelocity(0, 0, 0);
             if (const btRigidBody* o = btRigidBody::upcast(r.m_hitCollisionObject))
                 otherVelocity = o->getLinearVelocity();
@@ -285,8 +279,8 @@ PhysicsSystem::PhysicsSystem(World& world) : world_(world) {
     filter_ = std::make_unique<OverlapFilter>(*this);
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    dynamics_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                config_.get(), *this);
+    dynamics_ =
+        std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get(), *this);
     dynamics_->setGravity(btVector3(0, -9.81f, 0));
     btContactSolverInfo& info = dynamics_->getSolverInfo();
     info.m_numIterations = 10;
@@ -351,8 +345,7 @@ bool PhysicsSystem::wheelRayAccepts(const Actor& chassis, const btCollisionObjec
     return ((layerMasks_[chassis.layer] >> a->layer) & 1u) != 0;
 }
 
-void PhysicsSystem::rayTest(const btVector3& from, const btVector3& to,
-                            btCollisionWorld::RayResultCallback& cb) const {
+void PhysicsSystem::rayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) const {
     BoxAwareRayCallback ray(from, to, cb);
     broadphase_->rayTest(from, to, ray, btVector3(0, 0, 0), btVector3(0, 0, 0));
 }
@@ -371,8 +364,7 @@ bool PhysicsSystem::layersCollide(int a, int b) const {
 
 void PhysicsSystem::setLayersCollide(int a, int b, bool collide) {
     if (a < 0 || a > 31 || b < 0 || b > 31)
-        throw std::out_of_range("layer pair (" + std::to_string(a) + ", " + std::to_string(b) +
-                                ") is outside 0..31");
+        throw std::out_of_range("layer pair (" + std::to_string(a) + ", " + std::to_string(b) + ") is outside 0..31");
     if (layersCollide(a, b) == collide) return;
     if (collide) {
         layerMasks_[a] |= 1u << b;
@@ -590,8 +582,7 @@ void PhysicsSystem::syncBody(BodyRecord& b, bool /*structureChanged*/) {
 void PhysicsSystem::rebuildCompound(BodyRecord& b) {
     const bool wasInWorld = b.actor.inWorld;
     if (wasInWorld) removeActor(b.actor);
-    auto compound =
-        std::make_unique<btCompoundShape>(b.children.size() > 8, static_cast<int>(b.children.size()));
+    auto compound = std::make_unique<btCompoundShape>(b.children.size() > 8, static_cast<int>(b.children.size()));
     b.compoundOrder.clear();
     for (ColliderRecord* c : b.children) {
         c->childIndex = -1;
@@ -641,9 +632,8 @@ void PhysicsSystem::colliderDestroyed(Collider& c) {
     // A compound still points at the shape until it is rebuilt at the next sync.
     if (r->shape) retired_.push_back(std::move(r->shape));
     c.record_ = nullptr;
-    colliders_.erase(
-        std::remove_if(colliders_.begin(), colliders_.end(), [r](const auto& p) { return p.get() == r; }),
-        colliders_.end());
+    colliders_.erase(std::remove_if(colliders_.begin(), colliders_.end(), [r](const auto& p) { return p.get() == r; }),
+                     colliders_.end());
     structureDirty_ = true;
 }
 
@@ -837,8 +827,7 @@ void PhysicsSystem::syncCollider(ColliderRecord& r) {
                 detachCollider(r);
                 r.placement = P::Refused;
                 r.owner = owner;
-                log::warning(quoted(c.gameObject()) +
-                             ": MeshCollider refused: a mesh collider is static and cannot " +
+                log::warning(quoted(c.gameObject()) + ": MeshCollider refused: a mesh collider is static and cannot " +
                              "move with the rigid body of " + quoted(owner->component->gameObject()));
             } else {
                 placeCollider(r, where, placedOn);
@@ -888,8 +877,7 @@ void PhysicsSystem::addActor(Actor& a) {
     if (a.kind == ActorKind::Body) {
         dynamics_->addRigidBody(static_cast<btRigidBody*>(a.object));
     } else {
-        dynamics_->addCollisionObject(a.object, btBroadphaseProxy::DefaultFilter,
-                                      btBroadphaseProxy::AllFilter);
+        dynamics_->addCollisionObject(a.object, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         // Static objects sleep, so pairs with sleeping bodies are not recomputed; riding triggers stay awake.
         a.object->forceActivationState(a.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     }
@@ -978,8 +966,7 @@ void PhysicsSystem::physicsStep(float dt) {
         if (!b->actor.inWorld || b->kinematic) continue;
         btRigidBody& body = *b->body;
         if (!b->pendingAngularAccel.isZero()) {
-            body.setAngularVelocity(body.getAngularVelocity() +
-                                    b->pendingAngularAccel * body.getAngularFactor() * dt);
+            body.setAngularVelocity(body.getAngularVelocity() + b->pendingAngularAccel * body.getAngularFactor() * dt);
             b->pendingAngularAccel.setZero();
             body.activate(true);
         }
@@ -1044,8 +1031,7 @@ void PhysicsSystem::collectEvents() {
         now.push_back(key);
         if (was) continue;
         const bool queued = std::any_of(pending_.begin(), pending_.end(), [&](const PendingEvent& e) {
-            return e.a && e.b &&
-                   PairKey{std::min(e.a->serial, e.b->serial), std::max(e.a->serial, e.b->serial)} == key;
+            return e.a && e.b && PairKey{std::min(e.a->serial, e.b->serial), std::max(e.a->serial, e.b->serial)} == key;
         });
         if (queued) continue;
         const btManifoldPoint& pt = m->getContactPoint(best);
@@ -1121,8 +1107,7 @@ void PhysicsSystem::deliverOne(Actor& self, Actor& other, bool trigger, const Co
 std::optional<RaycastHit> PhysicsSystem::raycast(const Ray& ray, float maxDistance, LayerMask layers,
                                                  QueryTriggers triggers) {
     sync();
-    if (!ray.origin.isFinite() || !ray.direction.isFinite() || ray.direction.sqrMagnitude() < 0.5f)
-        return std::nullopt;
+    if (!ray.origin.isFinite() || !ray.direction.isFinite() || ray.direction.sqrMagnitude() < 0.5f) return std::nullopt;
     if (!(maxDistance > 0.0f) || layers.empty()) return std::nullopt;
     const float length = std::min(maxDistance, kMaxRayLength);
     const btVector3 from = toBt(ray.origin);

@@ -96,7 +96,7 @@ struct BodyRecord {
 
 // Engine parts that act on every physics step around the Bullet step (the drive controllers).
 class StepListener {
-  public:
+public:
     virtual ~StepListener() = default;
     virtual void prePhysics(float dt) = 0;          // after the scene is synced, before the Bullet step
     virtual void postPhysics(float dt) = 0;         // after body poses are written back, before events
@@ -104,7 +104,7 @@ class StepListener {
 };
 
 class PhysicsSystem final : public WorldSystem, public PhysicsWorld {
-  public:
+public:
     explicit PhysicsSystem(World& world);
     ~PhysicsSystem() override;
 
@@ -146,9 +146,7 @@ class PhysicsSystem final : public WorldSystem, public PhysicsWorld {
     void sync();
     void addListener(StepListener* l);
     void removeListener(StepListener* l);
-    static Actor* actorOf(const btCollisionObject* o) {
-        return o ? static_cast<Actor*>(o->getUserPointer()) : nullptr;
-    }
+    static Actor* actorOf(const btCollisionObject* o) { return o ? static_cast<Actor*>(o->getUserPointer()) : nullptr; }
     // Whether two actors may touch (layers, trigger rules, bodies).
     bool actorsMayTouch(const Actor& a, const Actor& b) const;
     // Whether a wheel ray of the car whose chassis is `chassis` may rest on `hit`.
@@ -160,7 +158,7 @@ class PhysicsSystem final : public WorldSystem, public PhysicsWorld {
     Collider* colliderOfHit(const Actor& a, int childIndex) const;
     std::uint64_t stepCount() const { return stepCount_; }
 
-  private:
+private:
     struct PairKey {
         std::uint64_t a, b;
         auto operator<=>(const PairKey&) const = default;
@@ -214,10 +212,8 @@ class PhysicsSystem final : public WorldSystem, public PhysicsWorld {
     bool anyDirty_ = true;           // something waits for the next sync
     std::vector<PairKey> touching_;  // sorted; pairs touching after the last step
     std::vector<PendingEvent> pending_;
-    std::vector<std::unique_ptr<btCollisionShape>>
-        retired_;  // kept until the compounds using them are rebuilt
-    std::vector<std::pair<btVector3, btVector3>>
-        wakeBoxes_;  // where static colliders changed since the last sync
+    std::vector<std::unique_ptr<btCollisionShape>> retired_;  // kept until the compounds using them are rebuilt
+    std::vector<std::pair<btVector3, btVector3>> wakeBoxes_;  // where static colliders changed since the last sync
 };
 
 }  // namespace kb::engine

@@ -52,8 +52,7 @@ std::string quoted(std::string_view key) { return "\"" + std::string(key) + "\""
 
 // An empty view may carry a null pointer, which SQLite would bind as NULL rather than as "".
 int bindText(sqlite3_stmt* stmt, int index, std::string_view text) {
-    return sqlite3_bind_text64(stmt, index, text.data() ? text.data() : "", text.size(), SQLITE_STATIC,
-                               SQLITE_UTF8);
+    return sqlite3_bind_text64(stmt, index, text.data() ? text.data() : "", text.size(), SQLITE_STATIC, SQLITE_UTF8);
 }
 
 std::string utcStamp() {
@@ -77,8 +76,7 @@ std::filesystem::path moveAside(const std::filesystem::path& file) {
     namespace fs = std::filesystem;
     const std::string stamp = ".corrupt-" + utcStamp();
     fs::path aside = withSuffix(file, stamp);
-    for (int n = 2;
-         fs::exists(fs::symlink_status(aside)) || fs::exists(fs::symlink_status(withSuffix(aside, "-wal")));
+    for (int n = 2; fs::exists(fs::symlink_status(aside)) || fs::exists(fs::symlink_status(withSuffix(aside, "-wal")));
          ++n)
         aside = withSuffix(file, stamp + "-" + std::to_string(n));
 
@@ -127,8 +125,8 @@ struct SqlitePreferenceStore::Connection {
     // the file alone.
     [[noreturn]] void fail(int rc, std::string_view doing) const {
         if (meansInvalid(rc) || (checkingContent && (rc & 0xff) == SQLITE_ERROR)) throw InvalidStore(message());
-        throw std::runtime_error("cannot open the preference store " + file.string() + " (" +
-                                 std::string(doing) + "): " + message());
+        throw std::runtime_error("cannot open the preference store " + file.string() + " (" + std::string(doing) +
+                                 "): " + message());
     }
 
     sqlite3_stmt* prepare(const char* sql) const {
@@ -175,7 +173,7 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::open(const std::fi
         // filesystem exception.
         if (ec || !fs::is_directory(folder, statError))
             throw std::runtime_error("cannot create the preference folder " + folder.string() + ": " +
-                                     (ec           ? ec.message()
+                                     (ec          ? ec.message()
                                       : statError ? statError.message()
                                                   : "a file of that name is in the way"));
     }
@@ -193,25 +191,22 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::open(const std::fi
         try {
             connection = connect(file);
         } catch (const InvalidStore& again) {
-            throw std::runtime_error("cannot start a fresh preference store " + file.string() + ": " +
-                                     again.what());
+            throw std::runtime_error("cannot start a fresh preference store " + file.string() + ": " + again.what());
         }
     }
     return std::unique_ptr<SqlitePreferenceStore>(new SqlitePreferenceStore(file, std::move(connection)));
 }
 
-std::unique_ptr<SqlitePreferenceStore::Connection> SqlitePreferenceStore::connect(
-    const std::filesystem::path& file) {
+std::unique_ptr<SqlitePreferenceStore::Connection> SqlitePreferenceStore::connect(const std::filesystem::path& file) {
     auto c = std::make_unique<Connection>(file);
-    int rc = sqlite3_open_v2(file.c_str(), &c->db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE, nullptr);
+    int rc = sqlite3_open_v2(file.c_str(), &c->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE,
+                             nullptr);
     if (rc != SQLITE_OK) c->fail(rc, "opening");
     // Until the file has passed the checks, closing must not fold its log into it: a bad file is moved aside
     // as found.
     sqlite3_db_config(c->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     if (sqlite3_db_readonly(c->db, "main") == 1)
-        throw std::runtime_error("cannot open the preference store " + file.string() +
-                                 ": the file is read-only");
+        throw std::runtime_error("cannot open the preference store " + file.string() + ": the file is read-only");
     sqlite3_busy_timeout(c->db, kBusyTimeoutMs);
 
     c->checkingContent = true;
@@ -220,8 +215,8 @@ std::unique_ptr<SqlitePreferenceStore::Connection> SqlitePreferenceStore::connec
         throw InvalidStore("integrity check failed: " +
                            (problems.empty() ? std::string("no answer") : problems.front()));
 
-    const std::string tableSql = c->one(
-        "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'preferences'", "reading the schema");
+    const std::string tableSql =
+        c->one("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'preferences'", "reading the schema");
     const int objects = std::atoi(c->one("SELECT count(*) FROM sqlite_schema", "reading the schema").c_str());
     const int applicationId = std::atoi(c->one("PRAGMA application_id", "reading the schema").c_str());
     const int version = std::atoi(c->one("PRAGMA user_version", "reading the schema").c_str());
@@ -233,15 +228,13 @@ std::unique_ptr<SqlitePreferenceStore::Connection> SqlitePreferenceStore::connec
     const bool empty = objects == 0 && applicationId == 0 && version == 0;
     if (!empty) {
         if (applicationId != kApplicationId) throw InvalidStore("not a preference store: foreign database");
-        if (version != kSchemaVersion)
-            throw InvalidStore("unknown schema version " + std::to_string(version));
+        if (version != kSchemaVersion) throw InvalidStore("unknown schema version " + std::to_string(version));
         if (tableSql != kCreateTable) throw InvalidStore("the preferences table is missing or altered");
     }
 
     const std::string mode = c->one("PRAGMA journal_mode = WAL", "switching to WAL");
     if (mode != "wal")
-        log::warning("preference store " + file.string() +
-                     " cannot use a write-ahead log; using journal mode " + mode);
+        log::warning("preference store " + file.string() + " cannot use a write-ahead log; using journal mode " + mode);
     c->one("PRAGMA synchronous = FULL", "setting synchronous mode");
 
     if (empty) {
@@ -265,8 +258,7 @@ std::unique_ptr<SqlitePreferenceStore::Connection> SqlitePreferenceStore::connec
     return c;
 }
 
-SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path file,
-                                             std::unique_ptr<Connection> connection)
+SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path file, std::unique_ptr<Connection> connection)
     : file_(std::move(file)), db_(std::move(connection)) {}
 
 SqlitePreferenceStore::~SqlitePreferenceStore() {
@@ -290,9 +282,7 @@ std::string SqlitePreferenceStore::getString(std::string_view key) {
 
 void SqlitePreferenceStore::setInt(std::string_view key, int value) { write(key, value); }
 
-void SqlitePreferenceStore::setString(std::string_view key, std::string_view value) {
-    write(key, std::string(value));
-}
+void SqlitePreferenceStore::setString(std::string_view key, std::string_view value) { write(key, std::string(value)); }
 
 std::optional<SqlitePreferenceStore::Value> SqlitePreferenceStore::read(std::string_view key) {
     if (!unsaved_.empty()) {
@@ -311,8 +301,7 @@ std::optional<SqlitePreferenceStore::Value> SqlitePreferenceStore::read(std::str
             out = std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
         }
     } else if (rc != SQLITE_DONE) {
-        log::error("could not read preference " + quoted(key) + " from " + file_.string() + ": " +
-                   db_->message());
+        log::error("could not read preference " + quoted(key) + " from " + file_.string() + ": " + db_->message());
     }
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
@@ -339,16 +328,15 @@ void SqlitePreferenceStore::write(std::string_view key, Value value) {
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
         if (rc == SQLITE_DONE) return;
-        log::error("could not save preference " + quoted(key) + " to " + file_.string() + ": " +
-                   db_->message());
+        log::error("could not save preference " + quoted(key) + " to " + file_.string() + ": " + db_->message());
         if (!sqlite3_get_autocommit(db_->db)) db_->run(db_->rollback);
         unsaved_.insert_or_assign(std::string(key), std::move(value));
         return;
     }
     unsaved_.insert_or_assign(std::string(key), std::move(value));
     if (std::optional<std::string> failure = persistUnsaved())
-        log::error("could not save preference " + quoted(key) + " to " + file_.string() + ": " + *failure +
-                   " (" + std::to_string(unsaved_.size()) + " values unsaved)");
+        log::error("could not save preference " + quoted(key) + " to " + file_.string() + ": " + *failure + " (" +
+                   std::to_string(unsaved_.size()) + " values unsaved)");
 }
 
 // Writes every refused value in one transaction; keeps them all and returns the reason if any fails.
@@ -379,8 +367,7 @@ std::filesystem::path defaultDataDir() {
     // Relative values are invalid by the XDG rules and are ignored.
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
         return fs::path(xdg) / "kerbstone";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return fs::path(home) / ".local/share/kerbstone";
+    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/kerbstone";
     if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir)
         return fs::path(pw->pw_dir) / ".local/share/kerbstone";
     throw std::runtime_error("cannot find a data folder: neither XDG_DATA_HOME nor HOME is set");

@@ -28,7 +28,7 @@ std::filesystem::path dataDirOrDefault(std::optional<std::filesystem::path> over
 
 // Not thread-safe: the game uses it from the main thread only.
 class SqlitePreferenceStore final : public PreferenceStore {
-  public:
+public:
     // Opens or creates the store, creating its folder. A file that is not a valid store is moved aside to
     // "<name>.corrupt-<timestamp>" (with a warning in the log) and a fresh store is started. Throws
     // std::runtime_error naming the path when the folder or file cannot be created, read or written.
@@ -45,7 +45,7 @@ class SqlitePreferenceStore final : public PreferenceStore {
 
     const std::filesystem::path& file() const { return file_; }
 
-  private:
+private:
     using Value = std::variant<int, std::string>;
     struct Connection;
 

@@ -39,8 +39,8 @@ std::vector<std::uint16_t> clusteredTriangles(const std::vector<Vector3>& positi
     auto rep = [&](std::uint16_t v) {
         if (mapped[v] < 0) {
             const Vector3& p = positions[v];
-            mapped[v] = standIn.try_emplace(CellKey{cellOf(p.x, cell), cellOf(p.y, cell), cellOf(p.z, cell)}, v)
-                            .first->second;
+            mapped[v] =
+                standIn.try_emplace(CellKey{cellOf(p.x, cell), cellOf(p.y, cell), cellOf(p.z, cell)}, v).first->second;
         }
         return static_cast<std::uint16_t>(mapped[v]);
     };
@@ -50,7 +50,8 @@ std::vector<std::uint16_t> clusteredTriangles(const std::vector<Vector3>& positi
         std::uint16_t t[3] = {rep(indices[i]), rep(indices[i + 1]), rep(indices[i + 2])};
         if (t[0] == t[1] || t[1] == t[2] || t[0] == t[2]) continue;
         std::rotate(t, std::min_element(t, t + 3), t + 3);
-        const std::uint64_t key = (static_cast<std::uint64_t>(t[0]) << 32) | (static_cast<std::uint64_t>(t[1]) << 16) | t[2];
+        const std::uint64_t key =
+            (static_cast<std::uint64_t>(t[0]) << 32) | (static_cast<std::uint64_t>(t[1]) << 16) | t[2];
         if (!kept.insert(key).second) continue;
         out.insert(out.end(), t, t + 3);
     }

@@ -20,11 +20,16 @@ Kind kindOf(Component& c) {
     auto it = kinds.find(t);
     if (it != kinds.end()) return it->second;
     Kind k = Kind::None;
-    if (dynamic_cast<MeshRenderer*>(&c)) k = Kind::Mesh;
-    else if (dynamic_cast<LineRenderer*>(&c)) k = Kind::Line;
-    else if (dynamic_cast<TextMesh*>(&c)) k = Kind::Text;
-    else if (dynamic_cast<Camera*>(&c)) k = Kind::Camera;
-    else if (dynamic_cast<Light*>(&c)) k = Kind::Light;
+    if (dynamic_cast<MeshRenderer*>(&c))
+        k = Kind::Mesh;
+    else if (dynamic_cast<LineRenderer*>(&c))
+        k = Kind::Line;
+    else if (dynamic_cast<TextMesh*>(&c))
+        k = Kind::Text;
+    else if (dynamic_cast<Camera*>(&c))
+        k = Kind::Camera;
+    else if (dynamic_cast<Light*>(&c))
+        k = Kind::Light;
     kinds.emplace(t, k);
     return k;
 }

@@ -58,7 +58,8 @@ void setupVertexFormat() {
     glEnableVertexAttribArray(AttribUv);
     glVertexAttribPointer(AttribUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, uv)));
     glEnableVertexAttribArray(AttribColor);
-    glVertexAttribPointer(AttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, c)));
+    glVertexAttribPointer(AttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(offsetof(Vertex, c)));
 }
 
 // Inverse transpose of the upper 3x3 (normals under non-uniform scale), column-major.
@@ -143,7 +144,7 @@ bool mayBeVisible(const Bounds& b, const Matrix4x4& modelViewProj) {
 // transforms only the parts its view can reach.
 constexpr size_t kChunkMinTriangles = 1024;
 constexpr float kChunkMinExtent = 30.0f;  // local units, half the mesh's largest side
-constexpr float kDistantCell = 0.5f;  // mesh units: the grid distant chunks' vertices are snapped to
+constexpr float kDistantCell = 0.5f;      // mesh units: the grid distant chunks' vertices are snapped to
 constexpr int kChunkGrid = 8;             // at most 8 x 8 chunks across the two largest axes
 
 }  // namespace
@@ -325,7 +326,8 @@ struct GlRenderer::Impl {
             // No normals: area-weighted face normals (front faces wind clockwise: cross(b - a, c - a) is out).
             computed.assign(pos.size(), Vector3::zero());
             for (size_t i = 0; i + 2 < tri.size(); i += 3) {
-                const auto a = static_cast<size_t>(tri[i]), b = static_cast<size_t>(tri[i + 1]), c = static_cast<size_t>(tri[i + 2]);
+                const auto a = static_cast<size_t>(tri[i]), b = static_cast<size_t>(tri[i + 1]),
+                           c = static_cast<size_t>(tri[i + 2]);
                 const Vector3 n = Vector3::cross(pos[b] - pos[a], pos[c] - pos[a]);
                 computed[a] += n;
                 computed[b] += n;
@@ -350,7 +352,8 @@ struct GlRenderer::Impl {
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(Vertex)), verts.data(), usage);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint16_t)), idx.data(), usage);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(std::uint16_t)), idx.data(),
+                     usage);
         glBindVertexArray(0);
         g.indexCount = static_cast<GLsizei>(idx.size());
         g.version = mesh.version();
@@ -358,8 +361,8 @@ struct GlRenderer::Impl {
     }
 
     // The index buffer, grouped into chunks by where the triangles' centres fall on a grid over the mesh.
-    static std::vector<Chunk> chunked(const std::vector<Vector3>& pos, const std::vector<int>& tri, const Bounds& bounds,
-                                      std::vector<std::uint16_t>& idx) {
+    static std::vector<Chunk> chunked(const std::vector<Vector3>& pos, const std::vector<int>& tri,
+                                      const Bounds& bounds, std::vector<std::uint16_t>& idx) {
         const size_t triangles = tri.size() / 3;
         idx.clear();
         idx.reserve(triangles * 3);
@@ -381,7 +384,8 @@ struct GlRenderer::Impl {
         std::vector<std::vector<size_t>> cells(kChunkGrid * kChunkGrid);
         for (size_t t = 0; t < triangles; ++t) {
             const Vector3 c = (pos[static_cast<size_t>(tri[t * 3])] + pos[static_cast<size_t>(tri[t * 3 + 1])] +
-                               pos[static_cast<size_t>(tri[t * 3 + 2])]) / 3.0f;
+                               pos[static_cast<size_t>(tri[t * 3 + 2])]) /
+                              3.0f;
             cells[static_cast<size_t>(cellOf(c, a) * kChunkGrid + cellOf(c, b))].push_back(t);
         }
         std::vector<Chunk> out;
@@ -512,7 +516,8 @@ struct GlRenderer::Impl {
             glGenTextures(1, &id);
             glBindTexture(GL_TEXTURE_2D, id);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         flipped.data());
             glGenerateMipmap(GL_TEXTURE_2D);
             // Bilinear within the nearest mip level: trilinear costs a software rasteriser twice the lookups.
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
@@ -541,7 +546,8 @@ struct GlRenderer::Impl {
             glGenTextures(1, &t.id);
             glBindTexture(GL_TEXTURE_2D, t.id);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img->rgba.data());
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         img->rgba.data());
             glGenerateMipmap(GL_TEXTURE_2D);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -570,7 +576,8 @@ struct GlRenderer::Impl {
     bool makeShadowMap(GLuint& tex, GLuint& fbo) const {
         glGenTextures(1, &tex);
         glBindTexture(GL_TEXTURE_2D, tex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                     nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -706,7 +713,8 @@ struct GlRenderer::Impl {
             // A same-size depth copy is a plain memory copy for the driver, far cheaper than redrawing.
             glBindFramebuffer(GL_READ_FRAMEBUFFER, keptFbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo);
-            glBlitFramebuffer(0, 0, shadowSize, shadowSize, 0, 0, shadowSize, shadowSize, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+            glBlitFramebuffer(0, 0, shadowSize, shadowSize, 0, 0, shadowSize, shadowSize, GL_DEPTH_BUFFER_BIT,
+                              GL_NEAREST);
             glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
             drawCasters(split.moving, lightViewProj);
             sampledShadowTex = shadowTex;
@@ -780,7 +788,8 @@ struct GlRenderer::Impl {
             }
         }
         std::stable_sort(opaque.begin(), opaque.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::stable_sort(blended.begin(), blended.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::stable_sort(blended.begin(), blended.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_CULL_FACE);
@@ -832,7 +841,8 @@ struct GlRenderer::Impl {
         drawChunks(g, mvp, flat, sceneDrawCalls, inLight, order, &chunkFar);
         GlProgram& plain = setMaterial(world, *m.material, false, false, fogOn);
         setModel(plain, m.model, true);
-        drawChunks(g, mvp, flat, sceneDrawCalls, [&](const Chunk& c) { return !inLight(c); }, order, &chunkFar);
+        drawChunks(
+            g, mvp, flat, sceneDrawCalls, [&](const Chunk& c) { return !inLight(c); }, order, &chunkFar);
     }
 
     // Polylines as ribbons facing the camera, and texts, in one blended unlit batch each.
@@ -916,7 +926,7 @@ struct GlRenderer::Impl {
             const float width = face.CalcTextSizeA(face.FontSize, FLT_MAX, 0.0f, p, eol).x;
             float x = t.alignment == TextAlignment::Left     ? 0.0f
                       : t.alignment == TextAlignment::Center ? (blockWidth - width) * 0.5f
-                                                              : blockWidth - width;
+                                                             : blockWidth - width;
             const float y = static_cast<float>(line) * face.FontSize * t.lineSpacing;
             for (const char* q = p; q < eol;) {
                 unsigned int ch = 0;
@@ -1096,7 +1106,9 @@ void GlRenderer::drawGuides(const World& world) {
     impl_->finish(start, impl_->overlaySeconds);
 }
 
-GlRenderer::SpriteTexture GlRenderer::spriteTexture(World& world, const std::string& path) { return impl_->sprite(world, path); }
+GlRenderer::SpriteTexture GlRenderer::spriteTexture(World& world, const std::string& path) {
+    return impl_->sprite(world, path);
+}
 
 int GlRenderer::lastDrawCalls() const { return impl_->sceneDrawCalls + impl_->guideDrawCalls; }
 
@@ -1112,7 +1124,8 @@ Image GlRenderer::readBackBuffer() const {
     glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     img.rgba.resize(bottomUp.size());
     for (int y = 0; y < img.height; ++y)
-        std::copy_n(&bottomUp[static_cast<size_t>(img.height - 1 - y) * row], row, &img.rgba[static_cast<size_t>(y) * row]);
+        std::copy_n(&bottomUp[static_cast<size_t>(img.height - 1 - y) * row], row,
+                    &img.rgba[static_cast<size_t>(y) * row]);
     for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;  // the window is opaque
     return img;
 }

@@ -20,7 +20,8 @@ GLuint compile(const char* name, GLenum stage, const std::string& source) {
         std::vector<char> log(static_cast<size_t>(len > 1 ? len : 1));
         glGetShaderInfoLog(s, len, nullptr, log.data());
         glDeleteShader(s);
-        throw std::runtime_error(std::string("shader ") + name + (stage == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") +
+        throw std::runtime_error(std::string("shader ") + name +
+                                 (stage == GL_VERTEX_SHADER ? " (vertex)" : " (fragment)") +
                                  " does not compile: " + log.data());
     }
     return s;
@@ -36,7 +37,8 @@ static std::string withDefines(const std::string& source, const std::string& def
     return source.substr(0, eol + 1) + defines + source.substr(eol + 1);
 }
 
-GlProgram::GlProgram(const char* name, const std::string& vertex, const std::string& fragment, const std::string& defines) {
+GlProgram::GlProgram(const char* name, const std::string& vertex, const std::string& fragment,
+                     const std::string& defines) {
     const GLuint vs = compile(name, GL_VERTEX_SHADER, withDefines(vertex, defines));
     GLuint fs = 0;
     try {

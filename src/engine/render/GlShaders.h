@@ -15,7 +15,8 @@ public:
     GlProgram() = default;
     // Throws std::runtime_error with the compiler's log when a stage fails.
     // `defines` ("#define LIT\n"...) are put in front of both stages' sources, after their #version line.
-    GlProgram(const char* name, const std::string& vertex, const std::string& fragment, const std::string& defines = {});
+    GlProgram(const char* name, const std::string& vertex, const std::string& fragment,
+              const std::string& defines = {});
     ~GlProgram();
     GlProgram(GlProgram&& o) noexcept;
     GlProgram& operator=(GlProgram&& o) noexcept;

@@ -1,12 +1,12 @@
 #include "engine/render/Image.h"
 
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <unordered_set>
-
-#include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
 
 namespace kb::render {
 
@@ -22,7 +22,8 @@ std::optional<Image> readImage(const std::filesystem::path& file, std::string* w
     int w = 0, h = 0, n = 0;
     stbi_uc* data = stbi_load(file.c_str(), &w, &h, &n, 4);
     if (!data) {
-        if (why) *why = file.string() + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "cannot read the image");
+        if (why)
+            *why = file.string() + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "cannot read the image");
         return std::nullopt;
     }
     Image img;
@@ -40,7 +41,8 @@ ImageSummary summarize(const Image& image) {
     const size_t pixels = image.rgba.size() / 4;
     for (size_t i = 0; i < pixels; ++i) {
         const std::uint8_t* p = &image.rgba[i * 4];
-        if (colors.size() < 256) colors.insert(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16);
+        if (colors.size() < 256)
+            colors.insert(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16);
         const double l = 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
         sum += l;
         sumSq += l * l;

@@ -19,7 +19,7 @@ void writePng(const std::filesystem::path& file, const Image& image);
 std::optional<Image> readImage(const std::filesystem::path& file, std::string* why = nullptr);
 
 struct ImageSummary {
-    int distinctColors = 0;    // counted up to 256
+    int distinctColors = 0;      // counted up to 256
     double luminanceSpread = 0;  // standard deviation of luminance, 0..255
     bool blank() const { return distinctColors <= 1; }
 };

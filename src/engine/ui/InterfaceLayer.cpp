@@ -142,8 +142,8 @@ enum class VAlign { Upper, Middle, Lower };
 // Text laid out in a local rect: lines of `fontSize` local units, wrapped at the rect's width (unless `wrap` is
 // false), aligned in the rect; the block may run past the rect's top and bottom. Drawn at its laid-out place on
 // screen, then (for rotated widgets) carried through the widget's transform vertex by vertex.
-void paintTextBlock(ImDrawList& dl, const WidgetSpace& w, const Rect& r, std::string_view text, float fontSize, HAlign h,
-                    VAlign v, ImU32 col, bool wrap = true, const ImVec2& nudge = {0, 0}) {
+void paintTextBlock(ImDrawList& dl, const WidgetSpace& w, const Rect& r, std::string_view text, float fontSize,
+                    HAlign h, VAlign v, ImU32 col, bool wrap = true, const ImVec2& nudge = {0, 0}) {
     if (text.empty() || w.degenerate() || !(fontSize > 0)) return;
     const float kx = w.scaleX(), ky = w.scaleY();
     const float px = fontSize * ky;
@@ -296,7 +296,8 @@ void paintImmediate(ImDrawList& dl, const std::vector<InterfaceDraw>& draws, flo
         // The text area inside the padding, in the space's local units (y up from the rect's top).
         const Rect inner{pad, -r.height + pad, r.width - 2 * pad, r.height - 2 * pad};
         if (d.kind == InterfaceDraw::Kind::Box) {
-            dl.AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.width, r.y + r.height), packed(Color(0.08f, 0.08f, 0.1f, 0.72f)));
+            dl.AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.width, r.y + r.height),
+                             packed(Color(0.08f, 0.08f, 0.1f, 0.72f)));
             paintTextBlock(dl, w, inner, d.text, size, HAlign::Center, VAlign::Upper, IM_COL32_WHITE, false);
         } else {
             paintTextBlock(dl, w, inner, d.text, size, HAlign::Left, VAlign::Upper, packed(Color(0, 0, 0, 0.6f)), false,
@@ -334,7 +335,8 @@ void paintBanner(ImDrawList& dl, const SimulatedAdNetwork::BannerOverlay& b, flo
     const float badge = std::min(h * 0.6f, 40.0f);
     const ImVec2 ba(a.x + h * 0.2f, a.y + (h - badge * 0.7f) * 0.5f), bz(ba.x + badge, ba.y + badge * 0.7f);
     dl.AddRectFilled(ba, bz, packed({1.0f, 0.8f, 0.15f, 1}), 3.0f);
-    centredText(dl, "Ad", badge * 0.5f, ImVec2((ba.x + bz.x) * 0.5f, (ba.y + bz.y) * 0.5f), packed({0.1f, 0.1f, 0.1f, 1}));
+    centredText(dl, "Ad", badge * 0.5f, ImVec2((ba.x + bz.x) * 0.5f, (ba.y + bz.y) * 0.5f),
+                packed({0.1f, 0.1f, 0.1f, 1}));
     const std::string caption = std::string(b.testAd ? "Test ad" : "Advertisement") + " - " + b.adUnitId;
     const float px = math::clamp(h * 0.38f, 10.0f, 28.0f);
     dl.PushClipRect(a, z, true);
@@ -368,7 +370,8 @@ void paintFullScreen(ImDrawList& dl, const SimulatedAdNetwork::FullScreenOverlay
     const ImVec2 mid((a.x + z.x) * 0.5f, (a.y + z.y) * 0.5f);
     // The "creative": a framed card in the middle.
     const ImVec2 ca(mid.x - 420 * unit, mid.y - 200 * unit), cz(mid.x + 420 * unit, mid.y + 170 * unit);
-    dl.AddRectFilled(ca, cz, packed(rewarded ? Color(0.20f, 0.42f, 0.28f, 1) : Color(0.22f, 0.30f, 0.55f, 1)), 16 * unit);
+    dl.AddRectFilled(ca, cz, packed(rewarded ? Color(0.20f, 0.42f, 0.28f, 1) : Color(0.22f, 0.30f, 0.55f, 1)),
+                     16 * unit);
     dl.AddRect(ca, cz, packed({1, 1, 1, 0.6f}), 16 * unit, 0, std::max(1.0f, 2 * unit));
     centredText(dl, rewarded ? "Rewarded video" : "Interstitial ad", 60 * unit, ImVec2(mid.x, mid.y - 110 * unit),
                 IM_COL32_WHITE);
@@ -385,7 +388,8 @@ void paintFullScreen(ImDrawList& dl, const SimulatedAdNetwork::FullScreenOverlay
         if (o.rewardEarned)
             std::snprintf(line, sizeof line, "Reward earned - close to continue");
         else
-            std::snprintf(line, sizeof line, "Reward in %d s", static_cast<int>(std::ceil(std::max(0.0f, o.countdown))));
+            std::snprintf(line, sizeof line, "Reward in %d s",
+                          static_cast<int>(std::ceil(std::max(0.0f, o.countdown))));
         centredText(dl, line, 34 * unit, ImVec2(mid.x, mid.y + 100 * unit), IM_COL32_WHITE);
         if (!o.rewardEarned)
             centredText(dl, "Closing now forfeits the reward", 20 * unit, ImVec2(mid.x, mid.y + 140 * unit),
@@ -502,7 +506,8 @@ void InterfaceLayer::paint(const World& world, std::string_view frameOverlay) {
     makeCurrent();
     ImDrawList& back = *ImGui::GetBackgroundDrawList();
     paintCanvases(back, world, screen_.y, sprites);
-    if (const RenderService* r = world.service<RenderService>()) paintImmediate(back, r->lastFrame().interface, screen_.y);
+    if (const RenderService* r = world.service<RenderService>())
+        paintImmediate(back, r->lastFrame().interface, screen_.y);
     ImDrawList& front = *ImGui::GetForegroundDrawList();
     paintAds(front, world, screen_.y);
     paintFrameOverlay(front, frameOverlay);
@@ -543,7 +548,8 @@ PaintedFrame InterfaceLayer::snapshot() const {
             if (c.UserCallback || c.ElemCount == 0) continue;
             ++f.drawCalls;
             for (unsigned k = 0; k < c.ElemCount; ++k)
-                f.indices.push_back(base + c.VtxOffset + static_cast<std::uint32_t>(l.IdxBuffer[static_cast<int>(c.IdxOffset + k)]));
+                f.indices.push_back(base + c.VtxOffset +
+                                    static_cast<std::uint32_t>(l.IdxBuffer[static_cast<int>(c.IdxOffset + k)]));
         }
     }
     return f;

@@ -51,8 +51,9 @@ UiFont::UiFont() : atlas_(IM_NEW(ImFontAtlas)()) {
         }
     }
     if (faces_.empty()) {
-        log::warning("the interface font DejaVu Sans is missing (tools/setup installs fonts-dejavu-core); text is drawn "
-                     "with a built-in bitmap font");
+        log::warning(
+            "the interface font DejaVu Sans is missing (tools/setup installs fonts-dejavu-core); text is drawn "
+            "with a built-in bitmap font");
         ImFont* f = atlas_->AddFontDefault();
         faces_.emplace_back(f->FontSize, f);
         source_ = "built-in";
@@ -70,7 +71,8 @@ ImFont* UiFont::faceFor(float pixelSize) const {
 
 Vector2 UiFont::measure(std::string_view text, float pixelSize) const {
     if (!(pixelSize > 0) || !std::isfinite(pixelSize)) return {0, 0};
-    const ImVec2 s = faceFor(pixelSize)->CalcTextSizeA(pixelSize, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
+    const ImVec2 s =
+        faceFor(pixelSize)->CalcTextSizeA(pixelSize, FLT_MAX, 0.0f, text.data(), text.data() + text.size());
     // Whole pixels, as ImGui rounds its own text sizes.
     return {std::floor(s.x + 0.95f), s.y};
 }

@@ -29,7 +29,7 @@ public:
 
 private:
     UiFont();
-    ImFontAtlas* atlas_ = nullptr;  // lives for the process: windows and draw lists point into it
+    ImFontAtlas* atlas_ = nullptr;                  // lives for the process: windows and draw lists point into it
     std::vector<std::pair<float, ImFont*>> faces_;  // by size, ascending
     std::string source_;
 };

@@ -119,8 +119,10 @@ bool SdlInput::handle(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             if (e.button.which == SDL_TOUCH_MOUSEID) return true;
-            const int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
-                               : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+            const int button = e.button.button == SDL_BUTTON_LEFT     ? 0
+                               : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                               : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                      : -1;
             const Vector2 p = toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
             input_.movePointer(p);
             const bool down = e.type == SDL_MOUSEBUTTONDOWN;
@@ -152,7 +154,8 @@ bool SdlInput::handle(const SDL_Event& e) {
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            const Vector2 p{e.tfinger.x * static_cast<float>(drawableW_), (1.0f - e.tfinger.y) * static_cast<float>(drawableH_)};
+            const Vector2 p{e.tfinger.x * static_cast<float>(drawableW_),
+                            (1.0f - e.tfinger.y) * static_cast<float>(drawableH_)};
             if (takenFingers_.count(e.tfinger.fingerId)) {
                 if (e.type == SDL_FINGERUP) takenFingers_.erase(e.tfinger.fingerId);
                 return true;
@@ -173,9 +176,7 @@ bool SdlInput::handle(const SDL_Event& e) {
             }
             return true;
         }
-        case SDL_CONTROLLERDEVICEADDED:
-            openControllers();
-            return true;
+        case SDL_CONTROLLERDEVICEADDED: openControllers(); return true;
         case SDL_CONTROLLERDEVICEREMOVED: {
             auto it = controllers_.find(e.cdevice.which);
             if (it != controllers_.end()) {

@@ -7,8 +7,8 @@
 
 #include <cfloat>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <iostream>
 #include <memory>
@@ -18,8 +18,8 @@
 #include "engine/audio/SdlAudio.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/NullRenderer.h"
-#include "engine/window/FrameReport.h"
 #include "engine/ui/InterfaceLayer.h"
+#include "engine/window/FrameReport.h"
 #include "engine/window/SdlInput.h"
 #include "platform/Display.h"
 #include "platform/Log.h"
@@ -142,7 +142,8 @@ int runWindowed(World& world, const WindowOptions& o) {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    s.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+    s.window =
+        SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
     if (!s.window) {
         std::cerr << "kerbstone: cannot open a window: " << SDL_GetError() << "\n";
         return 1;
@@ -248,7 +249,8 @@ int runWindowed(World& world, const WindowOptions& o) {
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGuiIO& io = ImGui::GetIO();
-        if (io.MousePos.x > -FLT_MAX) io.MousePos = ImVec2(io.MousePos.x * pointsToPixels, io.MousePos.y * pointsToPixels);
+        if (io.MousePos.x > -FLT_MAX)
+            io.MousePos = ImVec2(io.MousePos.x * pointsToPixels, io.MousePos.y * pointsToPixels);
         s.ui->begin(world.input().screenSize(), dt);
         s.ui->paint(world, frameText);
         s.ui->end();

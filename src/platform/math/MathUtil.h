@@ -22,9 +22,7 @@ inline float lerpUnclamped(float a, float b, float t) { return a + (b - a) * t; 
 inline float inverseLerp(float a, float b, float v) { return a != b ? clamp01((v - a) / (b - a)) : 0.0f; }
 
 // t wrapped into [0, length).
-inline float repeat(float t, float length) {
-    return clamp(t - std::floor(t / length) * length, 0.0f, length);
-}
+inline float repeat(float t, float length) { return clamp(t - std::floor(t / length) * length, 0.0f, length); }
 inline float pingPong(float t, float length) {
     t = repeat(t, length * 2.0f);
     return length - std::fabs(t - length);

@@ -15,14 +15,25 @@ struct Vector2 {
     constexpr Vector2 operator-() const { return {-x, -y}; }
     constexpr Vector2 operator*(float s) const { return {x * s, y * s}; }
     constexpr Vector2 operator/(float s) const { return {x / s, y / s}; }
-    Vector2& operator+=(Vector2 o) { x += o.x; y += o.y; return *this; }
-    Vector2& operator-=(Vector2 o) { x -= o.x; y -= o.y; return *this; }
+    Vector2& operator+=(Vector2 o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vector2& operator-=(Vector2 o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
     constexpr bool operator==(const Vector2&) const = default;
     float magnitude() const { return std::sqrt(x * x + y * y); }
     constexpr float sqrMagnitude() const { return x * x + y * y; }
     static constexpr float dot(Vector2 a, Vector2 b) { return a.x * b.x + a.y * b.y; }
     static float distance(Vector2 a, Vector2 b) { return (a - b).magnitude(); }
-    static Vector2 lerp(Vector2 a, Vector2 b, float t) { t = math::clamp01(t); return a + (b - a) * t; }
+    static Vector2 lerp(Vector2 a, Vector2 b, float t) {
+        t = math::clamp01(t);
+        return a + (b - a) * t;
+    }
 };
 constexpr Vector2 operator*(float s, Vector2 v) { return v * s; }
 
@@ -45,10 +56,30 @@ struct Vector3 {
     constexpr Vector3 operator-() const { return {-x, -y, -z}; }
     constexpr Vector3 operator*(float s) const { return {x * s, y * s, z * s}; }
     constexpr Vector3 operator/(float s) const { return {x / s, y / s, z / s}; }
-    Vector3& operator+=(const Vector3& o) { x += o.x; y += o.y; z += o.z; return *this; }
-    Vector3& operator-=(const Vector3& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-    Vector3& operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
-    Vector3& operator/=(float s) { x /= s; y /= s; z /= s; return *this; }
+    Vector3& operator+=(const Vector3& o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    Vector3& operator-=(const Vector3& o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    Vector3& operator*=(float s) {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
+    Vector3& operator/=(float s) {
+        x /= s;
+        y /= s;
+        z /= s;
+        return *this;
+    }
     constexpr bool operator==(const Vector3&) const = default;
     float& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
     float operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
@@ -94,7 +125,9 @@ struct Vector3 {
     static Vector3 max(const Vector3& a, const Vector3& b) {
         return {std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z)};
     }
-    static Vector3 reflect(const Vector3& dir, const Vector3& normal) { return dir - normal * (2.0f * dot(dir, normal)); }
+    static Vector3 reflect(const Vector3& dir, const Vector3& normal) {
+        return dir - normal * (2.0f * dot(dir, normal));
+    }
 };
 constexpr Vector3 operator*(float s, const Vector3& v) { return v * s; }
 
@@ -108,7 +141,9 @@ struct Vector4 {
     constexpr Vector4 operator-(const Vector4& o) const { return {x - o.x, y - o.y, z - o.z, w - o.w}; }
     constexpr Vector4 operator*(float s) const { return {x * s, y * s, z * s, w * s}; }
     constexpr bool operator==(const Vector4&) const = default;
-    static constexpr float dot(const Vector4& a, const Vector4& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+    static constexpr float dot(const Vector4& a, const Vector4& b) {
+        return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    }
     static Vector4 lerp(const Vector4& a, const Vector4& b, float t) { return a + (b - a) * math::clamp01(t); }
 };
 

@@ -40,7 +40,9 @@ public:
     bool isTransparent() const { return color.a < 0.999f; }
 
     static void describeFields(FieldList<Material>& f) {
-        f.field("name", &Material::name).field("color", &Material::color).field("texture", &Material::texture)
+        f.field("name", &Material::name)
+            .field("color", &Material::color)
+            .field("texture", &Material::texture)
             .field("lit", &Material::lit);
     }
 };

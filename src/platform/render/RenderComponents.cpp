@@ -62,17 +62,17 @@ void LineRenderer::setPositionCount(int count) { positions_.resize(count > 0 ? s
 
 void LineRenderer::setPosition(int index, const Vector3& p) {
     if (index < 0 || index >= positionCount())
-        throw std::out_of_range("LineRenderer::setPosition: index " + std::to_string(index) +
-                                " is outside 0.." + std::to_string(positionCount() - 1) + " (" +
-                                std::to_string(positionCount()) + " points)");
+        throw std::out_of_range("LineRenderer::setPosition: index " + std::to_string(index) + " is outside 0.." +
+                                std::to_string(positionCount() - 1) + " (" + std::to_string(positionCount()) +
+                                " points)");
     positions_[static_cast<size_t>(index)] = p;
 }
 
 Vector3 LineRenderer::getPosition(int index) const {
     if (index < 0 || index >= positionCount())
-        throw std::out_of_range("LineRenderer::getPosition: index " + std::to_string(index) +
-                                " is outside 0.." + std::to_string(positionCount() - 1) + " (" +
-                                std::to_string(positionCount()) + " points)");
+        throw std::out_of_range("LineRenderer::getPosition: index " + std::to_string(index) + " is outside 0.." +
+                                std::to_string(positionCount() - 1) + " (" + std::to_string(positionCount()) +
+                                " points)");
     return positions_[static_cast<size_t>(index)];
 }
 
@@ -178,7 +178,9 @@ void Guides::ray(const Vector3& from, const Vector3& direction, const Color& c) 
 
 // ---------------------------------------------------------------- immediate-mode interface
 
-void ImmediateUi::label(const Rect& rect, std::string_view text) { addInterface(InterfaceDraw::Kind::Label, rect, text); }
+void ImmediateUi::label(const Rect& rect, std::string_view text) {
+    addInterface(InterfaceDraw::Kind::Label, rect, text);
+}
 
 void ImmediateUi::box(const Rect& rect, std::string_view text) { addInterface(InterfaceDraw::Kind::Box, rect, text); }
 

@@ -34,8 +34,8 @@ struct InterfaceDraw {
 
 // What the scene pass drew (or, for the null renderer, would have drawn).
 struct RenderStats {
-    int cameras = 0;        // 1 when a main camera rendered
-    int meshes = 0;         // mesh renderers drawn
+    int cameras = 0;  // 1 when a main camera rendered
+    int meshes = 0;   // mesh renderers drawn
     long long triangles = 0;
     int lines = 0;          // polylines drawn
     int texts = 0;          // 3D texts drawn

@@ -23,7 +23,9 @@ public:
     void onDisabled() override { pressed_ = false; }
 
     static void describe(TypeBuilder<Button>& t) {
-        t.field("interactable", &Button::interactable).field("onClick", &Button::onClick).method("Click", &Button::click);
+        t.field("interactable", &Button::interactable)
+            .field("onClick", &Button::onClick)
+            .method("Click", &Button::click);
     }
 
 private:

@@ -16,7 +16,9 @@ public:
 
     static void describe(TypeBuilder<Image>& t) {
         describeGraphic(t);
-        t.field("sprite", &Image::sprite).field("fillAmount", &Image::fillAmount).field("preserveAspect", &Image::preserveAspect);
+        t.field("sprite", &Image::sprite)
+            .field("fillAmount", &Image::fillAmount)
+            .field("preserveAspect", &Image::preserveAspect);
     }
 };
 

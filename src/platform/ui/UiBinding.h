@@ -29,7 +29,9 @@ struct UiBinding {
     Value argument;
 
     static void describeFields(FieldList<UiBinding>& f) {
-        f.field("target", &UiBinding::target).field("method", &UiBinding::method).field("argument", &UiBinding::argument);
+        f.field("target", &UiBinding::target)
+            .field("method", &UiBinding::method)
+            .field("argument", &UiBinding::argument);
     }
 };
 

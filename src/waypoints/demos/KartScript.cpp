@@ -15,9 +15,7 @@
 
 namespace Curvewright::Demos::Scripts {
 
-void KartScript::describe(kb::TypeBuilder<KartScript>& t) {
-    t.field("controlType", &KartScript::controlType);
-}
+void KartScript::describe(kb::TypeBuilder<KartScript>& t) { t.field("controlType", &KartScript::controlType); }
 
 void KartScript::onFirstFrame() {
     if (const kb::GameObject* road = world().findObject("Road")) _splineFormer = road->getComponent<SplineFormer>();
@@ -101,8 +99,10 @@ void KartScript::driveBot(float dt, float speed) {
     float a = kb::Quaternion::fromToRotation(transform().forward(), target).eulerAngles().y;
     if (a > 180.0f) a -= 360.0f;
 
-    if (a > 15.0f) _turnAxis = kb::math::lerp(_turnAxis, 1.0f, dt);
-    else if (a < -15.0f) _turnAxis = kb::math::lerp(_turnAxis, -1.0f, dt);
+    if (a > 15.0f)
+        _turnAxis = kb::math::lerp(_turnAxis, 1.0f, dt);
+    else if (a < -15.0f)
+        _turnAxis = kb::math::lerp(_turnAxis, -1.0f, dt);
     _accelerateAxis = kb::math::lerp(_accelerateAxis, std::fabs(a) < 60.0f ? 1.0f : 0.0f, 3.0f * dt);
     _maxSpeed = 12.0f - _random;
 

@@ -30,8 +30,8 @@ namespace Curvewright::Demos::Scripts {
 class KartPlace {
 public:
     kb::Handle<kb::GameObject> KartTransform;  // the kart's object; its name is shown in the standings
-    kb::Color Color = kb::Color::white();       // of its dot
-    PathIntersectionData Data;                  // its tracked record, updated by the map every frame
+    kb::Color Color = kb::Color::white();      // of its dot
+    PathIntersectionData Data;                 // its tracked record, updated by the map every frame
     int Laps = 0;
 
     kb::GameObject* Dot() const { return _dot.get(); }
@@ -40,7 +40,9 @@ public:
     void Material(kb::MaterialPtr material) { _material = std::move(material); }
 
     static void describeFields(kb::FieldList<KartPlace>& f) {
-        f.field("KartTransform", &KartPlace::KartTransform).field("Color", &KartPlace::Color).field("Laps", &KartPlace::Laps);
+        f.field("KartTransform", &KartPlace::KartTransform)
+            .field("Color", &KartPlace::Color)
+            .field("Laps", &KartPlace::Laps);
     }
 
 private:

@@ -49,7 +49,8 @@ TEST(GltfBadData, RefusedWithTheAccessorAtFault) {
     // One triangle; the first float is `x` (base64 of its four bytes, little-endian).
     auto triangle = [&](const char* x) {
         return head + R"({"attributes": {"POSITION": 0}}]}],
-          "buffers": [{"byteLength": 36, "uri": "data:application/octet-stream;base64,)" + std::string(x) +
+          "buffers": [{"byteLength": 36, "uri": "data:application/octet-stream;base64,)" +
+               std::string(x) +
                R"(AAAAAAAAAAAAAIA/AAAAAAAAAAAAAAAAAAAAAAAAgD8="}],
           "bufferViews": [{"buffer": 0, "byteLength": 36}],
           "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"}]})";
@@ -63,18 +64,15 @@ TEST(GltfBadData, RefusedWithTheAccessorAtFault) {
         {"NaN position", triangle("AADAfw"), "mesh 0 primitive 0 POSITION (accessor 0): element 0 is not finite"},
         {"infinite position", triangle("AACAfw"), "mesh 0 primitive 0 POSITION (accessor 0): element 0 is not finite"},
         // Accessors without a buffer view read as zeros and may claim any count: checked before reading.
-        {"vertex count beyond memory",
-         head + R"({"attributes": {"POSITION": 0}}]}],
+        {"vertex count beyond memory", head + R"({"attributes": {"POSITION": 0}}]}],
            "accessors": [{"componentType": 5126, "count": 42949672963, "type": "VEC3"}]})",
          "mesh 0 primitive 0: 42949672963 vertices in all, more than the 65535 a mesh can hold with 16-bit indices"},
-        {"normal count beyond memory",
-         head + R"({"attributes": {"POSITION": 0, "NORMAL": 1}}]}],
+        {"normal count beyond memory", head + R"({"attributes": {"POSITION": 0, "NORMAL": 1}}]}],
            "accessors": [{"componentType": 5126, "count": 3, "type": "VEC3"},
                          {"componentType": 5126, "count": 42949672963, "type": "VEC3"}]})",
          "mesh 0 primitive 0 NORMAL: 42949672963 elements, expected one per vertex (3)"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(errorOf(bytesOf(c.file), "bad.gltf"), "bad.gltf: " + c.error) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(errorOf(bytesOf(c.file), "bad.gltf"), "bad.gltf: " + c.error) << c.name;
 
     const fs::path found = fs::path(KB_TEST_DATA_DIR) / "fuzz" / "gltf_mesh";
     EXPECT_EQ(errorOf(readFile(found / "nan-position.glb"), "nan-position.glb"),

@@ -57,8 +57,7 @@ TEST(GltfMesh, ReadsExternalBufferAndMergesTrianglePrimitives) {
     // Interleaved quad (normals, normalised 16-bit uv, byte indices) then a bare triangle (32-bit indices);
     // x mirrored, v flipped, triangles reversed; the node's translation is not applied.
     EXPECT_EQ(m->vertices(),
-              (std::vector<Vector3>{
-                  {0, 0, 0}, {-1, 0, 0}, {-1, 1, 0}, {0, 1, 0}, {-2, 0, 0}, {-3, 0, 0}, {-2, 1, 0}}));
+              (std::vector<Vector3>{{0, 0, 0}, {-1, 0, 0}, {-1, 1, 0}, {0, 1, 0}, {-2, 0, 0}, {-3, 0, 0}, {-2, 1, 0}}));
     EXPECT_EQ(m->triangles(), (std::vector<int>{0, 2, 1, 0, 3, 2, 4, 6, 5}));
     EXPECT_EQ(m->uv(), (std::vector<Vector2>{{0, 1}, {1, 1}, {1, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}));
     EXPECT_EQ(m->normals(), (std::vector<Vector3>{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {}, {}, {}}));
@@ -210,8 +209,7 @@ TEST(GltfMesh, MalformedFilesNameTheFileAndTheFault) {
         {"truncated binary", dir.write("cut.glb", std::string(glb.begin(), glb.begin() + 30)), ""},
         {"external buffer missing", dir.path() / "lonely.gltf", "two_parts.bin"},
         {"no mesh", dir.write("empty.gltf", std::string(R"({"asset": {"version": "2.0"}})")), "no mesh"},
-        {"index out of range", Fixtures / "bad_index.gltf",
-         "primitive 0: index 3 at position 2 is out of range"},
+        {"index out of range", Fixtures / "bad_index.gltf", "primitive 0: index 3 at position 2 is out of range"},
         {"accessor past its view", Fixtures / "bad_accessor.gltf", "4 elements do not fit in buffer view 0"},
         {"only lines", dir.write("lines.gltf", std::string(R"({"asset": {"version": "2.0"},
             "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "mode": 1}]}],

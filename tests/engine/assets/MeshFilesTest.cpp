@@ -114,7 +114,6 @@ TEST(MeshFiles, SaveReplacesTheFileWholeAndAFailedSaveKeepsTheOldOne) {
     // Saving into a file name that is a folder fails at the rename and cleans up.
     fs::create_directory(dir.path() / "taken.obj");
     fs::create_directory(dir.path() / "taken.obj" / "inside");
-    expectErrorNaming([&] { saveMesh(*plane, dir.path() / "taken.obj"); }, dir.path() / "taken.obj",
-                      "cannot replace");
+    expectErrorNaming([&] { saveMesh(*plane, dir.path() / "taken.obj"); }, dir.path() / "taken.obj", "cannot replace");
     EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"road.glb", "taken.obj"}));
 }

@@ -41,12 +41,10 @@ TEST(ObjMesh, ReadsSharedCornersNegativeIndicesAndPolygons) {
     const MeshPtr m = loadObj(Fixtures / "mixed.obj");
     EXPECT_EQ(m->name(), "Fixture Piece");
     // One vertex per distinct v/vt/vn triple, in order of first use; x mirrored into the left-handed frame.
-    EXPECT_EQ(
-        m->vertices(),
-        (std::vector<Vector3>{
-            {0, 0, 0}, {-1, 0, 0}, {-1, 1, 0}, {0, 1, 0}, {-2, 0, 0}, {-2, 2, 0}, {-1, 2, 0}, {0, 2, 0}}));
-    EXPECT_EQ(m->uv(),
-              (std::vector<Vector2>{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {1, 0}, {1, 1}, {1, 0}, {0, 1}}));
+    EXPECT_EQ(m->vertices(),
+              (std::vector<Vector3>{
+                  {0, 0, 0}, {-1, 0, 0}, {-1, 1, 0}, {0, 1, 0}, {-2, 0, 0}, {-2, 2, 0}, {-1, 2, 0}, {0, 2, 0}}));
+    EXPECT_EQ(m->uv(), (std::vector<Vector2>{{0, 0}, {1, 0}, {1, 1}, {0, 1}, {1, 0}, {1, 1}, {1, 0}, {0, 1}}));
     EXPECT_EQ(m->normals(), std::vector<Vector3>(8, Vector3(0, 0, 1)));
     // Quad, triangle and pentagon fanned from their first corner, each triangle reversed.
     EXPECT_EQ(m->triangles(), (std::vector<int>{0, 2, 1, 0, 3, 2, 1, 2, 4, 3, 5, 2, 3, 6, 5, 3, 7, 6}));
@@ -76,12 +74,7 @@ TEST(ObjMesh, ReferenceFormsDecideTheChannels) {
          false,
          {0, 2, 1}},
         {"faces before their vertices", "f 1 2 3\n" + tri, 3, false, false, {0, 2, 1}},
-        {"unused vertices stay when numbering is aligned",
-         tri + "v 5 5 5\nf 3 2 1\n",
-         4,
-         false,
-         false,
-         {2, 0, 1}},
+        {"unused vertices stay when numbering is aligned", tri + "v 5 5 5\nf 3 2 1\n", 4, false, false, {2, 0, 1}},
         {"a corner without vt gets zero uv", tri + "vt 1 1\nf 1/1 2/1 3\n", 3, true, false, {0, 2, 1}},
         {"same position, different uv: two vertices",
          tri + "vt 0 0\nvt 1 1\nf 1/1 2/1 3/1\nf 1/2 3/1 2/1\n",
@@ -172,8 +165,7 @@ TEST(ObjMesh, MalformedFilesNameTheFileTheLineAndWhatWasExpected) {
         {"two-corner face", tri + "f 1 2\n", 4, "expected at least 3 vertices after 'f', found 2"},
         {"zero index", tri + "f 1 2 0\n", 4, "expected a non-zero v index in '0'"},
         {"index past the end", tri + "f 1 2 4\n", 4, "v index 4 is out of range: expected 1 to 3"},
-        {"relative index before the first", tri + "f 1 2 -4\n", 4,
-         "relative v index -4 in '-4' reaches before"},
+        {"relative index before the first", tri + "f 1 2 -4\n", 4, "relative v index -4 in '-4' reaches before"},
         {"bad reference", tri + "f 1/a 2 3\n", 4,
          "expected a vertex reference like 1, 1/2, 1//3 or 1/2/3, found '1/a'"},
         {"dangling slash", tri + "f 1/ 2/ 3/\n", 4, "expected a vertex reference"},
@@ -203,8 +195,8 @@ TEST(ObjMesh, MoreThanSixteenBitVerticesIsRefusedAtTheFaceThatNeedsThem) {
     const int faces = (Mesh::MaxVertices + 1 + 2) / 3;
     for (int f = 0; f < faces; ++f) {
         const int a = 3 * f + 1;
-        text += "f " + std::to_string(a) + " " + std::to_string(std::min(a + 1, Mesh::MaxVertices + 1)) +
-                " " + std::to_string(std::min(a + 2, Mesh::MaxVertices + 1)) + "\n";
+        text += "f " + std::to_string(a) + " " + std::to_string(std::min(a + 1, Mesh::MaxVertices + 1)) + " " +
+                std::to_string(std::min(a + 2, Mesh::MaxVertices + 1)) + "\n";
     }
     const int lastFaceLine = Mesh::MaxVertices + 1 + faces;
     TempDir dir;
@@ -213,9 +205,9 @@ TEST(ObjMesh, MoreThanSixteenBitVerticesIsRefusedAtTheFaceThatNeedsThem) {
         loadMesh(file);
         ADD_FAILURE() << "accepted";
     } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind(
-                      file.string() + ":" + std::to_string(lastFaceLine) + ": more than 65535", 0),
-                  0u)
+        EXPECT_EQ(
+            std::string(e.what()).rfind(file.string() + ":" + std::to_string(lastFaceLine) + ": more than 65535", 0),
+            0u)
             << e.what();
     }
     // The same count is fine when the faces use only a few of the positions.

@@ -1,6 +1,6 @@
-#include <cmath>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -20,7 +20,8 @@ std::string wav(int samples) {
     auto u16 = [](std::uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
     std::string data(static_cast<size_t>(samples) * 2, '\0');
     std::string fmt = u16(1) + u16(1) + u32(1000) + u32(2000) + u16(2) + u16(16);
-    std::string body = "WAVE" + std::string("fmt ") + u32(16) + fmt + "data" + u32(static_cast<std::uint32_t>(data.size())) + data;
+    std::string body =
+        "WAVE" + std::string("fmt ") + u32(16) + fmt + "data" + u32(static_cast<std::uint32_t>(data.size())) + data;
     return "RIFF" + u32(static_cast<std::uint32_t>(body.size())) + body;
 }
 }  // namespace

@@ -52,8 +52,8 @@ TEST(Mixer, PitchScalesThePlayedLength) {
         float pitch;
         long long expected;
     } cases[] = {
-        {1000, 1000, 1000, 1.0f, 1000}, {1000, 1000, 1000, 2.0f, 500},   {1000, 1000, 1000, 0.5f, 2000},
-        {1000, 1000, 1000, 4.0f, 250},  {1000, 1000, 1000, 0.25f, 4000}, {1000, 1000, 999, 2.0f, 500},
+        {1000, 1000, 1000, 1.0f, 1000},   {1000, 1000, 1000, 2.0f, 500},    {1000, 1000, 1000, 0.5f, 2000},
+        {1000, 1000, 1000, 4.0f, 250},    {1000, 1000, 1000, 0.25f, 4000},  {1000, 1000, 999, 2.0f, 500},
         {22050, 48000, 2205, 1.0f, 4800}, {22050, 48000, 2205, 2.0f, 2400}, {22050, 48000, 2205, 0.5f, 9600},
     };
     for (const Case& c : cases) {
@@ -87,7 +87,8 @@ TEST(Mixer, PitchResamplesTheClip) {
         v.clip = &clip;
         v.pitch = pitch;
         std::vector<float> out = playToEnd(v, 1000, 64);
-        for (int k = 0; k * pitch < 99.0f; ++k) ASSERT_NEAR(out[static_cast<size_t>(k)], k * pitch / 1000.0f, 1e-5f) << k;
+        for (int k = 0; k * pitch < 99.0f; ++k)
+            ASSERT_NEAR(out[static_cast<size_t>(k)], k * pitch / 1000.0f, 1e-5f) << k;
     }
 }
 
@@ -123,9 +124,13 @@ TEST(Mixer, LoopWrapsAroundTheClip) {
 TEST(Mixer, VolumeAndMasterScaleTheSamples) {
     struct Case {
         float volume, master, expected;
-    } cases[] = {{1.0f, 1.0f, 0.5f}, {0.5f, 1.0f, 0.25f},  {0.5f, 0.5f, 0.125f},
-                 {0.0f, 1.0f, 0.0f}, {2.0f, 1.0f, 0.5f},   // volumes stop at 1
-                 {std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f}, {1.0f, std::numeric_limits<float>::infinity(), 0.0f}};
+    } cases[] = {{1.0f, 1.0f, 0.5f},
+                 {0.5f, 1.0f, 0.25f},
+                 {0.5f, 0.5f, 0.125f},
+                 {0.0f, 1.0f, 0.0f},
+                 {2.0f, 1.0f, 0.5f},  // volumes stop at 1
+                 {std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.0f},
+                 {1.0f, std::numeric_limits<float>::infinity(), 0.0f}};
     AudioClip clip = constant(1000, 100);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "volume " << c.volume << ", master " << c.master);

@@ -61,8 +61,8 @@ TEST(SoundAssets, EachIsShortMonoPcmThatStartsAndEndsCleanly) {
         }
         mean /= static_cast<double>(x.size());
         meanStep /= static_cast<double>(x.size() - 1);
-        EXPECT_GT(peak, 0.3f);   // audible
-        EXPECT_LT(peak, 0.95f);  // headroom for several at once
+        EXPECT_GT(peak, 0.3f);            // audible
+        EXPECT_LT(peak, 0.95f);           // headroom for several at once
         EXPECT_LT(std::abs(mean), 0.01);  // no offset to click when it starts or stops
         if (s.loops) {
             // The end runs into the start like neighbouring samples do (a loop cut anywhere else jumps ten times

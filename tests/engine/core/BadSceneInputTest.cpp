@@ -30,9 +30,12 @@ public:
     TemplatePtr Car;
     Handle<GameObject> Target;
     static void describe(TypeBuilder<BadInputProbe>& t) {
-        t.field("Count", &BadInputProbe::Count).field("Big", &BadInputProbe::Big)
-            .field("Unsigned", &BadInputProbe::Unsigned).field("Side", &BadInputProbe::Side)
-            .field("Car", &BadInputProbe::Car).field("Target", &BadInputProbe::Target);
+        t.field("Count", &BadInputProbe::Count)
+            .field("Big", &BadInputProbe::Big)
+            .field("Unsigned", &BadInputProbe::Unsigned)
+            .field("Side", &BadInputProbe::Side)
+            .field("Car", &BadInputProbe::Car)
+            .field("Target", &BadInputProbe::Target);
     }
 };
 void registerBadInputProbe(TypeRegistry& r) { r.add<BadInputProbe>("BadInputProbe"); }
@@ -48,7 +51,8 @@ std::string meshFilter(const std::string& mesh) {
 // A glTF file of one triangle whose first x is `x` (bytes of a float, little-endian).
 std::string triangleGltf(const char* xBase64) {
     return std::string(R"({"asset": {"version": "2.0"},
-      "buffers": [{"byteLength": 36, "uri": "data:application/octet-stream;base64,)") + xBase64 +
+      "buffers": [{"byteLength": 36, "uri": "data:application/octet-stream;base64,)") +
+           xBase64 +
            R"(AAAAAAAAAAAAAIA/AAAAAAAAAAAAAAAAAAAAAAAAgD8="}],
       "bufferViews": [{"buffer": 0, "byteLength": 36}],
       "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"}],
@@ -76,8 +80,8 @@ TEST(BadSceneInput, RefusedWithFilePlaceAndReasonAndTheSceneKept) {
     };
     const std::vector<Case> cases = {
         // Found by fuzz/scripted_input (the JSON reader is shared): escaped as a JSON library exception.
-        {"number beyond double range", R"({"objects": [{"id": "a", "position": [0, 1e999, 0]}]})",
-         "line 1, column 46", "number 1e999 is out of range"},
+        {"number beyond double range", R"({"objects": [{"id": "a", "position": [0, 1e999, 0]}]})", "line 1, column 46",
+         "number 1e999 is out of range"},
         {"NaN is no JSON", R"({"objects": [{"id": "a", "position": [NaN, 0, 0]}]})", "line 1, column 39",
          "malformed JSON: parse error at line 1, column 39: syntax error while parsing value - invalid literal"},
         {"nesting deeper than any scene", std::string(100000, '['), "line 1, column 257",
@@ -125,8 +129,7 @@ TEST(BadSceneInput, RefusedWithFilePlaceAndReasonAndTheSceneKept) {
              "/meshes/nan.gltf: mesh 0 primitive 0 POSITION (accessor 0): element 0 is not finite"},
         {"missing template", probe(R"("Car": {"template": "templates/none.json"})"), "objects[0].components[0].Car",
          "cannot load template \"templates/none.json\": missing template file " + root + "/templates/none.json"},
-        {"malformed template", probe(R"("Car": {"template": "templates/broken.json"})"),
-         "objects[0].components[0].Car",
+        {"malformed template", probe(R"("Car": {"template": "templates/broken.json"})"), "objects[0].components[0].Car",
          "template \"templates/broken.json\" is malformed: " + root +
              "/templates/broken.json: at line 1, column 14: malformed JSON: parse error"},
         // A template is built once on trial when a scene names it: copying it later cannot fail mid-frame.

@@ -42,9 +42,15 @@ public:
     bool sawPeerAtCreation = false;
     void onCreated() override { sawPeerAtCreation = static_cast<bool>(Peer); }
     static void describe(TypeBuilder<Holder>& t) {
-        t.field("Count", &Holder::Count).field("Scale", &Holder::Scale).field("Label", &Holder::Label)
-            .field("Offset", &Holder::Offset).field("Tint", &Holder::Tint).field("TangentMode", &Holder::TangentMode)
-            .field("Target", &Holder::Target).field("Peer", &Holder::Peer).field("Items", &Holder::Items)
+        t.field("Count", &Holder::Count)
+            .field("Scale", &Holder::Scale)
+            .field("Label", &Holder::Label)
+            .field("Offset", &Holder::Offset)
+            .field("Tint", &Holder::Tint)
+            .field("TangentMode", &Holder::TangentMode)
+            .field("Target", &Holder::Target)
+            .field("Peer", &Holder::Peer)
+            .field("Items", &Holder::Items)
             .field("Opts", &Holder::Opts);
     }
 };

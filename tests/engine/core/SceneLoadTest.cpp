@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "tests/support/TestWorld.h"
-
-#include <chrono>
-#include <thread>
 
 using namespace kb;
 
@@ -24,7 +24,7 @@ TEST(SceneLoad, AsyncLoadReportsProgressAndReplacesAtEndOfFrame) {
     float lastProgress = 0.0f;
     while (!load->isDone() && frames < 5000) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the worker reads while frames go on
-        EXPECT_NE(w.findObject("A"), nullptr);  // the old scene stays until the load is done
+        EXPECT_NE(w.findObject("A"), nullptr);                      // the old scene stays until the load is done
         EXPECT_GE(load->progress(), lastProgress);
         lastProgress = load->progress();
         w.step();

@@ -21,7 +21,7 @@ using namespace kb;
 namespace {
 
 class Drive : public ::testing::Test {
-  protected:
+protected:
     GameObject& flatGround(float size = 3000.0f) {
         return test::addStaticBox(w.world(), "Ground", {0, -0.5f, 0}, {size, 1, size});
     }
@@ -85,14 +85,13 @@ TEST_F(Drive, HoldsStillOnATenDegreeSlopeWithoutCreepingOrShaking) {
         const char* name;
         float yaw;
     };
-    for (const Case& c :
-         {Case{"facing uphill", 0.0f}, Case{"facing downhill", 180.0f}, Case{"across", 90.0f}}) {
+    for (const Case& c : {Case{"facing uphill", 0.0f}, Case{"facing downhill", 180.0f}, Case{"across", 90.0f}}) {
         SCOPED_TRACE(c.name);
         test::TestWorld tw;
         const Quaternion slope = Quaternion::euler(-10, 0, 0);
         test::addStaticBox(tw.world(), "Slope", {0, -0.5f, 0}, {200, 1, 200}, slope);
-        GameObject& car = test::spawnTestCar(tw.world(), slope * Vector3(0, 0.58f, 0),
-                                             slope * Quaternion::euler(0, c.yaw, 0));
+        GameObject& car =
+            test::spawnTestCar(tw.world(), slope * Vector3(0, 0.58f, 0), slope * Quaternion::euler(0, c.yaw, 0));
         auto* d = car.getComponent<DriveController>();
         tw.advance(2.0);
         const Vector3 settled = car.transform().position();
@@ -376,8 +375,8 @@ TEST_F(Drive, CrossesAKerbAtAnAngleWithoutRollingOver) {
         float speedKmh, angle;
         bool ridge;  // a square kerb 15 cm high, or a 25 cm box turned into a ridge with 45 degree faces
     };
-    for (const Case& c : {Case{40, 30, false}, Case{70, 20, false}, Case{90, 60, false}, Case{50, 60, true},
-                          Case{90, 30, true}}) {
+    for (const Case& c :
+         {Case{40, 30, false}, Case{70, 20, false}, Case{90, 60, false}, Case{50, 60, true}, Case{90, 30, true}}) {
         SCOPED_TRACE(std::to_string(c.speedKmh) + " km/h at " + std::to_string(c.angle) + " degrees" +
                      (c.ridge ? ", ridge" : ""));
         test::TestWorld tw;

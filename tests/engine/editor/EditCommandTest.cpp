@@ -64,12 +64,11 @@ TEST(EditCommand, ScriptedDragSaveAndExportInAWindow) {
         GTEST_SKIP() << "no display and no xvfb-run";
     // The windowed program loads the system's GL and D-Bus libraries, which keep allocations to the end; leak
     // checks of our own code run in-process elsewhere.
-    const std::string run = std::string("ASAN_OPTIONS=detect_leaks=0 ") +
-                            (display ? "" : "xvfb-run -a -s '-screen 0 1280x720x24' ") + "'" +
-                            KB_KERBSTONE_EXE + "' edit '" + (dir / "track.json").string() +
-                            "' --select n1 --input '" + (dir / "script.json").string() + "' --export-dir '" +
-                            (dir / "out").string() + "' --screenshot '" + (dir / "shot.png").string() +
-                            "' --frames 24 > '" + (dir / "log.txt").string() + "' 2>&1";
+    const std::string run =
+        std::string("ASAN_OPTIONS=detect_leaks=0 ") + (display ? "" : "xvfb-run -a -s '-screen 0 1280x720x24' ") + "'" +
+        KB_KERBSTONE_EXE + "' edit '" + (dir / "track.json").string() + "' --select n1 --input '" +
+        (dir / "script.json").string() + "' --export-dir '" + (dir / "out").string() + "' --screenshot '" +
+        (dir / "shot.png").string() + "' --frames 24 > '" + (dir / "log.txt").string() + "' 2>&1";
     ASSERT_EQ(exitCode(std::system(run.c_str())), 0) << read(dir / "log.txt");
     const std::string log = read(dir / "log.txt");
     EXPECT_NE(log.find("Saved "), std::string::npos) << log;
@@ -96,18 +95,16 @@ TEST(EditCommand, BadSceneIsNamedWithItsPlaceAndNeedsNoWindow) {
     kb::test::TempDir dir;
     dir.write("bad.json", R"({"objects": [{"id": "a", "components": [{"type": "NoSuchType"}]}]})");
     const std::string before = read(dir / "bad.json");
-    const std::string run = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" +
-                            std::string(KB_KERBSTONE_EXE) + "' edit '" + (dir / "bad.json").string() +
-                            "' > '" + (dir / "log.txt").string() + "' 2>&1";
+    const std::string run = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '" + std::string(KB_KERBSTONE_EXE) +
+                            "' edit '" + (dir / "bad.json").string() + "' > '" + (dir / "log.txt").string() + "' 2>&1";
     EXPECT_EQ(exitCode(std::system(run.c_str())), 1);
     const std::string log = read(dir / "log.txt");
     EXPECT_NE(log.find("bad.json: at objects[0].components[0].type: unknown component type \"NoSuchType\""),
               std::string::npos)
         << log;
     EXPECT_EQ(read(dir / "bad.json"), before);
-    const std::string missing = "'" + std::string(KB_KERBSTONE_EXE) + "' edit '" +
-                                (dir / "none.json").string() + "' > '" + (dir / "log.txt").string() +
-                                "' 2>&1";
+    const std::string missing = "'" + std::string(KB_KERBSTONE_EXE) + "' edit '" + (dir / "none.json").string() +
+                                "' > '" + (dir / "log.txt").string() + "' 2>&1";
     EXPECT_EQ(exitCode(std::system(missing.c_str())), 1);
     EXPECT_NE(read(dir / "log.txt").find("none.json: no such scene file"), std::string::npos);
 }

@@ -54,7 +54,7 @@ constexpr const char* kScene = R"({"name": "Editor test", "objects": [
 
 // A scene file in a temporary folder (with a mesh next to it), opened for editing.
 class EditorTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         fs::create_directories(dir.path() / "scenes" / "local");
         kb::saveMesh(*kb::primitives::box(Vector3(1, 1, 1)), dir.path() / "scenes" / "local" / "box.obj");
@@ -67,9 +67,9 @@ class EditorTest : public ::testing::Test {
         editor.reset();
         world = kb::editor::openEditingWorld();
         world->loadSceneFile(file);
-        editor = std::make_unique<Editor>(
-            *world, std::make_unique<kb::editor::SplineAccessFor<SplineFormer, SplineNode>>(), file,
-            dir.path() / "project");
+        editor =
+            std::make_unique<Editor>(*world, std::make_unique<kb::editor::SplineAccessFor<SplineFormer, SplineNode>>(),
+                                     file, dir.path() / "project");
         world->step();
         world->step();
     }
@@ -144,8 +144,7 @@ TEST_F(EditorTest, PickingFindsTheNodeUnderThePointer) {
 
 TEST_F(EditorTest, PickingTakesTheNearestOfOverlappingSpheres) {
     const kb::Transform& view = camera().transform();
-    const Vector3 near = view.position() + view.forward() * 12.0f,
-                  far = view.position() + view.forward() * 25.0f;
+    const Vector3 near = view.position() + view.forward() * 12.0f, far = view.position() + view.forward() * 25.0f;
     const Vector2 centre = screenOf(near);
     std::vector<kb::editor::NodeGuide> guides = {{&node(0), far, 0.5f}, {&node(1), near, 0.5f}};
     EXPECT_EQ(kb::editor::pickNode(camera(), guides, centre), std::optional<size_t>(1));
@@ -269,8 +268,8 @@ TEST_F(EditorTest, ViewOrbitsPansAndZooms) {
     editor->scroll(2);
     world->step();
     EXPECT_NEAR(editor->view().distance, distance * 0.85f * 0.85f, 1e-3f);
-    EXPECT_NEAR(Vector3::distance(camera().transform().position(), editor->view().pivot),
-                editor->view().distance, 1e-3f);
+    EXPECT_NEAR(Vector3::distance(camera().transform().position(), editor->view().pivot), editor->view().distance,
+                1e-3f);
 }
 
 TEST_F(EditorTest, AddsAfterTheSelectedNodeAndRemovesDownToTheMinimum) {
@@ -288,8 +287,7 @@ TEST_F(EditorTest, AddsAfterTheSelectedNodeAndRemovesDownToTheMinimum) {
     EXPECT_EQ(&node(3), &b);
     EXPECT_EQ(editor->selected(), &added);
     // Halfway along the segment, so nearer to both ends than they are to each other.
-    const Vector3 p = added.transform().position(), pa = a.transform().position(),
-                  pb = b.transform().position();
+    const Vector3 p = added.transform().position(), pa = a.transform().position(), pb = b.transform().position();
     const float span = Vector3::distance(pa, pb);
     EXPECT_LT(Vector3::distance(p, pa), span * 0.7f);
     EXPECT_LT(Vector3::distance(p, pb), span * 0.7f);
@@ -298,8 +296,7 @@ TEST_F(EditorTest, AddsAfterTheSelectedNodeAndRemovesDownToTheMinimum) {
     ASSERT_NE(editor->addNode(), nullptr);
     EXPECT_EQ(road().Nodes.size(), 6u);
     const Vector3 step = node(4).transform().position() - node(3).transform().position();
-    EXPECT_LT(Vector3::distance(node(5).transform().position(), node(4).transform().position() + step),
-              1e-3f);
+    EXPECT_LT(Vector3::distance(node(5).transform().position(), node(4).transform().position() + step), 1e-3f);
 
     // Delete removes the selected node; the spline keeps the two nodes it needs.
     editor->select(&added);
@@ -354,8 +351,7 @@ TEST_F(EditorTest, InspectorEditsNumbersAndBooleansThroughTheRegisteredFields) {
 }
 
 TEST_F(EditorTest, SaveRoundTripsTheScene) {
-    drag(screenOf(node(1).transform().position()),
-         screenOf(node(1).transform().position()) + Vector2(40, 20));
+    drag(screenOf(node(1).transform().position()), screenOf(node(1).transform().position()) + Vector2(40, 20));
     editor->select(&node(2));
     ASSERT_NE(editor->addNode(), nullptr);
     ASSERT_TRUE(editor->editField(node(3), "LeftPCoefficient", {}, 0.75));
@@ -372,8 +368,8 @@ TEST_F(EditorTest, SaveRoundTripsTheScene) {
     world->step();
     EXPECT_FALSE(editor->modified()) << editor->status();
     const kb::Value written = kb::parseJsonFile(file);  // reads as a scene file
-    const kb::Value expected = kb::editor::writeScene(
-        *world, &written, [&](const kb::GameObject& g) { return &g == &editor->object(); });
+    const kb::Value expected =
+        kb::editor::writeScene(*world, &written, [&](const kb::GameObject& g) { return &g == &editor->object(); });
     EXPECT_EQ(written.find("name")->asString(), "Editor test");
     EXPECT_EQ(filesUnder(dir.path() / "scenes"),
               (std::vector<std::string>{"scenes/local/box.obj", "scenes/track.json"}))
@@ -382,8 +378,7 @@ TEST_F(EditorTest, SaveRoundTripsTheScene) {
     EXPECT_EQ(text.find("Editor Camera"), std::string::npos);
     EXPECT_NE(text.find(R"({"asset":"local/box.obj"})"), std::string::npos)
         << "an asset read next to the scene keeps its path";
-    EXPECT_NE(text.find(R"("LeftPCoefficient":0.3)"), std::string::npos)
-        << "floats are written in their shortest form";
+    EXPECT_NE(text.find(R"("LeftPCoefficient":0.3)"), std::string::npos) << "floats are written in their shortest form";
 
     open();  // the saved file, as a designer opens it again
     ASSERT_EQ(road().Nodes.size(), 5u);
@@ -398,8 +393,8 @@ TEST_F(EditorTest, SaveRoundTripsTheScene) {
     EXPECT_NE(prop->getComponent<kb::MeshFilter>()->sharedMesh(), nullptr);
     EXPECT_NEAR(prop->transform().eulerAngles().y, 45.0f, 1e-3f);
     // Every field and transform reads back as it was written.
-    const kb::Value reloaded = kb::editor::writeScene(
-        *world, &written, [&](const kb::GameObject& g) { return &g == &editor->object(); });
+    const kb::Value reloaded =
+        kb::editor::writeScene(*world, &written, [&](const kb::GameObject& g) { return &g == &editor->object(); });
     EXPECT_EQ(kb::editor::sceneText(reloaded), kb::editor::sceneText(expected));
 }
 
@@ -455,8 +450,7 @@ TEST_F(EditorTest, ExportWritesEachGroupAsGlbAndObjInsideTheExportFolder) {
     EXPECT_EQ(r.files[0].filename(), ".._.._escape Lg#0 result 1.glb");
     EXPECT_EQ(r.files[1].filename(), ".._.._escape Lg#0 result 1.obj");
     std::vector<std::string> all = filesUnder(dir.path());
-    all.erase(std::remove_if(all.begin(), all.end(),
-                             [](const std::string& f) { return f.rfind("scenes/", 0) == 0; }),
+    all.erase(std::remove_if(all.begin(), all.end(), [](const std::string& f) { return f.rfind("scenes/", 0) == 0; }),
               all.end());
     for (const std::string& f : all) EXPECT_EQ(f.rfind("project/Generated/Splines/", 0), 0u) << f;
     EXPECT_EQ(all.size(), 4u);
@@ -493,13 +487,12 @@ TEST(EditorSave, ShippedScenesRoundTrip) {
         {
             auto world = kb::editor::openEditingWorld();
             ASSERT_NO_THROW(world->loadSceneFile(file));
-            Editor editor(*world, std::make_unique<kb::editor::SplineAccessFor<SplineFormer, SplineNode>>(),
-                          file, dir.path());
+            Editor editor(*world, std::make_unique<kb::editor::SplineAccessFor<SplineFormer, SplineNode>>(), file,
+                          dir.path());
             world->step();
             ASSERT_TRUE(editor.save()) << editor.status();
             const kb::GameObject* own = &editor.object();
-            first =
-                kb::editor::writeScene(*world, nullptr, [own](const kb::GameObject& g) { return &g == own; });
+            first = kb::editor::writeScene(*world, nullptr, [own](const kb::GameObject& g) { return &g == own; });
             EXPECT_EQ(first.find("objects")->size(), world->objectCount() - 1);
         }
         auto world = kb::editor::openEditingWorld();

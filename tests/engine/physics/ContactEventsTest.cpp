@@ -23,11 +23,10 @@ std::vector<Heard> heard;
 
 // Records every event it gets; can destroy an object when it hears of a contact.
 class Listener : public Component {
-  public:
+public:
     std::string destroyOnContact;  // "self", "other" or ""
     void onContact(const Contact& c) override {
-        heard.push_back(
-            {gameObject().name(), "contact", c.other->name(), c.otherTag, c.normal, c.relativeVelocity});
+        heard.push_back({gameObject().name(), "contact", c.other->name(), c.otherTag, c.normal, c.relativeVelocity});
         if (destroyOnContact == "self") world().destroyImmediate(gameObject());
         if (destroyOnContact == "other") world().destroyImmediate(*c.other);
     }
@@ -40,11 +39,10 @@ class Listener : public Component {
 };
 
 class Events : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { heard.clear(); }
 
-    GameObject& box(const std::string& name, Vector3 pos, Vector3 size, bool body,
-                    std::string tag = "Untagged") {
+    GameObject& box(const std::string& name, Vector3 pos, Vector3 size, bool body, std::string tag = "Untagged") {
         GameObject& g = w->createObject(name);
         g.setTag(tag);
         g.transform().setPosition(pos);
@@ -111,8 +109,7 @@ TEST_F(Events, ObjectsDestroyedDuringContactDeliveryHearNothingMore) {
         size_t groundEvents, crateEvents;
     };
     // The ground hears first (its collider was enabled first); whoever is destroyed hears nothing after that.
-    for (const Case& c :
-         {Case{"Ground", "self", 1, 0}, Case{"Ground", "other", 1, 0}, Case{"Crate", "other", 1, 1}}) {
+    for (const Case& c : {Case{"Ground", "self", 1, 0}, Case{"Ground", "other", 1, 0}, Case{"Crate", "other", 1, 1}}) {
         SCOPED_TRACE(std::string(c.destroyer) + " destroys " + c.mode);
         heard.clear();
         test::TestWorld tw;
@@ -126,8 +123,7 @@ TEST_F(Events, ObjectsDestroyedDuringContactDeliveryHearNothingMore) {
         };
         GameObject& ground = make("Ground", {0, 0, 0}, {20, 1, 20}, false);
         GameObject& crate = make("Crate", {0, 1.5f, 0}, {1, 1, 1}, true);
-        (std::string(c.destroyer) == "Ground" ? ground : crate).getComponent<Listener>()->destroyOnContact =
-            c.mode;
+        (std::string(c.destroyer) == "Ground" ? ground : crate).getComponent<Listener>()->destroyOnContact = c.mode;
         tw.advance(2.0);
         size_t g = 0, k = 0;
         for (const auto& h : heard) (h.self == "Ground" ? g : k)++;

@@ -17,7 +17,7 @@ using namespace kb;
 namespace {
 
 class MeshColliders : public ::testing::Test {
-  protected:
+protected:
     std::optional<float> down(float x = 0, float z = 5) {
         auto hit = PhysicsWorld::of(w.world()).raycast({x, 10, z}, {0, -1, 0}, 50.0f);
         if (!hit) return std::nullopt;
@@ -101,10 +101,9 @@ TEST_F(MeshColliders, CarryBodiesAndRefuseToRideOnADynamicBody) {
     part.addComponent<MeshCollider>().setSharedMesh(primitives::box());
     w.advance(2.0);
     EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.02f);  // resting on the road on its box
-    EXPECT_EQ(
-        capture.count("\"Part\": MeshCollider refused: a mesh collider is static and cannot move with the "
-                      "rigid body of \"Crate\""),
-        1);
+    EXPECT_EQ(capture.count("\"Part\": MeshCollider refused: a mesh collider is static and cannot move with the "
+                            "rigid body of \"Crate\""),
+              1);
 }
 
 TEST_F(MeshColliders, LoadFromASceneFileWithTheirFields) {
@@ -122,9 +121,8 @@ TEST_F(MeshColliders, LoadFromASceneFileWithTheirFields) {
     EXPECT_EQ(road.sharedMesh()->triangleCount(), 2);
     EXPECT_FLOAT_EQ(tw.component<RigidBody>("Box").mass(), 3.0f);
     EXPECT_TRUE(tw.component<RigidBody>("Box").rotationFrozen(1));
-    EXPECT_NEAR(
-        PhysicsWorld::of(tw.world()).raycast({0, 10, 5}, {0, -1, 0}, 50.0f, LayerMask::of({0}))->distance,
-        9.0f, 1e-3f);
+    EXPECT_NEAR(PhysicsWorld::of(tw.world()).raycast({0, 10, 5}, {0, -1, 0}, 50.0f, LayerMask::of({0}))->distance, 9.0f,
+                1e-3f);
     tw.advance(2.0);
     EXPECT_NEAR(tw.object("Box").transform().position().y, 1.0f, 0.02f);  // its box sits above its origin
 }

@@ -14,7 +14,7 @@ using namespace kb;
 namespace {
 
 class Raycast : public ::testing::Test {
-  protected:
+protected:
     GameObject& wall(const std::string& name, float z, int layer, bool trigger = false) {
         GameObject& g = test::addStaticBox(w.world(), name, {0, 0, z}, {4, 4, 1});
         g.setLayer(layer);
@@ -35,10 +35,8 @@ TEST_F(Raycast, OnlyTheAskedLayersBlockTheRay) {
         float distance;
     };
     const Case cases[] = {
-        {"every layer", LayerMask::all(), "Near", 4.5f},
-        {"the far wall's layer", LayerMask::of({9}), "Far", 9.5f},
-        {"both", LayerMask::of({8, 9}), "Near", 4.5f},
-        {"another layer", LayerMask::of({10}), nullptr, 0},
+        {"every layer", LayerMask::all(), "Near", 4.5f},  {"the far wall's layer", LayerMask::of({9}), "Far", 9.5f},
+        {"both", LayerMask::of({8, 9}), "Near", 4.5f},    {"another layer", LayerMask::of({10}), nullptr, 0},
         {"the empty set", LayerMask::none(), nullptr, 0},
     };
     for (const Case& c : cases) {
@@ -64,10 +62,9 @@ TEST_F(Raycast, TriggersAreSkippedUnlessAskedFor) {
     wall("Finish", 5, 0, true);
     wall("Wall", 10, 0);
     EXPECT_EQ(physics().raycast({0, 0, 0}, {0, 0, 1}, 50.0f)->gameObject->name(), "Wall");
-    EXPECT_EQ(physics()
-                  .raycast({0, 0, 0}, {0, 0, 1}, 50.0f, LayerMask::all(), QueryTriggers::Collide)
-                  ->gameObject->name(),
-              "Finish");
+    EXPECT_EQ(
+        physics().raycast({0, 0, 0}, {0, 0, 1}, 50.0f, LayerMask::all(), QueryTriggers::Collide)->gameObject->name(),
+        "Finish");
 }
 
 TEST_F(Raycast, FindsTheChildColliderOfACompoundBodyByItsLayer) {

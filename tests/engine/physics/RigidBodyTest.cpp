@@ -18,7 +18,7 @@ namespace {
 
 // A component with a set of layers, as a camera's line of sight has.
 class Sight : public Component {
-  public:
+public:
     LayerMask mask;
     static void describe(TypeBuilder<Sight>& t) { t.field("mask", &Sight::mask); }
 };
@@ -26,7 +26,7 @@ void registerSight(TypeRegistry& r) { r.add<Sight>("PhysicsTestSight"); }
 KB_REGISTER_TYPES(registerSight)
 
 class Bodies : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { w->setFixedFrameTime(0.02f); }  // one physics step per frame
     RigidBody& floating(const std::string& name, float mass = 2.0f, Vector3 pos = {}) {
         GameObject& g = w->createObject(name);
@@ -87,8 +87,7 @@ TEST_F(Bodies, AForceAwayFromTheCentreSpinsTheBody) {
     w.step();
     EXPECT_NEAR(rb.velocity().z, 1.0f, 1e-4f);
     EXPECT_LT(rb.angularVelocity().y, -0.1f);  // pushed forward on its right side, it turns left
-    EXPECT_GT(Vector3::dot(rb.pointVelocity(rb.worldCenterOfMass() + Vector3(1, 0, 0)), {0, 0, 1}),
-              rb.velocity().z);
+    EXPECT_GT(Vector3::dot(rb.pointVelocity(rb.worldCenterOfMass() + Vector3(1, 0, 0)), {0, 0, 1}), rb.velocity().z);
 }
 
 TEST_F(Bodies, NonFiniteInputIsIgnoredWithALogLine) {
@@ -103,8 +102,7 @@ TEST_F(Bodies, NonFiniteInputIsIgnoredWithALogLine) {
     EXPECT_NEAR(rb.velocity().x, 1.0f, 1e-5f);
     EXPECT_TRUE(rb.angularVelocity().isFinite());
     EXPECT_FLOAT_EQ(rb.mass(), 2.0f);
-    EXPECT_TRUE(
-        capture.contains("\"Crate\": RigidBody ignored a non-finite force (nan, 0.000000, 0.000000)"));
+    EXPECT_TRUE(capture.contains("\"Crate\": RigidBody ignored a non-finite force (nan, 0.000000, 0.000000)"));
     EXPECT_EQ(capture.count("\"Crate\": RigidBody ignored a non-finite force (nan, 0.000000, 0.000000)"), 1);
     EXPECT_EQ(capture.lines().size(), 4u);
 }

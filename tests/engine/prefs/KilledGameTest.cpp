@@ -135,8 +135,7 @@ bool waitForWriteUnderWay(const fs::path& trace, int writes, std::chrono::millis
         if (fd < 0) fd = ::open(trace.c_str(), O_RDONLY);
         if (fd >= 0) {
             char buffer[4096];
-            for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-                bytes.append(buffer, static_cast<size_t>(n));
+            for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(n));
             if (!bytes.empty() && bytes.back() == '\n') {
                 const Trace t = parseTrace(bytes);
                 if (t.inFlight && t.writeLines >= writes) {
@@ -179,10 +178,10 @@ TEST(KilledGame, EveryFinishedProgressWriteSurvivesAKill) {
         const bool midWrite = round % 2 == 1;
         int scene = std::uniform_int_distribution<int>(midWrite ? 8 : 0, 20)(random);
         if (scene == 8) scene = 0;
-        const pid_t child = startKerbstone(
-            {"--headless", "--soak", "100000000", "--scene", std::to_string(scene), "--data-dir",
-             data.string(), "--trace-writes", trace.string(), "--seed", std::to_string(round)},
-            output);
+        const pid_t child =
+            startKerbstone({"--headless", "--soak", "100000000", "--scene", std::to_string(scene), "--data-dir",
+                            data.string(), "--trace-writes", trace.string(), "--seed", std::to_string(round)},
+                           output);
         ASSERT_GT(child, 0);
         // Half the kills land at a random moment (start-up, loads, driving), half in the middle of a write.
         if (!midWrite)
@@ -226,8 +225,7 @@ TEST(KilledGame, EveryFinishedProgressWriteSurvivesAKill) {
         // Nothing the game did not write (a key of the write under way at the kill may be new).
         for (const std::string& key : raw.keys)
             if (!expected.count(key)) {
-                EXPECT_TRUE(t.inFlight && t.inFlight->first == key)
-                    << "round " << round << ": unexpected key " << key;
+                EXPECT_TRUE(t.inFlight && t.inFlight->first == key) << "round " << round << ": unexpected key " << key;
                 if (t.inFlight && t.inFlight->first == key)
                     expected[key] = stored(*reopened, key, t.inFlight->second.text);
             }
@@ -237,11 +235,9 @@ TEST(KilledGame, EveryFinishedProgressWriteSurvivesAKill) {
     // random moment depends on the machine's speed and load, so only their existence is asked for.
     EXPECT_GT(finishedWrites, 0);
     EXPECT_GT(killsDuringAWrite, 0);
-    EXPECT_TRUE(expected.count("Total_Coin") && expected.count("Level"))
-        << "the soak wrote no coins or level marker";
-    std::cout << "killed runs " << runs << ", kills during a write " << killsDuringAWrite
-              << ", finished writes " << finishedWrites << ", keys " << expected.size() << ", losses "
-              << losses << "\n";
+    EXPECT_TRUE(expected.count("Total_Coin") && expected.count("Level")) << "the soak wrote no coins or level marker";
+    std::cout << "killed runs " << runs << ", kills during a write " << killsDuringAWrite << ", finished writes "
+              << finishedWrites << ", keys " << expected.size() << ", losses " << losses << "\n";
 }
 
 // A store that is not a valid one (cut short, zeroed, another program's database) is kept aside byte for byte
@@ -263,9 +259,8 @@ TEST(KilledGame, TheGameStartsOnAFreshStoreInPlaceOfADamagedOne) {
              fs::remove(f);
              sqlite3* db = nullptr;
              sqlite3_open(f.c_str(), &db);
-             sqlite3_exec(
-                 db, "CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1);",
-                 nullptr, nullptr, nullptr);
+             sqlite3_exec(db, "CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1);",
+                          nullptr, nullptr, nullptr);
              sqlite3_close(db);
          }},
     };
@@ -290,15 +285,14 @@ TEST(KilledGame, TheGameStartsOnAFreshStoreInPlaceOfADamagedOne) {
             waitpid(child, &status, 0);
             const std::string log = readBytes(output);
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
-            const bool warned = log.find("preference store " + store.string() + " is not a valid store (") !=
-                                std::string::npos;
+            const bool warned =
+                log.find("preference store " + store.string() + " is not a valid store (") != std::string::npos;
             EXPECT_EQ(warned, start == 0) << log;  // the second start finds its own store
         }
         std::vector<fs::path> aside;
         for (const auto& e : fs::directory_iterator(data)) {
             const std::string name = e.path().filename().string();
-            if (name.starts_with("progress.sqlite.corrupt-") && !name.ends_with("-wal") &&
-                !name.ends_with("-shm"))
+            if (name.starts_with("progress.sqlite.corrupt-") && !name.ends_with("-wal") && !name.ends_with("-shm"))
                 aside.push_back(e.path());
         }
         ASSERT_EQ(aside.size(), 1u);

@@ -50,8 +50,7 @@ std::vector<fs::path> movedAside(const fs::path& dir) {
     std::vector<fs::path> out;
     for (const auto& entry : fs::directory_iterator(dir)) {
         const std::string name = entry.path().filename().string();
-        if (name.starts_with("progress.sqlite.corrupt-") && !name.ends_with("-wal") &&
-            !name.ends_with("-shm"))
+        if (name.starts_with("progress.sqlite.corrupt-") && !name.ends_with("-wal") && !name.ends_with("-shm"))
             out.push_back(entry.path());
     }
     return out;
@@ -72,7 +71,7 @@ struct StoreFactory {
 };
 
 class PreferenceStoreContract : public ::testing::TestWithParam<StoreFactory> {
-  protected:
+protected:
     void SetUp() override { store = GetParam().make(dir.path()); }
     TempDir dir;
     std::unique_ptr<kb::PreferenceStore> store;
@@ -120,8 +119,7 @@ TEST_P(PreferenceStoreContract, ValuesRoundTripExactly) {
     for (std::size_t i = 0; i < texts.size(); ++i) store->setString("text" + std::to_string(i), texts[i]);
     store->setInt("'; key with \"quotes\" %s ?1", 42);
 
-    for (std::size_t i = 0; i < ints.size(); ++i)
-        EXPECT_EQ(store->getInt("int" + std::to_string(i)), ints[i]);
+    for (std::size_t i = 0; i < ints.size(); ++i) EXPECT_EQ(store->getInt("int" + std::to_string(i)), ints[i]);
     for (std::size_t i = 0; i < texts.size(); ++i)
         EXPECT_EQ(store->getString("text" + std::to_string(i)), texts[i]) << "text" << i;
     EXPECT_EQ(store->getInt("'; key with \"quotes\" %s ?1"), 42);
@@ -129,12 +127,12 @@ TEST_P(PreferenceStoreContract, ValuesRoundTripExactly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stores, PreferenceStoreContract,
-    ::testing::Values(
-        StoreFactory{"Memory", [](const fs::path&) { return std::make_unique<kb::MemoryPreferenceStore>(); }},
-        StoreFactory{"Sqlite",
-                     [](const fs::path& dir) -> std::unique_ptr<kb::PreferenceStore> {
-                         return SqlitePreferenceStore::open(dir / "progress.sqlite");
-                     }}),
+    ::testing::Values(StoreFactory{"Memory",
+                                   [](const fs::path&) { return std::make_unique<kb::MemoryPreferenceStore>(); }},
+                      StoreFactory{"Sqlite",
+                                   [](const fs::path& dir) -> std::unique_ptr<kb::PreferenceStore> {
+                                       return SqlitePreferenceStore::open(dir / "progress.sqlite");
+                                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The SQLite store -------------------------------------------------------------------------------------
@@ -142,13 +140,12 @@ INSTANTIATE_TEST_SUITE_P(
 // A healthy store a few pages long, closed.
 void fillStore(const fs::path& file) {
     auto store = SqlitePreferenceStore::open(file);
-    for (int i = 0; i < 40; ++i)
-        store->setString("key" + std::to_string(i), std::string(1000, char('a' + i % 26)));
+    for (int i = 0; i < 40; ++i) store->setString("key" + std::to_string(i), std::string(1000, char('a' + i % 26)));
     store->setInt("Total_Coin", 900);
 }
 
 class SqliteStore : public ::testing::Test {
-  protected:
+protected:
     fs::path file() const { return dir.path() / "data" / "progress.sqlite"; }
     TempDir dir;
 };
@@ -217,8 +214,7 @@ TEST_F(SqliteStore, AKilledWriterLosesNoCompletedWrite) {
                     else
                         store->setInt(key, i);
                     const std::string line = std::to_string(i) + "\n";
-                    if (write(fds[1], line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-                        _exit(3);
+                    if (write(fds[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) _exit(3);
                 }
             } catch (...) {
                 _exit(2);
@@ -233,12 +229,10 @@ TEST_F(SqliteStore, AKilledWriterLosesNoCompletedWrite) {
 
         std::string reports;
         char buffer[4096];
-        for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
-            reports.append(buffer, static_cast<size_t>(n));
+        for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) reports.append(buffer, static_cast<size_t>(n));
         close(fds[0]);
         // Only whole lines were reported after a returned write; a torn last line counts as unreported.
-        for (std::size_t start = 0, end; (end = reports.find('\n', start)) != std::string::npos;
-             start = end + 1)
+        for (std::size_t start = 0, end; (end = reports.find('\n', start)) != std::string::npos; start = end + 1)
             confirmed.emplace_back("r" + std::to_string(round) + "k" + reports.substr(start, end - start),
                                    std::stoi(reports.substr(start, end - start)));
 
@@ -247,8 +241,7 @@ TEST_F(SqliteStore, AKilledWriterLosesNoCompletedWrite) {
         EXPECT_TRUE(capture.lines().empty()) << "round " << round << ": " << capture.texts().front();
         for (const auto& [key, i] : confirmed) {
             if (i % 3 == 0)
-                ASSERT_EQ(store->getString(key), "v" + std::to_string(i))
-                    << "round " << round << " key " << key;
+                ASSERT_EQ(store->getString(key), "v" + std::to_string(i)) << "round " << round << " key " << key;
             else
                 ASSERT_EQ(store->getInt(key), i) << "round " << round << " key " << key;
         }
@@ -263,7 +256,7 @@ struct Damage {
 };
 
 class SqliteStoreRecovery : public ::testing::TestWithParam<Damage> {
-  protected:
+protected:
     fs::path file() const { return dir.path() / "progress.sqlite"; }
     TempDir dir;
 };
@@ -285,8 +278,7 @@ TEST_P(SqliteStoreRecovery, MovesTheBadFileAsideAndStartsFresh) {
     EXPECT_EQ(capture.errorCount(), 0);
     const std::vector<fs::path> aside = movedAside(dir.path());
     ASSERT_EQ(aside.size(), 1u);
-    EXPECT_NE(lines[0].text.find(file().string() + " is not a valid store ("), std::string::npos)
-        << lines[0].text;
+    EXPECT_NE(lines[0].text.find(file().string() + " is not a valid store ("), std::string::npos) << lines[0].text;
     EXPECT_NE(lines[0].text.find(aside[0].string()), std::string::npos) << lines[0].text;
     EXPECT_EQ(readBytes(aside[0]), badBytes);
 
@@ -349,13 +341,10 @@ INSTANTIATE_TEST_SUITE_P(
                    writeBytes(f, bytes);
                }},
         Damage{"TextFile", [](const fs::path& f) { writeBytes(f, "Total_Coin=100000\n"); }},
-        Damage{
-            "ForeignDatabase",
-            [](const fs::path& f) {
-                execRaw(
-                    f,
-                    "CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1);");
-            }},
+        Damage{"ForeignDatabase",
+               [](const fs::path& f) {
+                   execRaw(f, "CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('a', 1);");
+               }},
         Damage{"ForeignTableOfTheSameName",
                [](const fs::path& f) {
                    execRaw(f,
@@ -432,8 +421,8 @@ TEST_F(SqliteStore, AFolderThatCannotBeCreatedIsAClearError) {
 TEST_F(SqliteStore, AFolderThatCannotBeWrittenIsAClearError) {
     fs::create_directories(file().parent_path());
     fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(file().parent_path(), fs::perms::owner_read | fs::perms::owner_exec |
-                                              fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(file().parent_path(),
+                    fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

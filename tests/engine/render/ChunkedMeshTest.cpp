@@ -49,14 +49,14 @@ constexpr const char* kScene = R"({"objects": [
 TEST(ChunkedMesh, EveryPartInViewIsDrawn) {
     KB_WINDOW_TEST_NEEDS_A_DISPLAY();
     struct Case {
-        Vector3 cameraEuler;       // where the camera looks
-        Vector3 groundPosition;    // and the ground's transform
+        Vector3 cameraEuler;     // where the camera looks
+        Vector3 groundPosition;  // and the ground's transform
         float groundYaw;
     };
     const Case cases[] = {
-        {{8, 0, 0}, {0, 0, 0}, 0},     // along the grid
-        {{8, 63, 0}, {0, 0, 0}, 0},    // across it, towards one side
-        {{25, -140, 0}, {0, 0, 0}, 0}, // back over the near edge
+        {{8, 0, 0}, {0, 0, 0}, 0},      // along the grid
+        {{8, 63, 0}, {0, 0, 0}, 0},     // across it, towards one side
+        {{25, -140, 0}, {0, 0, 0}, 0},  // back over the near edge
         {{8, 20, 0}, {30, -1, 80}, 37},
     };
     for (const Case& c : cases) {
@@ -91,7 +91,8 @@ TEST(ChunkedMesh, EveryPartInViewIsDrawn) {
                 }
                 if (margin < 1.5f) continue;
                 const int x = static_cast<int>(s.x), y = img->height - 1 - static_cast<int>(s.y);
-                const std::uint8_t* p = &img->rgba[(static_cast<size_t>(y) * static_cast<size_t>(img->width) + static_cast<size_t>(x)) * 4];
+                const std::uint8_t* p =
+                    &img->rgba[(static_cast<size_t>(y) * static_cast<size_t>(img->width) + static_cast<size_t>(x)) * 4];
                 ++checked;
                 if (!(p[1] > 200 && p[0] < 40 && p[2] < 40)) ++missing;
             }

@@ -38,8 +38,7 @@ TriangleList grid(int n, float size) {
 // A closed box with corners lo and hi: 12 triangles over 8 shared corners.
 TriangleList box(const Vector3& lo, const Vector3& hi) {
     TriangleList t;
-    for (int k = 0; k < 8; ++k)
-        t.positions.push_back({k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z});
+    for (int k = 0; k < 8; ++k) t.positions.push_back({k & 1 ? hi.x : lo.x, k & 2 ? hi.y : lo.y, k & 4 ? hi.z : lo.z});
     t.indices = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
                  2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
     return t;

@@ -96,7 +96,8 @@ Rgb pixelAt(const render::Image& img, const Vector3& screen) {
     // Screen points run up from the bottom; image rows run down from the top.
     const int x = static_cast<int>(screen.x), y = img.height - 1 - static_cast<int>(screen.y);
     if (x < 0 || y < 0 || x >= img.width || y >= img.height) return {-1, -1, -1};
-    const std::uint8_t* p = &img.rgba[(static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)) * 4];
+    const std::uint8_t* p =
+        &img.rgba[(static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)) * 4];
     return {p[0], p[1], p[2]};
 }
 
@@ -139,7 +140,9 @@ TEST(GlScreenshot, DrawsWhereTheCameraProjectsAndBendsByTheShaderParameters) {
     int white = 0;
     for (int y = 20; y < 60; ++y)
         for (int x = 10; x < 300; ++x)
-            if (near(pixelAt(*flat, {static_cast<float>(x), static_cast<float>(flat->height - 1 - y), 0}), 255, 255, 255)) ++white;
+            if (near(pixelAt(*flat, {static_cast<float>(x), static_cast<float>(flat->height - 1 - y), 0}), 255, 255,
+                     255))
+                ++white;
     EXPECT_GT(white, 50);
     // Guides are drawn over the scene in their colour.
     EXPECT_TRUE(near(pixelAt(*flat, cam.worldToScreenPoint({0, -1, 7.5f})), 255, 0, 255));

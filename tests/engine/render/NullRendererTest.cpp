@@ -186,7 +186,7 @@ TEST(Materials, RendererCopyIsItsOwn) {
     rb.setSharedMaterial(shared);
     MaterialPtr own = ra.material();
     EXPECT_NE(own, shared);
-    EXPECT_EQ(ra.material(), own);  // made once
+    EXPECT_EQ(ra.material(), own);        // made once
     EXPECT_EQ(ra.sharedMaterial(), own);  // and drawn with from now on
     own->color = Color::red();
     EXPECT_EQ(shared->color, Color::green());

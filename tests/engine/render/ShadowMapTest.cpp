@@ -66,7 +66,8 @@ int brightness(const render::Image& img, const Camera& cam, const Vector3& world
     const Vector3 s = cam.worldToScreenPoint(world);
     const int x = static_cast<int>(s.x), y = img.height - 1 - static_cast<int>(s.y);
     if (x < 0 || y < 0 || x >= img.width || y >= img.height) return -1;
-    const std::uint8_t* p = &img.rgba[(static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)) * 4];
+    const std::uint8_t* p =
+        &img.rgba[(static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)) * 4];
     return p[0] + p[1] + p[2];
 }
 

@@ -100,8 +100,10 @@ TEST_F(Paint, TextSitsInItsRectAsAlignedAndScalesWithTheWindow) {
         int column;  // 0 left, 1 centre, 2 right
         int row;     // 0 upper, 1 middle, 2 lower
     };
-    const Case cases[] = {{TextAlignment::UpperLeft, 0, 0}, {TextAlignment::MiddleCenter, 1, 1},
-                          {TextAlignment::LowerRight, 2, 2}, {TextAlignment::MiddleLeft, 0, 1}};
+    const Case cases[] = {{TextAlignment::UpperLeft, 0, 0},
+                          {TextAlignment::MiddleCenter, 1, 1},
+                          {TextAlignment::LowerRight, 2, 2},
+                          {TextAlignment::MiddleLeft, 0, 1}};
     float widthAt1280 = 0;
     for (const Vector2 screen : {Vector2{1280, 720}, Vector2{1920, 1080}}) {
         resize(screen);

@@ -2,7 +2,6 @@
 // For tests that open a real window: they run under the display there is, or re-run themselves under xvfb-run
 // (Mesa's software renderer), and are skipped when neither is possible.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -57,9 +56,9 @@ inline bool rerunUnderXvfb(std::string& output, int& status) {
     // while stopping the driver's threads at exit ("Tracer caught signal 11"), failing a test that passed.
     std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
     for (size_t q = asan.find('\''); q != std::string::npos; q = asan.find('\'', q + 4)) asan.replace(q, 1, "'\\''");
-    const std::string cmd = "KB_TEST_UNDER_XVFB=1 ASAN_OPTIONS='" + asan +
-                            ":detect_leaks=0' xvfb-run -a -s '-screen 0 1280x720x24' '" + selfPath() +
-                            "' --gtest_filter=" + info->test_suite_name() + "." + info->name() + " > '" + log + "' 2>&1";
+    const std::string cmd =
+        "KB_TEST_UNDER_XVFB=1 ASAN_OPTIONS='" + asan + ":detect_leaks=0' xvfb-run -a -s '-screen 0 1280x720x24' '" +
+        selfPath() + "' --gtest_filter=" + info->test_suite_name() + "." + info->name() + " > '" + log + "' 2>&1";
     status = std::system(cmd.c_str());
     std::ifstream in(log);
     std::stringstream ss;
@@ -71,15 +70,15 @@ inline bool rerunUnderXvfb(std::string& output, int& status) {
 }  // namespace kb::test
 
 // The test body goes on with a display: the one there is, or (re-running this test) a virtual one.
-#define KB_WINDOW_TEST_NEEDS_A_DISPLAY()                                                                 \
-    do {                                                                                                 \
-        std::string why_;                                                                                \
-        if (!::kb::test::ignoringDriverLeaks([&] { return ::kb::engine::canOpenWindow(&why_); })) {      \
-            std::string output_;                                                                         \
-            int status_ = 0;                                                                             \
-            if (!::kb::test::rerunUnderXvfb(output_, status_)) GTEST_SKIP() << "no display: " << why_;   \
-            EXPECT_EQ(status_, 0) << output_;                                                            \
-            EXPECT_EQ(output_.find("[  SKIPPED ]"), std::string::npos) << output_;                       \
-            return;                                                                                      \
-        }                                                                                                \
+#define KB_WINDOW_TEST_NEEDS_A_DISPLAY()                                                               \
+    do {                                                                                               \
+        std::string why_;                                                                              \
+        if (!::kb::test::ignoringDriverLeaks([&] { return ::kb::engine::canOpenWindow(&why_); })) {    \
+            std::string output_;                                                                       \
+            int status_ = 0;                                                                           \
+            if (!::kb::test::rerunUnderXvfb(output_, status_)) GTEST_SKIP() << "no display: " << why_; \
+            EXPECT_EQ(status_, 0) << output_;                                                          \
+            EXPECT_EQ(output_.find("[  SKIPPED ]"), std::string::npos) << output_;                     \
+            return;                                                                                    \
+        }                                                                                              \
     } while (0)

@@ -53,7 +53,8 @@ struct Rgb {
 Rgb at(const render::Image& img, float x, float y) {
     const int px = static_cast<int>(x), py = static_cast<int>(y);
     if (px < 0 || py < 0 || px >= img.width || py >= img.height) return {};
-    const std::uint8_t* p = &img.rgba[(static_cast<size_t>(py) * static_cast<size_t>(img.width) + static_cast<size_t>(px)) * 4];
+    const std::uint8_t* p =
+        &img.rgba[(static_cast<size_t>(py) * static_cast<size_t>(img.width) + static_cast<size_t>(px)) * 4];
     return {p[0], p[1], p[2]};
 }
 

@@ -245,7 +245,7 @@ TEST(ControllerInput, SticksAndTriggersBecomeAxes) {
         {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0, "Throttle", 0.0f},
         {SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, "Reverse", 1.0f},
         {SDL_CONTROLLER_AXIS_LEFTX, -32768, "Horizontal", -1.0f},
-        {SDL_CONTROLLER_AXIS_LEFTX, 2000, "Horizontal", 0.0f},   // inside the deadzone
+        {SDL_CONTROLLER_AXIS_LEFTX, 2000, "Horizontal", 0.0f},  // inside the deadzone
         {SDL_CONTROLLER_AXIS_LEFTY, 32767, "Vertical", -1.0f},  // stick pulled back
     };
     for (const Case& c : cases) {
@@ -258,5 +258,6 @@ TEST(ControllerInput, SticksAndTriggersBecomeAxes) {
     }
     EXPECT_FLOAT_EQ(input.axis("Reverse"), 1.0f) << "the triggers are separate axes";
     sdl.releaseAll();  // focus lost
-    for (const char* name : {"Throttle", "Reverse", "Horizontal", "Vertical"}) EXPECT_EQ(input.axis(name), 0.0f) << name;
+    for (const char* name : {"Throttle", "Reverse", "Horizontal", "Vertical"})
+        EXPECT_EQ(input.axis(name), 0.0f) << name;
 }

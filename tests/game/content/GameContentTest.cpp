@@ -17,13 +17,13 @@
 #include "game/Car_Select.h"
 #include "game/ContentComponents.h"
 #include "game/finishScript.h"
+#include "platform/Audio.h"
 #include "platform/DriveController.h"
-#include "platform/MeshFilter.h"
 #include "platform/Log.h"
+#include "platform/MeshFilter.h"
 #include "platform/PreferenceStore.h"
 #include "platform/RigidBody.h"
 #include "platform/World.h"
-#include "platform/Audio.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -332,9 +332,9 @@ TEST_F(GameContent, CrashShowsThePanelRestartReloadsTheLevelAndHomeGoesToTheGara
     ASSERT_TRUE(camera->target);
     GameObject& car2 = *camera->target;
     GameObject& obstacle2 = object("CrashObstacle");
-    car2.transform().setPositionAndRotation(obstacle2.transform().position() - obstacle2.transform().forward() * 8.0f +
-                                                Vector3(0, 0.8f, 0),
-                                            obstacle2.transform().rotation());
+    car2.transform().setPositionAndRotation(
+        obstacle2.transform().position() - obstacle2.transform().forward() * 8.0f + Vector3(0, 0.8f, 0),
+        obstacle2.transform().rotation());
     car2.getComponent<RigidBody>()->setVelocity(obstacle2.transform().forward() * 12.0f);
     ASSERT_TRUE(stepUntil([&] { return shown("CrashPanel"); }, 3.0f));
     click("Crash_home");
@@ -419,7 +419,8 @@ TEST_F(GameContent, TheCarStopsPastTheFinishLineWithTheThrottleStillHeld) {
     camera->CarAccelForward(1.0f);
     ASSERT_TRUE(stepUntil([&] { return !shown("HUD"); }, 4.0f));
     ASSERT_TRUE(stepUntil([&] { return car.getComponent<DriveController>()->roadSpeed() < 1.0f; }, 8.0f));
-    EXPECT_GT(car.getComponent<RigidBody>()->position().y, finish.transform().position().y - 4.0f);  // still on the road
+    EXPECT_GT(car.getComponent<RigidBody>()->position().y,
+              finish.transform().position().y - 4.0f);  // still on the road
 }
 
 }  // namespace
