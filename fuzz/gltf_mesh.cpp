@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/assets/GltfMesh.h"
+#include "engine/assets/GltfWriter.h"
 #include "fuzz/MeshChecks.h"
 
 namespace {

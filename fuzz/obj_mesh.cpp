@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/assets/ObjMesh.h"
+#include "engine/assets/ObjWriter.h"
 #include "fuzz/MeshChecks.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

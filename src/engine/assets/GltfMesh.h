@@ -12,9 +12,7 @@
 // channel that only some primitives have is filled with zeros for the others. Errors throw std::runtime_error
 // naming the file and the accessor, primitive or index at fault.
 //
-// Writing makes one mesh with one primitive, the present channels, 16-bit indices and min/max on POSITION;
-// the buffer is embedded (base64 in .gltf, the BIN chunk in .glb). A mesh without triangles cannot be
-// written.
+// Writing is in GltfWriter.h.
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -28,9 +26,5 @@ namespace kb {
 MeshPtr loadGltf(const std::filesystem::path& path);
 // The same from the file's bytes; `path` names the file in errors, and external buffers are read beside it.
 MeshPtr parseGltf(std::span<const std::uint8_t> bytes, const std::filesystem::path& path);
-
-// The whole file's bytes: a .glb when `binary`, else .gltf JSON. Throws std::invalid_argument for a mesh
-// without triangles or with a non-finite value.
-std::vector<std::uint8_t> encodeGltf(const Mesh& mesh, bool binary);
 
 }  // namespace kb

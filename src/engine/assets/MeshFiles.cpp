@@ -5,7 +5,9 @@
 #include <string>
 
 #include "engine/assets/GltfMesh.h"
+#include "engine/assets/GltfWriter.h"
 #include "engine/assets/ObjMesh.h"
+#include "engine/assets/ObjWriter.h"
 #include "engine/core/AtomicFile.h"
 
 namespace kb {

@@ -6,7 +6,7 @@
 // a mesh keeps its shape and facing in other tools and round-trips unchanged. Texture v is up in both.
 //
 // Faces of any size are fan-triangulated. Vertices are made per unique v/vt/vn triple; when every corner uses
-// the same number for all its references (as written by writeObj) the vertices keep the file's order, unused
+// the same number for all its references (as ObjWriter.h writes them) the vertices keep the file's order, unused
 // ones included. OBJ holds no tangents: a loaded mesh has none, and writing drops them.
 //
 // Errors throw std::runtime_error "FILE:LINE: what was expected"; more than Mesh::MaxVertices vertices is an
@@ -23,10 +23,5 @@ namespace kb {
 // `fileName` names the source in errors; the mesh takes the first `o` name, else the file's stem.
 MeshPtr parseObj(std::string_view text, const std::string& fileName);
 MeshPtr loadObj(const std::filesystem::path& path);
-
-// Writes every vertex with its uv and normal when the mesh has them, then the faces with the combined index.
-// Numbers are written in their shortest exact form, so reading back gives the same floats. A mesh holding a
-// non-finite value throws std::invalid_argument before anything is written.
-void writeObj(const Mesh& mesh, std::ostream& out);
 
 }  // namespace kb

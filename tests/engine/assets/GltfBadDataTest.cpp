@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/assets/GltfMesh.h"
+#include "engine/assets/GltfWriter.h"
 #include "platform/MeshPrimitives.h"
 
 namespace fs = std::filesystem;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "engine/assets/GltfMesh.h"
+#include "engine/assets/GltfWriter.h"
 #include "engine/assets/MeshFiles.h"
 #include "platform/Log.h"
 #include "platform/MeshPrimitives.h"

@@ -7,6 +7,7 @@
 
 #include "engine/assets/MeshFiles.h"
 #include "engine/assets/ObjMesh.h"
+#include "engine/assets/ObjWriter.h"
 #include "platform/MeshPrimitives.h"
 #include "tests/support/TestWorld.h"
 
