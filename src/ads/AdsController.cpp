@@ -4,14 +4,12 @@
 #include <utility>
 
 #include "platform/Log.h"
-#include "platform/MemoryPreferenceStore.h"
 #include "platform/PreferenceStore.h"
 #include "platform/TypeRegistry.h"
 #include "platform/World.h"
+#include "progress/ProgressKeys.h"
 
 namespace {
-constexpr const char* kAdsStatusIsSet = "AdsStatusIsSet";
-constexpr const char* kAdsEnabled = "AdsEnabled";
 constexpr const char* kYes = "Yes";
 constexpr const char* kNo = "No";
 
@@ -45,9 +43,9 @@ void AdsController::onFirstFrame() {
     adcounter = 0;
     banner_hide = 0;
     kb::PreferenceStore& store = prefs();
-    if (store.getString(kAdsStatusIsSet) != kYes) {
-        store.setString(kAdsStatusIsSet, kYes);
-        store.setString(kAdsEnabled, kYes);
+    if (store.getString(ProgressKeys::AdsStatusIsSet) != kYes) {
+        store.setString(ProgressKeys::AdsStatusIsSet, kYes);
+        store.setString(ProgressKeys::AdsEnabled, kYes);
     }
     kb::AdSdk* s = sdk();
     if (!s) kb::log::warning("No ad SDK is installed: no ads will be requested");
@@ -134,7 +132,7 @@ void AdsController::ShowRewardBasedVideo(RewardedVideoCallback callback) {
 bool AdsController::IsRewardedBasedVideoLoaded() const { return rewardBasedVideo && rewardBasedVideo->isLoaded(); }
 
 void AdsController::DisableAds() {
-    prefs().setString(kAdsEnabled, kNo);
+    prefs().setString(ProgressKeys::AdsEnabled, kNo);
     DestroyBanner();
     DestroyInterstitial();
 }
@@ -247,16 +245,9 @@ kb::Routine AdsController::RetryRewardBasedVideo() {
 
 // ---------------------------------------------------------------- services
 
-bool AdsController::AdsEnabled() { return prefs().getString(kAdsEnabled) == kYes; }
+bool AdsController::AdsEnabled() { return prefs().getString(ProgressKeys::AdsEnabled) == kYes; }
 
-kb::PreferenceStore& AdsController::prefs() {
-    if (kb::PreferenceStore* store = world().service<kb::PreferenceStore>()) return *store;
-    if (!fallbackPrefs_) {
-        kb::log::warning("No preference store is installed: the ads switch lasts for this run only");
-        fallbackPrefs_ = std::make_shared<kb::MemoryPreferenceStore>();
-    }
-    return *fallbackPrefs_;
-}
+kb::PreferenceStore& AdsController::prefs() { return ProgressKeys::store(world()); }
 
 kb::AdSdk* AdsController::sdk() const { return world().service<kb::AdSdk>(); }
 

@@ -115,7 +115,6 @@ private:
     kb::AdSdk* sdk() const;
 
     bool serving_ = false;
-    std::shared_ptr<kb::PreferenceStore> fallbackPrefs_;
     kb::AdEvent<>::Token rewardedLoadedToken_ = 0;
     kb::AdEvent<>::Token rewardedClosedToken_ = 0;
     kb::AdEvent<const std::string&>::Token rewardedFailToken_ = 0;

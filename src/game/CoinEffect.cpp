@@ -2,10 +2,10 @@
 #include <string>
 
 #include "game/CollectingEffectController.h"
-#include "game/ProgressKeys.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/render/Camera.h"
+#include "progress/ProgressKeys.h"
 
 // ---------------------------------------------------------------- controller
 

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "game/ProgressKeys.h"
 #include "platform/Audio.h"
 #include "platform/Display.h"
 #include "platform/GameObject.h"
@@ -16,6 +15,7 @@
 #include "platform/TypeRegistry.h"
 #include "platform/World.h"
 #include "platform/render/MeshRenderer.h"
+#include "progress/ProgressKeys.h"
 
 // ---------------------------------------------------------------- GameSettings
 

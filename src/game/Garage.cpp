@@ -3,11 +3,11 @@
 
 #include "game/Car_Select.h"
 #include "game/LoadingView.h"
-#include "game/ProgressKeys.h"
 #include "game/Show.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/render/Camera.h"
+#include "progress/ProgressKeys.h"
 
 namespace {
 constexpr int kLevelChoiceBuildIndex = 1;

@@ -6,13 +6,13 @@
 #include "game/LevelMarkers.h"
 #include "game/Load_Levels.h"
 #include "game/LoadingView.h"
-#include "game/ProgressKeys.h"
 #include "game/Show.h"
 #include "game/WinCrackerScript.h"
 #include "game/finishScript.h"
 #include "game/level_selection.h"
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "progress/ProgressKeys.h"
 
 namespace {
 constexpr const char* kVehicleTag = "Vehicle";

@@ -6,12 +6,12 @@
 #include <string>
 
 #include "ads/AdsController.h"
-#include "game/ProgressKeys.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Math.h"
 #include "platform/World.h"
 #include "platform/render/Camera.h"
+#include "progress/ProgressKeys.h"
 
 using namespace kb;
 

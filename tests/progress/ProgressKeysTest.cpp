@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "game/ProgressKeys.h"
 #include "platform/Log.h"
 #include "platform/MemoryPreferenceStore.h"
+#include "progress/ProgressKeys.h"
 #include "tests/support/TestWorld.h"
 
 using namespace kb;

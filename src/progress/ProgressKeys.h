@@ -1,5 +1,6 @@
 #pragma once
 // The progress the game keeps between runs: the keys of the preference store, their formats and defaults.
+// Below game/, vehicle/ and ads/, which all read and write these keys.
 // A key that was never written reads as 0 (integers) or "" (texts).
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "game/ProgressKeys.h"
+#include "progress/ProgressKeys.h"
 
 #include <memory>
 
