@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/physics/PhysicsRecords.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "platform/Input.h"
 #include "platform/Log.h"

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/physics/Physics2D.h"
+#include "engine/physics/PhysicsRecords.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "platform/Collider.h"
 #include "platform/GameObject.h"

@@ -9,6 +9,7 @@
 
 #include "engine/physics/GridMeshShape.h"
 #include "engine/physics/Physics2D.h"
+#include "engine/physics/PhysicsRecords.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/MeshCollider.h"
