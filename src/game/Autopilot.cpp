@@ -124,21 +124,12 @@ bool Autopilot::buildRoute(const kb::Vector3& from) {
     for (Obstacle& o : obstacles_) {
         if (!o.object) continue;
         const kb::Vector3 p = o.object->transform().position();
-        float bestD = std::numeric_limits<float>::max();
-        for (size_t i = 0; i + 1 < route_.size(); ++i) {
-            const kb::Vector3 a = route_[i].position, b = route_[i + 1].position;
-            const kb::Vector3 ab = b - a;
-            const float len2 = ab.sqrMagnitude();
-            const float t = len2 > 0 ? std::clamp(kb::Vector3::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-            const kb::Vector3 q = a + ab * t;
-            const float dist = (p - q).sqrMagnitude();
-            if (dist < bestD) {
-                bestD = dist;
-                o.distance = route_[i].distance + std::sqrt(len2) * t;
-                const kb::Vector3 right = kb::Vector3::cross(kb::Vector3::up(), ab).normalized();
-                o.side = kb::Vector3::dot(p - q, right);
-            }
-        }
+        const RoutePlace at = nearestOnRoute(p, 0, route_.size());
+        if (at.segment == kNoSegment) continue;
+        o.distance = at.distance;
+        const kb::Vector3 along = route_[at.segment + 1].position - route_[at.segment].position;
+        const kb::Vector3 right = kb::Vector3::cross(kb::Vector3::up(), along).normalized();
+        o.side = kb::Vector3::dot(p - at.point, right);
     }
     kb::log::info("Autopilot: driving " + std::to_string(static_cast<int>(routeLength())) + " m of road in scene " +
                   std::to_string(run_.buildIndex));
@@ -204,27 +195,59 @@ float Autopilot::avoidance(float at) const {
     return desired;
 }
 
+Autopilot::RoutePlace Autopilot::nearestOnRoute(const kb::Vector3& p, size_t first, size_t last) const {
+    RoutePlace best;
+    float bestD = std::numeric_limits<float>::max();
+    for (size_t i = first; i < last && i + 1 < route_.size(); ++i) {
+        const kb::Vector3 a = route_[i].position, ab = route_[i + 1].position - a;
+        const float len2 = ab.sqrMagnitude();
+        const float t = len2 > 0 ? std::clamp(kb::Vector3::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+        const kb::Vector3 q = a + ab * t;
+        const float dist = (p - q).sqrMagnitude();
+        if (dist < bestD) {
+            bestD = dist;
+            best = RoutePlace{i, route_[i].distance + std::sqrt(len2) * t, q};
+        }
+    }
+    return best;
+}
+
+// Stuck against something, or lying on its roof: put the car back on its wheels.
+void Autopilot::recoverIfStuck(VehicleCamera& camera, bool pushing, float speed, float dt) {
+    kb::GameObject* car = car_.get();
+    const kb::Vector3 pos = car->transform().position();
+    const float up = car->transform().up().y;
+    const bool onLoop = [&] {
+        auto it = std::upper_bound(route_.begin(), route_.end(), progress_,
+                                   [](float v, const Point& p) { return v < p.distance; });
+        return it != route_.end() && it->fullThrottle && it->position.y - pos.y < 2.0f &&
+               std::fabs(it->position.y - route_.front().position.y) > 3.0f;
+    }();
+    if (world().time().timeSinceLevelLoad() > 3.0f) {
+        stuckFor_ = pushing && std::fabs(speed) < 0.8f ? stuckFor_ + dt : 0.0f;
+        upsideDownFor_ = up < 0.3f && !onLoop ? upsideDownFor_ + dt : 0.0f;
+        if (stuckFor_ > 2.5f || upsideDownFor_ > 1.5f) {
+            camera.RestCar();
+            ++run_.resets;
+            kb::log::info("Autopilot: put the car back on its wheels at " +
+                          std::to_string(static_cast<int>(progress_)) + " m (" +
+                          (stuckFor_ > 2.5f ? "stuck" : "on its roof") + ")");
+            stuckFor_ = upsideDownFor_ = 0.0f;
+        }
+    }
+}
+
 void Autopilot::drive(VehicleCamera& camera, float dt) {
     kb::GameObject* car = car_.get();
     kb::DriveController* drive = car ? car->getComponent<kb::DriveController>() : nullptr;
     if (!car || !drive) return;
     const kb::Vector3 pos = car->transform().position();
     // progress: the nearest route segment in a window ahead of the last one
-    float bestD = std::numeric_limits<float>::max();
-    size_t bestI = segment_;
-    const size_t last = std::min(route_.size() - 1, segment_ + 40);
-    for (size_t i = segment_ > 3 ? segment_ - 3 : 0; i < last; ++i) {
-        const kb::Vector3 a = route_[i].position, ab = route_[i + 1].position - a;
-        const float len2 = ab.sqrMagnitude();
-        const float t = len2 > 0 ? std::clamp(kb::Vector3::dot(pos - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
-        const float dist = (pos - (a + ab * t)).sqrMagnitude();
-        if (dist < bestD) {
-            bestD = dist;
-            bestI = i;
-            progress_ = route_[i].distance + std::sqrt(len2) * t;
-        }
+    const RoutePlace at = nearestOnRoute(pos, segment_ > 3 ? segment_ - 3 : 0, segment_ + 40);
+    if (at.segment != kNoSegment) {
+        segment_ = at.segment;
+        progress_ = at.distance;
     }
-    segment_ = bestI;
 
     const float speed = drive->forwardSpeed();
     run_.topSpeedKmh = std::max(run_.topSpeedKmh, drive->roadSpeed());
@@ -259,26 +282,7 @@ void Autopilot::drive(VehicleCamera& camera, float dt) {
         }
     }
 
-    // stuck against something, or lying on its roof: put the car back on its wheels
-    const float up = car->transform().up().y;
-    const bool onLoop = [&] {
-        auto it = std::upper_bound(route_.begin(), route_.end(), progress_,
-                                   [](float v, const Point& p) { return v < p.distance; });
-        return it != route_.end() && it->fullThrottle && it->position.y - pos.y < 2.0f &&
-               std::fabs(it->position.y - route_.front().position.y) > 3.0f;
-    }();
-    if (!atEnd && world().time().timeSinceLevelLoad() > 3.0f) {
-        stuckFor_ = forward > 0.0f && std::fabs(speed) < 0.8f ? stuckFor_ + dt : 0.0f;
-        upsideDownFor_ = up < 0.3f && !onLoop ? upsideDownFor_ + dt : 0.0f;
-        if (stuckFor_ > 2.5f || upsideDownFor_ > 1.5f) {
-            camera.RestCar();
-            ++run_.resets;
-            kb::log::info("Autopilot: put the car back on its wheels at " +
-                          std::to_string(static_cast<int>(progress_)) + " m (" +
-                          (stuckFor_ > 2.5f ? "stuck" : "on its roof") + ")");
-            stuckFor_ = upsideDownFor_ = 0.0f;
-        }
-    }
+    if (!atEnd) recoverIfStuck(camera, forward > 0.0f, speed, dt);
 
     camera.CarAccelForward(forward);
     camera.CarAccelBack(forward > 0.0f ? 0.0f : back);

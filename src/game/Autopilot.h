@@ -62,6 +62,15 @@ private:
         float distance = 0.0f;  // along the route
         float side = 0.0f;      // offset from the centre line, + right
     };
+    // The nearest point to a position on the route segments from `first` to before `last` (those that exist).
+    static constexpr size_t kNoSegment = static_cast<size_t>(-1);
+    struct RoutePlace {
+        size_t segment = kNoSegment;
+        float distance = 0.0f;  // along the route
+        kb::Vector3 point;
+    };
+    RoutePlace nearestOnRoute(const kb::Vector3& p, size_t first, size_t last) const;
+    void recoverIfStuck(VehicleCamera& camera, bool pushing, float speed, float dt);
     void beginLevel(VehicleCamera& camera);
     bool buildRoute(const kb::Vector3& from);
     void drive(VehicleCamera& camera, float dt);

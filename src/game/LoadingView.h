@@ -13,6 +13,11 @@ struct LoadingView {
     // Seconds the second stage waits before it starts the load.
     static constexpr float kNextSceneWait = 0.6f;
     static constexpr float kReloadWait = 1.0f;
+    // The build indices the game relies on: the home scene, the scene after either garage and after the last level,
+    // and the last level.
+    static constexpr int kHomeScene = 0;
+    static constexpr int kLevelChoiceScene = 1;
+    static constexpr int kLastLevelScene = 20;
 
     static void show(const kb::Handle<kb::GameObject>& loadingScreen);
     // The per-frame progress update: a load in flight moves the bar; a finished one leaves it where it was.

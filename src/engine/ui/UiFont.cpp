@@ -9,7 +9,6 @@
 #include <mutex>
 
 #include "platform/Log.h"
-#include "platform/ui/TextMetrics.h"
 
 namespace kb::engine {
 namespace {
@@ -78,7 +77,3 @@ Vector2 UiFont::measure(std::string_view text, float pixelSize) const {
 }
 
 }  // namespace kb::engine
-
-namespace kb {
-Vector2 measureText(std::string_view text, float fontSize) { return engine::UiFont::shared().measure(text, fontSize); }
-}  // namespace kb

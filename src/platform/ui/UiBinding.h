@@ -8,6 +8,7 @@
 
 #include "platform/Component.h"
 #include "platform/FieldCodec.h"
+#include "platform/GameObject.h"  // defines the codec of component handles that the bindings store
 #include "platform/TypeRegistry.h"
 #include "platform/Value.h"
 

@@ -1,84 +1,14 @@
-// A level from the level choice to its end: markers, lock images, crash, celebration, finish sequence, claim.
+#include "game/finishScript.h"
+
 #include <string>
 
 #include "ads/AdsController.h"
-#include "game/Game_over_script.h"
-#include "game/LevelMarkers.h"
-#include "game/Load_Levels.h"
+#include "game/LevelContact.h"
 #include "game/LoadingView.h"
 #include "game/Show.h"
-#include "game/WinCrackerScript.h"
-#include "game/finishScript.h"
-#include "game/level_selection.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "progress/ProgressKeys.h"
-
-namespace {
-constexpr const char* kVehicleTag = "Vehicle";
-constexpr int kHomeBuildIndex = 0;
-constexpr int kLevelChoiceBuildIndex = 1;
-constexpr int kLastLevelBuildIndex = 20;
-}  // namespace
-
-// ---------------------------------------------------------------- markers and level choice
-
-void LevelMarker::onFirstFrame() { ProgressKeys::store(world()).setInt(ProgressKeys::Level, markerValue()); }
-
-void level_selection::describe(kb::TypeBuilder<level_selection>& t) {
-    t.field("loadingScreen", &level_selection::loadingScreen)
-        .field("loadingBar", &level_selection::loadingBar)
-        .field("Lock_imgs", &level_selection::Lock_imgs)
-        .method("Select_Level", &level_selection::Select_Level);
-}
-
-void level_selection::onFirstFrame() {
-    const int n = ProgressKeys::store(world()).getInt(ProgressKeys::Current_Level_number);
-    for (int i = 0; i < static_cast<int>(Lock_imgs.size()); ++i)
-        if (i <= n) setShown(Lock_imgs[static_cast<size_t>(i)], false);
-}
-
-void level_selection::onFrame() { LoadingView::updateBar(async, loadingBar); }
-
-void level_selection::Select_Level(int Level_index) {
-    LoadingView::show(loadingScreen);
-    ProgressKeys::store(world()).setInt(ProgressKeys::Level_index_number, Level_index);
-    async = world().loadSceneAsync(Level_index);
-}
-
-// ---------------------------------------------------------------- crash and celebration
-
-void Game_over_script::describe(kb::TypeBuilder<Game_over_script>& t) {
-    t.field("gameover_panel", &Game_over_script::gameover_panel).field("Finish_cube", &Game_over_script::Finish_cube);
-}
-
-void Game_over_script::onContact(const kb::Contact& contact) {
-    touchedBy(contact.other ? std::string_view(contact.other->tag()) : std::string_view(contact.otherTag));
-}
-
-void Game_over_script::onTriggerEntered(const kb::TriggerContact& contact) {
-    touchedBy(contact.other ? std::string_view(contact.other->tag()) : std::string_view(contact.otherTag));
-}
-
-void Game_over_script::touchedBy(std::string_view otherTag) {
-    if (!isActiveAndEnabled() || otherTag != kVehicleTag) return;
-    AdsController::banner_hide = 1;
-    setShown(gameover_panel, true);
-    setShown(Finish_cube, false);
-}
-
-void WinCrackerScript::describe(kb::TypeBuilder<WinCrackerScript>& t) {
-    t.field("WinCrackerParticle", &WinCrackerScript::WinCrackerParticle);
-}
-
-void WinCrackerScript::onTriggerEntered(const kb::TriggerContact&) { entered(); }
-
-void WinCrackerScript::entered() {
-    if (!isActiveAndEnabled()) return;
-    for (const auto& p : WinCrackerParticle) setShown(p, true);
-}
-
-// ---------------------------------------------------------------- finish sequence
 
 void finishScript::describe(kb::TypeBuilder<finishScript>& t) {
     t.field("loadingScreen", &finishScript::loadingScreen)
@@ -126,16 +56,12 @@ void finishScript::onFirstFrame() {
 
 void finishScript::onFrame() { LoadingView::updateBar(async, loadingBar); }
 
-void finishScript::onContact(const kb::Contact& contact) {
-    touchedBy(contact.other ? std::string_view(contact.other->tag()) : std::string_view(contact.otherTag));
-}
+void finishScript::onContact(const kb::Contact& contact) { touchedBy(LevelContact::tagOf(contact)); }
 
-void finishScript::onTriggerEntered(const kb::TriggerContact& contact) {
-    touchedBy(contact.other ? std::string_view(contact.other->tag()) : std::string_view(contact.otherTag));
-}
+void finishScript::onTriggerEntered(const kb::TriggerContact& contact) { touchedBy(LevelContact::tagOf(contact)); }
 
 void finishScript::touchedBy(std::string_view otherTag) {
-    if (!isActiveAndEnabled() || otherTag != kVehicleTag) return;
+    if (!isActiveAndEnabled() || otherTag != LevelContact::kVehicleTag) return;
     AdsController::adcounter = 1;
     AdsController::banner_hide = 1;
     invoke("Show_Particles", 1.5f);
@@ -258,7 +184,7 @@ kb::Routine finishScript::LoadLevelGame(float waitTime) {
 
 kb::Routine finishScript::LoadLevelAsync() {
     return LoadingView::stageTwo(*this, async, LoadingView::kNextSceneWait, [](int active) {
-        return active == kLastLevelBuildIndex ? kLevelChoiceBuildIndex : active + 1;
+        return active == LoadingView::kLastLevelScene ? LoadingView::kLevelChoiceScene : active + 1;
     });
 }
 
@@ -275,50 +201,5 @@ kb::Routine finishScript::Home_LoadLevelGame(float waitTime) {
 }
 
 kb::Routine finishScript::Home_LoadLevelAsync() {
-    return LoadingView::stageTwo(*this, async, LoadingView::kReloadWait, [](int) { return kHomeBuildIndex; });
-}
-
-// ---------------------------------------------------------------- restart and skip
-
-void Load_Levels::describe(kb::TypeBuilder<Load_Levels>& t) {
-    t.field("loadingScreen", &Load_Levels::loadingScreen)
-        .field("loadingBar", &Load_Levels::loadingBar)
-        .method("Restart", &Load_Levels::Restart)
-        .method("Skip_it", &Load_Levels::Skip_it)
-        .routine("LoadLevelGame", &Load_Levels::LoadLevelGame)
-        .routine("LoadLevelAsync", &Load_Levels::LoadLevelAsync)
-        .routine("Restart_LoadLevelGame", &Load_Levels::Restart_LoadLevelGame)
-        .routine("Restart_LoadLevelAsync", &Load_Levels::Restart_LoadLevelAsync);
-}
-
-void Load_Levels::onFrame() { LoadingView::updateBar(async, loadingBar); }
-
-void Load_Levels::Restart() {
-    startRoutine(Restart_LoadLevelGame(0.5f));
-    AdsController::banner_hide = 0;
-    AdsController::adcounter = 1;
-}
-
-void Load_Levels::Skip_it() {
-    startRoutine(LoadLevelGame(2.0f));
-    AdsController::banner_hide = 0;
-    AdsController::adcounter = 1;
-}
-
-kb::Routine Load_Levels::LoadLevelGame(float waitTime) {
-    return LoadingView::stageOne(*this, loadingScreen, waitTime, [this] { return LoadLevelAsync(); });
-}
-
-// No turn from the last level here: a skip from it asks for a build index that does not exist, which loads the
-// level choice.
-kb::Routine Load_Levels::LoadLevelAsync() {
-    return LoadingView::stageTwo(*this, async, LoadingView::kNextSceneWait, [](int active) { return active + 1; });
-}
-
-kb::Routine Load_Levels::Restart_LoadLevelGame(float waitTime) {
-    return LoadingView::stageOne(*this, loadingScreen, waitTime, [this] { return Restart_LoadLevelAsync(); });
-}
-
-kb::Routine Load_Levels::Restart_LoadLevelAsync() {
-    return LoadingView::stageTwo(*this, async, LoadingView::kReloadWait, [](int active) { return active; });
+    return LoadingView::stageTwo(*this, async, LoadingView::kReloadWait, [](int) { return LoadingView::kHomeScene; });
 }

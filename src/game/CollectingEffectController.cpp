@@ -1,7 +1,8 @@
 // The coin collect effect.
+#include "game/CollectingEffectController.h"
+
 #include <string>
 
-#include "game/CollectingEffectController.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/render/Camera.h"

@@ -1,7 +1,8 @@
 // The car and bike garages.
+#include "game/Car_Select.h"
+
 #include <string>
 
-#include "game/Car_Select.h"
 #include "game/LoadingView.h"
 #include "game/Show.h"
 #include "platform/Log.h"
@@ -10,8 +11,6 @@
 #include "progress/ProgressKeys.h"
 
 namespace {
-constexpr int kLevelChoiceBuildIndex = 1;
-
 int wrap(int i, int n) { return ((i % n) + n) % n; }
 
 // Orbit speed and zoom of the display view, then one orbit step of `self` around the stand.
@@ -119,7 +118,7 @@ void Car_Select::Select_Car() {
     kb::PreferenceStore& store = ProgressKeys::store(world());
     store.setInt(ProgressKeys::Current_Car, car_index);
     if (car_index == 0) ProgressKeys::markOwned(store, 0);
-    async = world().loadSceneAsync(kLevelChoiceBuildIndex);
+    async = world().loadSceneAsync(LoadingView::kLevelChoiceScene);
 }
 
 // ---------------------------------------------------------------- bikes
@@ -165,5 +164,5 @@ void Bike_Select::browse(int step) {
 void Bike_Select::Select_Bike() {
     LoadingView::show(loadingScreen);
     ProgressKeys::store(world()).setInt(ProgressKeys::Current_Bike, bike_index);
-    async = world().loadSceneAsync(kLevelChoiceBuildIndex);
+    async = world().loadSceneAsync(LoadingView::kLevelChoiceScene);
 }

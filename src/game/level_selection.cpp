@@ -1,0 +1,27 @@
+#include "game/level_selection.h"
+
+#include "game/LoadingView.h"
+#include "game/Show.h"
+#include "platform/World.h"
+#include "progress/ProgressKeys.h"
+
+void level_selection::describe(kb::TypeBuilder<level_selection>& t) {
+    t.field("loadingScreen", &level_selection::loadingScreen)
+        .field("loadingBar", &level_selection::loadingBar)
+        .field("Lock_imgs", &level_selection::Lock_imgs)
+        .method("Select_Level", &level_selection::Select_Level);
+}
+
+void level_selection::onFirstFrame() {
+    const int n = ProgressKeys::store(world()).getInt(ProgressKeys::Current_Level_number);
+    for (int i = 0; i < static_cast<int>(Lock_imgs.size()); ++i)
+        if (i <= n) setShown(Lock_imgs[static_cast<size_t>(i)], false);
+}
+
+void level_selection::onFrame() { LoadingView::updateBar(async, loadingBar); }
+
+void level_selection::Select_Level(int Level_index) {
+    LoadingView::show(loadingScreen);
+    ProgressKeys::store(world()).setInt(ProgressKeys::Level_index_number, Level_index);
+    async = world().loadSceneAsync(Level_index);
+}
