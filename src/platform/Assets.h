@@ -15,17 +15,25 @@ namespace kb {
 
 class Assets {
 public:
-    using Loader = std::function<std::shared_ptr<void>(const std::filesystem::path& file)>;
+    // `root` is the asset folder the file was found in: files that the file names must stay inside it.
+    using Loader =
+        std::function<std::shared_ptr<void>(const std::filesystem::path& file, const std::filesystem::path& root)>;
 
     explicit Assets(std::filesystem::path root);
     const std::filesystem::path& root() const { return root_; }
     std::filesystem::path resolve(const std::string& relativePath) const;
 
     template <class T>
-    static void registerLoader(std::function<std::shared_ptr<T>(const std::filesystem::path&)> load) {
-        loaders()[typeid(T)] = [load](const std::filesystem::path& f) {
-            return std::static_pointer_cast<void>(load(f));
+    static void registerLoader(
+        std::function<std::shared_ptr<T>(const std::filesystem::path&, const std::filesystem::path&)> load) {
+        loaders()[typeid(T)] = [load](const std::filesystem::path& f, const std::filesystem::path& root) {
+            return std::static_pointer_cast<void>(load(f, root));
         };
+    }
+    // For files that name no other files.
+    template <class T>
+    static void registerLoader(std::function<std::shared_ptr<T>(const std::filesystem::path&)> load) {
+        registerLoader<T>([load](const std::filesystem::path& f, const std::filesystem::path&) { return load(f); });
     }
     static bool hasLoader(std::type_index type) { return loaders().count(type) > 0; }
 

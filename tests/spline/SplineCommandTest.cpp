@@ -101,6 +101,17 @@ TEST(SplineCommandTest, SampleAndWaypointsPrintWhatTheSplineHolds) {
     }
 }
 
+// The test scene with its segment mesh replaced by `mesh`, written into `dir`.
+std::filesystem::path withMesh(const kb::test::TempDir& dir, const std::string& mesh, const std::string& bytes) {
+    std::string scene = read(kScene);
+    scene.replace(scene.find("slice.obj"), 9, mesh);
+    dir.write(mesh, bytes);
+    return dir.write("with-" + mesh + ".json", scene);
+}
+
+const std::string deepGltf =
+    R"({"asset": {"version": "2.0"}, "extras": )" + std::string(20000, '[') + std::string(20000, ']') + "}";
+
 TEST(SplineCommandTest, BadInputGivesOneLineAndAFailingExit) {
     kb::test::TempDir dir;
     const std::string data = KB_TEST_DATA_DIR;
@@ -119,6 +130,13 @@ TEST(SplineCommandTest, BadInputGivesOneLineAndAFailingExit) {
          "missing"},
         {"UnknownMeshType", "loft \"" + kScene + "\" --out \"" + (dir / "x.stl").string() + "\"", "x.stl"},
         {"NegativePoints", "sample \"" + kScene + "\" --points -2", "--points"},
+        // A mesh the scene names: the error names the mesh file, not the output.
+        {"DeepMesh", "waypoints \"" + withMesh(dir, "deep.gltf", deepGltf).string() + "\"",
+         "deep.gltf: at line 1, column 296: JSON nested deeper than 256 levels"},
+        {"MeshOfNothing",
+         "loft \"" + withMesh(dir, "text.obj", "a text file\n").string() + "\" --out \"" + (dir / "x.obj").string() +
+             "\"",
+         "text.obj: no faces"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

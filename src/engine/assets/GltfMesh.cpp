@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/assets/GltfInput.h"
 #include "platform/Log.h"
 
 namespace kb {
@@ -262,6 +263,8 @@ public:
             }
         }
         if (used == 0) fail(file_, "mesh 0 has no TRIANGLES primitive");
+        // An empty mesh would make a car body or a road surface vanish without a word.
+        if (triangles.empty()) fail(file_, "mesh 0 has no triangles");
 
         auto mesh = Mesh::create(source.name.empty() ? fallbackName : source.name);
         mesh->setVertices(std::move(vertices));
@@ -280,21 +283,25 @@ private:
 
 }  // namespace
 
-MeshPtr loadGltf(const std::filesystem::path& path) {
+MeshPtr loadGltf(const std::filesystem::path& path, const std::filesystem::path& root) {
     const std::string file = path.string();
     std::ifstream in(path, std::ios::binary);
     if (!in) fail(file, "cannot open the file (missing or unreadable)");
     const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) fail(file, "read error");
-    return parseGltf(bytes, path);
+    return parseGltf(bytes, path, root);
 }
 
-MeshPtr parseGltf(std::span<const std::uint8_t> bytes, const std::filesystem::path& path) {
+MeshPtr parseGltf(std::span<const std::uint8_t> bytes, const std::filesystem::path& path,
+                  const std::filesystem::path& root) {
     const std::string file = path.string();
     if (bytes.size() > std::numeric_limits<unsigned>::max()) fail(file, "file too large");
+    const std::filesystem::path folder = root.empty() ? path.parent_path() : root;
+    checkGltfInput(bytes, path, folder);
 
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(&skipImage, nullptr);
+    keepFilesInside(loader, folder);
     tinygltf::Model model;
     std::string err, warn;
     const std::string baseDir = path.parent_path().string();

@@ -22,9 +22,12 @@
 
 namespace kb {
 
-// Binary or text is told from the content (the "glTF" magic), not from the extension.
-MeshPtr loadGltf(const std::filesystem::path& path);
+// Binary or text is told from the content (the "glTF" magic), not from the extension. External buffers and
+// images must lie inside `root`, the asset folder (empty: the file's own folder); see GltfInput.h. A mesh
+// without triangles is an error.
+MeshPtr loadGltf(const std::filesystem::path& path, const std::filesystem::path& root = {});
 // The same from the file's bytes; `path` names the file in errors, and external buffers are read beside it.
-MeshPtr parseGltf(std::span<const std::uint8_t> bytes, const std::filesystem::path& path);
+MeshPtr parseGltf(std::span<const std::uint8_t> bytes, const std::filesystem::path& path,
+                  const std::filesystem::path& root = {});
 
 }  // namespace kb

@@ -27,13 +27,14 @@ Format formatOf(const std::filesystem::path& path) {
 
 }  // namespace
 
-MeshPtr loadMesh(const std::filesystem::path& path) {
+MeshPtr loadMesh(const std::filesystem::path& path, const std::filesystem::path& root) {
     const Format format = formatOf(path);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
         throw std::runtime_error(path.string() + ": no such mesh file");
     }
-    return format == Format::Obj ? loadObj(path) : loadGltf(path);
+    // OBJ materials are not read, so an OBJ file opens no other file.
+    return format == Format::Obj ? loadObj(path) : loadGltf(path, root);
 }
 
 void saveMesh(const Mesh& mesh, const std::filesystem::path& path) {

@@ -3,14 +3,17 @@
 // matter.
 //
 // Errors throw std::runtime_error naming the file: a missing file, an unknown extension, a malformed file
-// (with the line or accessor), a mesh the format cannot hold.
+// (with the line or accessor), a file that holds no triangle, a mesh the format cannot hold, a file named from
+// inside the mesh file that lies outside its asset folder.
 #include <filesystem>
 
 #include "platform/Mesh.h"
 
 namespace kb {
 
-MeshPtr loadMesh(const std::filesystem::path& path);
+// Files the mesh file names (glTF buffers and images) must lie inside `root`, the asset folder; empty: the
+// mesh file's own folder.
+MeshPtr loadMesh(const std::filesystem::path& path, const std::filesystem::path& root = {});
 
 // Writes the whole file to a temporary file in the same folder and renames it over `path`, so readers see the
 // old file or the new one, never a part; a failed save leaves the old file as it was. The folder must exist.

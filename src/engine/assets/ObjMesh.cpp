@@ -170,6 +170,9 @@ private:
     }
 
     MeshPtr build() {
+        // Random bytes or a text file hold no statement of the format: an empty mesh would make a car body or a
+        // road surface vanish without a word.
+        if (faces_.empty()) throw std::runtime_error(file_ + ": no faces ('f' lines): nothing to make a mesh of");
         bool hasUv = false, hasNormals = false;
         for (const Face& f : faces_) {
             for (std::size_t i = f.first; i < f.first + f.count; ++i) {

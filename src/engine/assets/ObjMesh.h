@@ -10,7 +10,7 @@
 // ones included. OBJ holds no tangents: a loaded mesh has none, and writing drops them.
 //
 // Errors throw std::runtime_error "FILE:LINE: what was expected"; more than Mesh::MaxVertices vertices is an
-// error too. Nothing is returned from a failed read.
+// error too, and so is a file without a face ("FILE: no faces ..."). Nothing is returned from a failed read.
 #include <filesystem>
 #include <iosfwd>
 #include <string>

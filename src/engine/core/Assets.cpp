@@ -33,7 +33,7 @@ std::shared_ptr<void> Assets::load(std::type_index type, const std::string& rela
         throw std::runtime_error("no loader for assets of this type (\"" + relativePath + "\")");
     const std::filesystem::path file = resolve(relativePath);
     if (!std::filesystem::exists(file)) throw std::runtime_error("missing asset file " + file.string());
-    std::shared_ptr<void> asset = loader->second(file);
+    std::shared_ptr<void> asset = loader->second(file, root_);
     std::lock_guard lock(mutex_);
     return cache_.try_emplace({type, relativePath}, asset).first->second;
 }

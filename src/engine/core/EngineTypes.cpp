@@ -8,7 +8,8 @@ namespace kb {
 namespace {
 void registerEngineTypes(TypeRegistry& r) {
     r.add<MeshFilter>("MeshFilter");
-    Assets::registerLoader<Mesh>([](const std::filesystem::path& file) { return loadMesh(file); });
+    Assets::registerLoader<Mesh>(
+        [](const std::filesystem::path& file, const std::filesystem::path& root) { return loadMesh(file, root); });
 }
 }  // namespace
 KB_REGISTER_TYPES(registerEngineTypes)

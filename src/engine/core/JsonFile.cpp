@@ -38,8 +38,43 @@ nlohmann::ordered_json toJson(const Value& v) {
     return nullptr;
 }
 
-// Deeper nesting than any scene needs is refused: the trees are walked and freed recursively.
-constexpr std::size_t kMaxDepth = 256;
+// The byte (1-based) of the bracket that goes one level deeper than the limit, or 0; strings are skipped.
+std::size_t tooDeepAt(std::string_view text) {
+    std::size_t depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) return i + 1;
+        } else if (c == ']' || c == '}') {
+            if (depth > 0) --depth;
+        }
+    }
+    return 0;
+}
+
+std::string tooDeepMessage() { return "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"; }
+
+// Throws the error at byte `at` (1-based) of `text`, as a line and a column.
+[[noreturn]] void failAt(std::string_view text, std::size_t at, const std::string& name, const std::string& what) {
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i + 1 < at && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    throw SceneFileError(name, "line " + std::to_string(line) + ", column " + std::to_string(column), what);
+}
 
 // Builds the Value tree straight from the parser's events, keeping member order (sibling order in scene files
 // relies on it). A repeated key replaces the earlier value in its place, as nlohmann's own trees do.
@@ -75,7 +110,8 @@ public:
     // Where the parse stopped and why; a nesting too deep is found by the scan below.
     std::pair<std::size_t, std::string> error() const {
         if (!tooDeep_) return {errorAt_, error_};
-        return {deepestOpening(), "JSON nested deeper than " + std::to_string(kMaxDepth) + " levels"};
+        const std::size_t at = tooDeepAt(text_);
+        return {at ? at : text_.size(), tooDeepMessage()};
     }
 
 private:
@@ -86,7 +122,7 @@ private:
         std::string key;
     };
     bool open(bool object) {
-        if (open_.size() >= kMaxDepth) {
+        if (open_.size() >= kMaxJsonDepth) {
             tooDeep_ = true;
             return false;
         }
@@ -113,28 +149,6 @@ private:
         }
         return true;
     }
-    // The byte (1-based) of the bracket that goes one level too deep; strings are skipped.
-    std::size_t deepestOpening() const {
-        std::size_t depth = 0;
-        bool inString = false;
-        for (std::size_t i = 0; i < text_.size(); ++i) {
-            const char c = text_[i];
-            if (inString) {
-                if (c == '\\')
-                    ++i;
-                else if (c == '"')
-                    inString = false;
-            } else if (c == '"') {
-                inString = true;
-            } else if (c == '[' || c == '{') {
-                if (++depth > kMaxDepth) return i + 1;
-            } else if (c == ']' || c == '}') {
-                if (depth > 0) --depth;
-            }
-        }
-        return text_.size();
-    }
-
     std::string_view text_;
     std::vector<Open> open_;
     Value root_;
@@ -147,21 +161,16 @@ Value parse(std::string_view text, const std::string& name) {
     TreeBuilder builder(text);
     if (nlohmann::ordered_json::sax_parse(text.begin(), text.end(), &builder)) return builder.take();
     const auto [at, what] = builder.error();
-    size_t line = 1, column = 1;
-    for (size_t i = 0; i + 1 < at && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    throw SceneFileError(name, "line " + std::to_string(line) + ", column " + std::to_string(column), what);
+    failAt(text, at, name, what);
 }
 
 }  // namespace
 
 Value parseJsonText(std::string_view text, const std::string& name) { return parse(text, name); }
+
+void checkJsonDepth(std::string_view text, const std::string& name) {
+    if (const std::size_t at = tooDeepAt(text)) failAt(text, at, name, tooDeepMessage());
+}
 
 Value parseJsonFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);

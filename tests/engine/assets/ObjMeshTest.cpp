@@ -83,7 +83,6 @@ TEST(ObjMesh, ReferenceFormsDecideTheChannels) {
          true,
          false,
          {0, 2, 1, 3, 1, 2}},
-        {"empty file", "", 0, false, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
