@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -104,7 +104,8 @@ TEST(MeshFromOutside, FilesNamedOutsideTheAssetFolderAreRefusedWithTheField) {
     const std::string absolute = (dir / "secret.bin").string();
     // ROOT stands for the asset folder.
     const Case cases[] = {
-        {"parent", triangleNaming("../../secret.bin"), R"(buffers[0].uri "../../secret.bin" leaves the asset folder ROOT)"},
+        {"parent", triangleNaming("../../secret.bin"),
+         R"(buffers[0].uri "../../secret.bin" leaves the asset folder ROOT)"},
         {"escaped parent", triangleNaming("%2e%2e/%2E%2E/secret.bin"),
          R"(buffers[0].uri "%2e%2e/%2E%2E/secret.bin" leaves the asset folder ROOT)"},
         {"absolute", triangleNaming(absolute),
@@ -115,8 +116,9 @@ TEST(MeshFromOutside, FilesNamedOutsideTheAssetFolderAreRefusedWithTheField) {
         {"beside", triangleNaming("tri.bin"), ""},
         {"elsewhere in the asset folder", triangleNaming("../shared/tri.bin"), ""},
         {"in and out again", triangleNaming("../meshes/./tri.bin"), ""},
-        {"data uri", triangleNaming("data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8A"
-                                    "AAAA"),
+        {"data uri",
+         triangleNaming("data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8A"
+                        "AAAA"),
          ""},
     };
     for (const Case& c : cases) {
