@@ -11,10 +11,7 @@ namespace kb {
 class MeshCollider : public Collider {
 public:
     const MeshPtr& sharedMesh() const { return mesh_; }
-    void setSharedMesh(MeshPtr mesh) {
-        mesh_ = std::move(mesh);
-        shapeChanged();
-    }
+    void setSharedMesh(MeshPtr mesh);
 
     template <class B>
     static void describe(B& t) {

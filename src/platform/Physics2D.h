@@ -10,7 +10,7 @@
 namespace kb {
 
 namespace engine {
-class Physics2D;
+class Physics2DWorld;
 struct Body2DRecord;
 struct Collider2DRecord;
 }  // namespace engine
@@ -52,7 +52,7 @@ public:
     }
 
 private:
-    friend class engine::Physics2D;
+    friend class engine::Physics2DWorld;
     BodyType2D bodyType_ = BodyType2D::Dynamic;
     float gravityScale_ = 1.0f;
     bool freezeRotation_ = false;
@@ -89,7 +89,7 @@ protected:
     Vector2 offset_;
 
 private:
-    friend class engine::Physics2D;
+    friend class engine::Physics2DWorld;
     engine::Collider2DRecord* record_ = nullptr;
 };
 

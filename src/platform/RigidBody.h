@@ -7,8 +7,6 @@
 #include "platform/FieldCodec.h"
 #include "platform/Math.h"
 
-class btRigidBody;  // the engine's body (opaque here)
-
 namespace kb {
 
 namespace engine {
@@ -100,7 +98,6 @@ public:
 private:
     friend class engine::PhysicsSystem;
     bool checkFinite(const Vector3& v, const char* what) const;
-    ::btRigidBody* engineBody(engine::PhysicsSystem*& sys) const;
 
     float mass_ = 1.0f;
     float drag_ = 0.0f;

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "engine/physics/GridMeshShape.h"
-#include "engine/physics/Physics2D.h"
+#include "engine/physics/Physics2DWorld.h"
 #include "engine/physics/PhysicsRecords.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -287,7 +287,7 @@ PhysicsSystem::PhysicsSystem(World& world) : world_(world) {
     info.m_numIterations = 10;
     info.m_splitImpulse = true;
     for (auto& m : layerMasks_) m = 0xFFFFFFFFu;
-    physics2D_ = std::make_unique<Physics2D>(*this);
+    physics2D_ = std::make_unique<Physics2DWorld>(*this);
 }
 
 PhysicsSystem::~PhysicsSystem() {
@@ -485,10 +485,16 @@ void PhysicsSystem::bodyPropsChanged(RigidBody& rb) {
     if (rb.record_) rb.record_->propsDirty = true;
 }
 
-btRigidBody* PhysicsSystem::preparedBody(RigidBody& rb) {
-    BodyRecord& b = bodyRecord(rb);
-    if (anyDirty_ || structureDirty_ || b.propsDirty || b.compoundDirty) sync();
+btRigidBody* PhysicsSystem::preparedBody(const RigidBody& rb) {
+    PhysicsSystem* sys = of(rb.world());
+    if (!sys || !rb.isAlive() || rb.destroyed_) return nullptr;
+    BodyRecord& b = sys->bodyRecord(const_cast<RigidBody&>(rb));
+    if (sys->anyDirty_ || sys->structureDirty_ || b.propsDirty || b.compoundDirty) sys->sync();
     return b.body.get();
+}
+
+void PhysicsSystem::addAngularAcceleration(RigidBody& rb, const btVector3& a) {
+    bodyRecord(rb).pendingAngularAccel += a;
 }
 
 btTransform PhysicsSystem::bodyWorldPose(const BodyRecord& b) const {

@@ -20,7 +20,7 @@
 
 namespace kb::engine {
 
-class Physics2D;
+class Physics2DWorld;
 
 inline btVector3 toBt(const Vector3& v) { return {v.x, v.y, v.z}; }
 inline Vector3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
@@ -75,13 +75,16 @@ public:
     void colliderDestroyed(Collider& c);
     void colliderShapeChanged(Collider& c);
     void colliderFlagsChanged(Collider& c);  // trigger flag: may move it to its own actor
-    // A body's Bullet side with pending changes applied (mass, shape), for forces and velocities.
-    btRigidBody* preparedBody(RigidBody& rb);
+    // A live body's Bullet side with pending changes applied (mass, shape), for forces and velocities; null for
+    // a destroyed body or in a world without physics.
+    static btRigidBody* preparedBody(const RigidBody& rb);
+    // Adds to the angular velocity over the next step, like a force (ForceMode::Acceleration for torques).
+    void addAngularAcceleration(RigidBody& rb, const btVector3& a);
 
     // --- engine parts ---
     btDiscreteDynamicsWorld& dynamics() { return *dynamics_; }
     World& world() const { return world_; }
-    Physics2D& physics2D() { return *physics2D_; }
+    Physics2DWorld& physics2D() { return *physics2D_; }
     void sync();
     void addListener(StepListener* l);
     void removeListener(StepListener* l);
@@ -139,7 +142,7 @@ private:
     std::unique_ptr<btOverlapFilterCallback> filter_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
-    std::unique_ptr<Physics2D> physics2D_;
+    std::unique_ptr<Physics2DWorld> physics2D_;
 
     std::vector<std::unique_ptr<BodyRecord>> bodies_;
     std::vector<std::unique_ptr<ColliderRecord>> colliders_;

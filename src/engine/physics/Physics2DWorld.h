@@ -1,6 +1,6 @@
 #pragma once
 // The Box2D world of the 2D bodies and trigger areas. Internal to the engine; stepped by the PhysicsSystem
-// right after the Bullet step. Box2D headers stay in Physics2D.cpp.
+// right after the Bullet step. Box2D headers stay in Physics2DWorld.cpp.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -12,10 +12,10 @@ namespace kb::engine {
 
 class PhysicsSystem;
 
-class Physics2D {
+class Physics2DWorld {
 public:
-    explicit Physics2D(PhysicsSystem& system);
-    ~Physics2D();
+    explicit Physics2DWorld(PhysicsSystem& system);
+    ~Physics2DWorld();
 
     Vector2 gravity() const;
     void setGravity(const Vector2& g);
