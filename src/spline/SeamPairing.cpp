@@ -154,11 +154,54 @@ void SeamWelder::keepTablesOf(const std::vector<int>& sourceIds) {
                   tables_.end());
 }
 
-const SeamWelder::PairTable& SeamWelder::pairsFor(const LoftedSource& sa, const LoftedSource& sb, double limit,
-                                                  bool self, const PairTable* keep) {
-    for (const auto& t : tables_)
-        if (t->sourceA == sa.id && t->sourceB == (self ? -2 - sb.id : sb.id) && (t->limit == limit || t->limit < 0.0))
-            return *t;
+namespace {
+
+// B's offsets hashed in cells of the limit; a vertex of A looks at the 27 cells around it.
+class OffsetCells {
+public:
+    explicit OffsetCells(double limit) : limit_(limit) {}
+    // False when an offset is not finite or too far out for a cell index: the table then has no bound.
+    bool build(const LoftedSource& sb) {
+        for (std::size_t i = 0; i < sb.count; ++i) {
+            if (!std::isfinite(sb.ox[i]) || !std::isfinite(sb.oy[i]) || !std::isfinite(sb.oz[i]) ||
+                tooFar(sb.ox[i], sb.oy[i], sb.oz[i]))
+                return false;
+            cells_[key(sb.ox[i], sb.oy[i], sb.oz[i], 0, 0, 0)].push_back(static_cast<std::uint32_t>(i));
+        }
+        return true;
+    }
+    bool tooFar(double x, double y, double z) const {
+        return std::fabs(x) / limit_ > 1e15 || std::fabs(y) / limit_ > 1e15 || std::fabs(z) / limit_ > 1e15;
+    }
+    // The vertices of B in the cells around (x, y, z), ascending, each once.
+    void around(double x, double y, double z, std::vector<std::uint32_t>& found) const {
+        found.clear();
+        for (int dz = -1; dz <= 1; ++dz)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    auto it = cells_.find(key(x, y, z, dx, dy, dz));
+                    if (it == cells_.end()) continue;
+                    for (std::uint32_t j : it->second) found.push_back(j);
+                }
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());  // hash collisions of cells
+    }
+
+private:
+    long long key(double x, double y, double z, int dx, int dy, int dz) const {
+        const long long cx = static_cast<long long>(std::floor(x / limit_)) + dx;
+        const long long cy = static_cast<long long>(std::floor(y / limit_)) + dy;
+        const long long cz = static_cast<long long>(std::floor(z / limit_)) + dz;
+        return (cx * 73856093LL) ^ (cy * 19349663LL) ^ (cz * 83492791LL);
+    }
+    double limit_;
+    std::unordered_map<long long, std::vector<std::uint32_t>> cells_;
+};
+
+}  // namespace
+
+SeamWelder::PairTable& SeamWelder::newTable(const LoftedSource& sa, const LoftedSource& sb, double limit, bool self,
+                                            const PairTable* keep) {
     // A few tables at most (sources times welding distances in use); the oldest goes first, but not the one the
     // caller holds.
     if (tables_.size() >= 16) {
@@ -173,25 +216,17 @@ const SeamWelder::PairTable& SeamWelder::pairsFor(const LoftedSource& sa, const 
     t.limit = limit;
     t.slotsB = sb.slots;
     t.buckets.assign(sa.slots * sb.slots, {});
-    // A hash of B's offsets in cells of the limit; each vertex of A looks at the 27 cells around it.
-    std::unordered_map<long long, std::vector<std::uint32_t>> cells;
-    auto key = [limit](double x, double y, double z, int dx, int dy, int dz) {
-        const long long cx = static_cast<long long>(std::floor(x / limit)) + dx;
-        const long long cy = static_cast<long long>(std::floor(y / limit)) + dy;
-        const long long cz = static_cast<long long>(std::floor(z / limit)) + dz;
-        return (cx * 73856093LL) ^ (cy * 19349663LL) ^ (cz * 83492791LL);
-    };
-    bool usable = true;
-    for (std::size_t i = 0; i < sb.count; ++i) {
-        if (!std::isfinite(sb.ox[i]) || !std::isfinite(sb.oy[i]) || !std::isfinite(sb.oz[i]) ||
-            std::fabs(sb.ox[i]) / limit > 1e15 || std::fabs(sb.oy[i]) / limit > 1e15 ||
-            std::fabs(sb.oz[i]) / limit > 1e15) {
-            usable = false;
-            break;
-        }
-        cells[key(sb.ox[i], sb.oy[i], sb.oz[i], 0, 0, 0)].push_back(static_cast<std::uint32_t>(i));
-    }
-    if (!usable) {
+    return t;
+}
+
+const SeamWelder::PairTable& SeamWelder::pairsFor(const LoftedSource& sa, const LoftedSource& sb, double limit,
+                                                  bool self, const PairTable* keep) {
+    for (const auto& t : tables_)
+        if (t->sourceA == sa.id && t->sourceB == (self ? -2 - sb.id : sb.id) && (t->limit == limit || t->limit < 0.0))
+            return *t;
+    PairTable& t = newTable(sa, sb, limit, self, keep);
+    OffsetCells cells(limit);
+    if (!cells.build(sb)) {
         t.limit = -1.0;  // no bound: every seam of these sources takes the grid
         return t;
     }
@@ -200,22 +235,13 @@ const SeamWelder::PairTable& SeamWelder::pairsFor(const LoftedSource& sa, const 
         const double x = sa.ox[i], y = sa.oy[i], z = sa.oz[i];
         // (Such a vertex is nowhere: it never passes.)
         if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) continue;
-        if (std::fabs(x) / limit > 1e15 || std::fabs(y) / limit > 1e15 || std::fabs(z) / limit > 1e15) {
+        if (cells.tooFar(x, y, z)) {
             for (auto& bucket : t.buckets) bucket.clear();
             t.all.clear();
             t.limit = -1.0;
             return t;
         }
-        found.clear();
-        for (int dz = -1; dz <= 1; ++dz)
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    auto it = cells.find(key(x, y, z, dx, dy, dz));
-                    if (it == cells.end()) continue;
-                    for (std::uint32_t j : it->second) found.push_back(j);
-                }
-        std::sort(found.begin(), found.end());
-        found.erase(std::unique(found.begin(), found.end()), found.end());  // hash collisions of cells
+        cells.around(x, y, z, found);
         for (std::uint32_t j : found) {
             if (self && j <= i) continue;  // with itself, only the later vertices
             const double d = length(x - sb.ox[j], y - sb.oy[j], z - sb.oz[j]);
@@ -264,15 +290,9 @@ inline void SeamWelder::applyPaired(const SeamSide& a, const SeamSide& b, std::u
     }
 }
 
-bool SeamWelder::pairSeam(const SeamSide& a, const SeamSide& b, float reach, float threshold, bool weld, bool smooth) {
-    if (!a.lofted || !b.lofted) return false;
+bool SeamWelder::boundSlotPairs(const SeamSide& a, const SeamSide& b, float reach, double limit, bool weld, bool& any) {
     const LoftedSource& sa = *a.lofted->source;
     const LoftedSource& sb = *b.lofted->source;
-    if (sa.slots > kMaxSlots || sb.slots > kMaxSlots || a.groupOf != sa.slotOf || b.groupOf != sb.slotOf ||
-        a.groups != sa.slots || b.groups != sb.slots || sa.count != a.count || sb.count != b.count)
-        return false;
-    const double limit = kLimitPerReach * reach;
-
     // Where each slot's vertices can be.
     PlacedBox boxesA[kMaxSlots], boxesB[kMaxSlots];
     for (std::size_t s = 0; s < sa.slots; ++s)
@@ -282,7 +302,7 @@ bool SeamWelder::pairSeam(const SeamSide& a, const SeamSide& b, float reach, flo
     // The slot pairs that may hold a passing pair, and how close their offsets must be.
     nearPairs_.assign(sa.slots * sb.slots, 0);
     limits_.assign(sa.slots * sb.slots, 0.0);
-    bool any = false;
+    any = false;
     for (std::size_t s = 0; s < sa.slots; ++s)
         for (std::size_t t = 0; t < sb.slots; ++t) {
             if (!near(a.groupBoxes[s], b.groupBoxes[t], reach)) continue;
@@ -308,6 +328,19 @@ bool SeamWelder::pairSeam(const SeamSide& a, const SeamSide& b, float reach, flo
                 nearSelf_[s * sa.slots + t] = 1;
                 selfLimits_[s * sa.slots + t] = l;
             }
+    return true;
+}
+
+bool SeamWelder::pairSeam(const SeamSide& a, const SeamSide& b, float reach, float threshold, bool weld, bool smooth) {
+    if (!a.lofted || !b.lofted) return false;
+    const LoftedSource& sa = *a.lofted->source;
+    const LoftedSource& sb = *b.lofted->source;
+    if (sa.slots > kMaxSlots || sb.slots > kMaxSlots || a.groupOf != sa.slotOf || b.groupOf != sb.slotOf ||
+        a.groups != sa.slots || b.groups != sb.slots || sa.count != a.count || sb.count != b.count)
+        return false;
+    const double limit = kLimitPerReach * reach;
+    bool any = false;
+    if (!boundSlotPairs(a, b, reach, limit, weld, any)) return false;
     const PairTable& table = pairsFor(sa, sb, limit, false, nullptr);
     if (table.limit < 0.0) return false;
     const PairTable* self = nullptr;
@@ -317,14 +350,13 @@ bool SeamWelder::pairSeam(const SeamSide& a, const SeamSide& b, float reach, flo
     }
     // From here on the seam is decided on this path.
     movedB_.clear();
-    if (!any) {
-        finishSeam(b);
-        return true;
-    }
+    if (any) passCandidates(a, b, threshold, weld, smooth, table, self);
+    finishSeam(b);
+    return true;
+}
 
+void SeamWelder::candidatePairs(const PairTable& table, const Pair*& cur, const Pair*& curEnd) {
     // The candidate pairs in (a, b) order: one bucket as it stands, several merged.
-    const Pair* cur = nullptr;
-    const Pair* curEnd = nullptr;
     std::size_t single = 0;
     int buckets = 0;
     for (std::size_t k = 0; k < nearPairs_.size(); ++k)
@@ -335,15 +367,22 @@ bool SeamWelder::pairSeam(const SeamSide& a, const SeamSide& b, float reach, flo
     if (buckets == 1) {
         cur = table.buckets[single].data();
         curEnd = cur + table.buckets[single].size();
-    } else {
-        stream_.clear();
-        for (std::size_t k = 0; k < nearPairs_.size(); ++k)
-            if (nearPairs_[k]) stream_.insert(stream_.end(), table.buckets[k].begin(), table.buckets[k].end());
-        std::sort(stream_.begin(), stream_.end(),
-                  [](const Pair& x, const Pair& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
-        cur = stream_.data();
-        curEnd = cur + stream_.size();
+        return;
     }
+    stream_.clear();
+    for (std::size_t k = 0; k < nearPairs_.size(); ++k)
+        if (nearPairs_[k]) stream_.insert(stream_.end(), table.buckets[k].begin(), table.buckets[k].end());
+    std::sort(stream_.begin(), stream_.end(),
+              [](const Pair& x, const Pair& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; });
+    cur = stream_.data();
+    curEnd = cur + stream_.size();
+}
+
+void SeamWelder::passCandidates(const SeamSide& a, const SeamSide& b, float threshold, bool weld, bool smooth,
+                                const PairTable& table, const PairTable* self) {
+    const Pair* cur = nullptr;
+    const Pair* curEnd = nullptr;
+    candidatePairs(table, cur, curEnd);
     registeredHead_.resize(a.count, -1);
     registeredNext_.clear();
     registeredB_.clear();
@@ -379,8 +418,6 @@ bool SeamWelder::pairSeam(const SeamSide& a, const SeamSide& b, float reach, flo
         for (std::uint32_t ib : passed_) applyPaired(a, b, ia, ib, weld, smooth, self);
     }
     for (std::uint32_t v : registeredAt_) registeredHead_[v] = -1;
-    finishSeam(b);
-    return true;
 }
 
 void SeamWelder::recordMove(const SeamSide& b, std::uint32_t v, const kb::Vector3& before) {

@@ -114,8 +114,18 @@ private:
                                         bool weld, bool smooth, const PairTable* self);
     KB_SPLINE_INTERNAL bool pairSeam(const SeamSide& a, const SeamSide& b, float reach, float threshold, bool weld,
                                      bool smooth);
+    // The slot pairs (of A with B, and of A with itself) whose vertices may pass, with their offset limits;
+    // false when a frame pair needs more than `limit` (the seam then takes the grid).
+    KB_SPLINE_INTERNAL bool boundSlotPairs(const SeamSide& a, const SeamSide& b, float reach, double limit, bool weld,
+                                           bool& any);
+    KB_SPLINE_INTERNAL void candidatePairs(const PairTable& table, const Pair*& cur, const Pair*& curEnd);
+    // Tests the candidate pairs in order with the positions as they stand, welding and smoothing those that pass.
+    KB_SPLINE_INTERNAL void passCandidates(const SeamSide& a, const SeamSide& b, float threshold, bool weld,
+                                           bool smooth, const PairTable& table, const PairTable* self);
     KB_SPLINE_INTERNAL const PairTable& pairsFor(const LoftedSource& sa, const LoftedSource& sb, double limit,
                                                  bool self, const PairTable* keep);
+    KB_SPLINE_INTERNAL PairTable& newTable(const LoftedSource& sa, const LoftedSource& sb, double limit, bool self,
+                                           const PairTable* keep);
     KB_SPLINE_INTERNAL void recordMove(const SeamSide& b, std::uint32_t v, const kb::Vector3& before);
     KB_SPLINE_INTERNAL void finishSeam(const SeamSide& b);
 

@@ -22,6 +22,10 @@
 #include "spline/SplineNode.h"
 #include "waypoints/WaypointsModule.h"
 
+namespace curvewright::detail {
+struct LoftFrame;
+}
+
 class SplineFormer : public kb::Component {
 public:
     enum class EndTangentsModes : std::int32_t { Clamp = 0, Balanced = 1 };
@@ -177,6 +181,25 @@ public:
     void Remap(SplineNode* node, SplineFormer* toFormer);
     void InvalidateMesh() { _needRebuildMesh = true; }
 
+    // --- what a node asks of its spline ---
+    int IndexOfNode(const SplineNode* node) const;  // -1 when it is not in Nodes
+    SplineNode* NodeAt(int index) const;            // none outside 0 .. Count-1
+    // The spline's object still exists and Nodes lists the node.
+    bool Holds(const SplineNode* node) const;
+    kb::Vector3 ToLocalPoint(const kb::Vector3& worldPoint) const;
+    // VisualOptions.NodeSize, the unit of node splitting (0.5 without visual options).
+    float NodeSize() const;
+    // Visits the nodes reached from the start node along right neighbours until `visit` returns false, at most
+    // one per list entry: a list holding a node twice can link it to itself.
+    template <class Visit>
+    void WalkFromStart(Visit&& visit) {
+        SplineNode* n = _startNode.get();
+        for (size_t steps = Nodes.size(); n && steps > 0; --steps) {
+            if (!visit(*n)) return;
+            n = n->RightNeighbor();
+        }
+    }
+
     // --- lofting ---
     // Entry 0 of LoftingGroups, made when missing.
     LoftingGroup& FirstGroup();
@@ -201,10 +224,23 @@ private:
     float RecalculateSplineLength();
     void RefreshNodesValues();
 
-    void RebuildMesh(LoftingGroup& group);
-    void WeldAndSmooth(LoftingGroup& group, ManagedMesh& meshA, ManagedMesh& meshB);
+    // The rebuild of a group, step by step (SplineFormerLofting.cpp).
+    struct LoftPass;  // what the copies of one rebuild share
     struct Combined;  // the copies concatenated as ManagedMesh::Combine does, filled copy by copy
+    void RebuildMesh(LoftingGroup& group);
+    LoftScratch& PrepareRebuild(LoftingGroup& group);
+    // Lofts the copies, welds their seams and appends them to the result in the order the seams need.
+    void LoftInSeamOrder(LoftPass& pass, Combined& combined);
+    void LoftCopy(LoftPass& pass, int copy);
+    // The frames of one copy, one per distinct u of its source; carries the roller-coaster state on.
+    void ComputeFrames(LoftPass& pass, int copy);
+    void ComputeFrame(const LoftPass& pass, float fullT, int copy, bool flip0, curvewright::detail::LoftFrame& frame,
+                      int& flip) const;
+    // Recomputed normals of a copy, then its seam with the copy before (the closing seam for the first of a loop).
+    void SeamBefore(LoftPass& pass, size_t copy);
+    void WeldAndSmooth(LoftingGroup& group, ManagedMesh& meshA, ManagedMesh& meshB);
     void CombineSegments(kb::Mesh& mesh, Combined& combined);
+    void HandOverResult(LoftingGroup& group);
     void chooseResultMesh(LoftingGroup& group);
 
     void Initialize();

@@ -18,17 +18,15 @@ using curvewright::detail::SplineSnapshot;
 
 float SplineFormer::GetNodeT(float fullT, int& index) {
     const float target = _splineLength * fullT;
-    SplineNode* n = _startNode.get();
-    // At most one step per list entry: a list holding a node twice can link it to itself.
-    size_t steps = Nodes.size();
-    while (n && steps-- > 0) {
-        SplineNode* r = n->RightNeighbor();
-        if (!r) break;
-        if (r->DistanceFromStart() > target) {
-            index = n->Number();
-            return localParameter(target, n->DistanceFromStart(), n->DistanceToNext());
-        }
-        n = r;
+    const SplineNode* found = nullptr;
+    WalkFromStart([&](SplineNode& n) {
+        const SplineNode* r = n.RightNeighbor();
+        if (r && r->DistanceFromStart() > target) found = &n;
+        return r && !found;
+    });
+    if (found) {
+        index = found->Number();
+        return localParameter(target, found->DistanceFromStart(), found->DistanceToNext());
     }
     index = static_cast<int>(Nodes.size()) - 1;
     return 1.0f;
@@ -50,14 +48,11 @@ void SplineFormer::RecalculateValues() {
 float SplineFormer::RecalculateSplineLength() {
     if (Nodes.size() < 2) return 0.0f;
     float sum = 0.0f;
-    SplineNode* n = _startNode.get();
-    size_t steps = Nodes.size();
-    while (n && steps-- > 0) {
-        SplineNode* r = n->RightNeighbor();
-        if (!r) break;
-        sum += n->DistanceToNext();
-        n = r;
-    }
+    WalkFromStart([&](SplineNode& n) {
+        if (!n.RightNeighbor()) return false;
+        sum += n.DistanceToNext();
+        return true;
+    });
     _splineLength = sum;
     return sum;
 }
@@ -84,19 +79,38 @@ std::vector<kb::Vector3> SplineFormer::GetSplinePoints(int segmentsNumber) {
 
 // ---------------------------------------------------------------- node list
 
+int SplineFormer::IndexOfNode(const SplineNode* node) const {
+    for (size_t i = 0; i < Nodes.size(); ++i)
+        if (Nodes[i].get() == node) return static_cast<int>(i);
+    return -1;
+}
+
+SplineNode* SplineFormer::NodeAt(int index) const {
+    if (index < 0 || index >= static_cast<int>(Nodes.size())) return nullptr;
+    return Nodes[static_cast<size_t>(index)].get();
+}
+
+bool SplineFormer::Holds(const SplineNode* node) const {
+    return gameObject().isAlive() && !gameObject().isBeingDestroyed() && IndexOfNode(node) >= 0;
+}
+
+kb::Vector3 SplineFormer::ToLocalPoint(const kb::Vector3& worldPoint) const {
+    return transform().inverseTransformPoint(worldPoint);
+}
+
+float SplineFormer::NodeSize() const { return VisualOptions ? VisualOptions->NodeSize : 0.5f; }
+
 void SplineFormer::AddNewNode() { _needAddNode = true; }
 
 SplineNode* SplineFormer::AddNodeImmediately(SplineNode* after) {
-    auto insertAt = Nodes.end();
+    std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(Nodes.size());
     if (!Nodes.empty() && after) {
-        insertAt = std::find_if(Nodes.begin(), Nodes.end(),
-                                [after](const kb::Handle<SplineNode>& h) { return h.get() == after; });
+        offset = IndexOfNode(after);
         // Checked before anything is made, so a bad call leaves no orphaned node object behind.
-        if (insertAt == Nodes.end())
+        if (offset < 0)
             throw std::out_of_range("AddNodeImmediately: the node \"" + after->gameObject().name() +
                                     "\" is not in the Nodes of spline \"" + gameObject().name() + "\"");
     }
-    const auto offset = insertAt - Nodes.begin();
     kb::GameObject& object = world().createObject("node", &transform());
     object.transform().setPosition(transform().position());
     SplineNode& node = object.addComponent<SplineNode>();
@@ -104,14 +118,12 @@ SplineNode* SplineFormer::AddNodeImmediately(SplineNode* after) {
     Nodes.insert(Nodes.begin() + offset, kb::Handle<SplineNode>(&node));
     RefreshNodesValues();
     for (size_t i = 0; i < Nodes.size(); ++i)
-        if (SplineNode* n = Nodes[i].get()) n->onFrame();
+        if (SplineNode* n = Nodes[i].get()) n->FrameStep();
     return &node;
 }
 
 void SplineFormer::RemoveNodeImmediately(SplineNode* node) {
-    auto it =
-        std::find_if(Nodes.begin(), Nodes.end(), [node](const kb::Handle<SplineNode>& h) { return h.get() == node; });
-    if (it != Nodes.end()) Nodes.erase(it);
+    if (const int i = IndexOfNode(node); i >= 0) Nodes.erase(Nodes.begin() + i);
     RefreshNodesValues();
     _needRebuildMesh = true;
 }
@@ -137,23 +149,21 @@ SplineSnapshot::SplineSnapshot(SplineFormer& spline)
 
     // The walk of GetNodeT, step by step. A fresh node would compute its basic values on the way (changing the
     // chain), so such a chain keeps the walk.
-    SplineNode* n = spline._startNode.get();
-    size_t steps = spline.Nodes.size();
-    bool ordered = true;
-    while (n && steps-- > 0) {
-        if (n->_fresh) return;
-        SplineNode* r = n->_rightNeighbor.get();
-        if (!r) break;
+    bool ordered = true, fresh = false;
+    spline.WalkFromStart([&](SplineNode& n) {
+        fresh = n._fresh;
+        const SplineNode* r = fresh ? nullptr : n._rightNeighbor.get();
+        if (!r) return false;
         const float key = r->DistanceFromStart();
         if (std::isnan(key) || (!keys_.empty() && key < keys_.back())) ordered = false;
         keys_.push_back(key);
-        starts_.push_back(n->DistanceFromStart());
-        lengths_.push_back(n->DistanceToNext());
-        numbers_.push_back(n->Number());
-        n = r;
-    }
+        starts_.push_back(n.DistanceFromStart());
+        lengths_.push_back(n.DistanceToNext());
+        numbers_.push_back(n.Number());
+        return true;
+    });
     // The first key above the target is found by bisection only when the keys never decrease.
-    indexed_ = ordered;
+    indexed_ = ordered && !fresh;
 }
 
 void SplineSnapshot::readNodes() const {

@@ -9,21 +9,6 @@
 #include "platform/World.h"
 #include "spline/SplineFormer.h"
 
-namespace {
-
-int indexIn(const std::vector<kb::Handle<SplineNode>>& nodes, const SplineNode* node) {
-    for (size_t i = 0; i < nodes.size(); ++i)
-        if (nodes[i].get() == node) return static_cast<int>(i);
-    return -1;
-}
-
-SplineNode* entryAt(const std::vector<kb::Handle<SplineNode>>& nodes, int index) {
-    if (index < 0 || index >= static_cast<int>(nodes.size())) return nullptr;
-    return nodes[static_cast<size_t>(index)].get();
-}
-
-}  // namespace
-
 SplineNode* SplineNode::LeftNeighbor() {
     PrepareIfFresh();
     return _leftNeighbor.get();
@@ -41,13 +26,12 @@ void SplineNode::PrepareIfFresh() {
 }
 
 void SplineNode::RecalculateLocalPosition() {
-    if (::SplineFormer* sf = SplineFormer.get())
-        _localPosition = sf->transform().inverseTransformPoint(transform().position());
+    if (::SplineFormer* sf = SplineFormer.get()) _localPosition = sf->ToLocalPoint(transform().position());
 }
 
 void SplineNode::RecalculateBasicValues() {
     ::SplineFormer* sf = SplineFormer.get();
-    _number = sf ? indexIn(sf->Nodes, this) : -1;
+    _number = sf ? sf->IndexOfNode(this) : -1;
     // A node outside the list keeps its place among its siblings.
     if (_number >= 0) transform().setSiblingIndex(_number);
     gameObject().setName("node" + std::to_string(_number));
@@ -58,107 +42,81 @@ void SplineNode::RecalculateBasicValues() {
 
 void SplineNode::RecalculateRightNeigbor() {
     ::SplineFormer* sf = SplineFormer.get();
-    if (!sf || sf->_endNode.get() == this) {
+    if (!sf || sf->EndNode() == this) {
         _rightNeighbor.reset();
         return;
     }
-    _rightNeighbor = entryAt(sf->Nodes, _number + 1);
+    _rightNeighbor = sf->NodeAt(_number + 1);
 }
 
 void SplineNode::RecalculateLeftNeigbor() {
     ::SplineFormer* sf = SplineFormer.get();
-    if (!sf || sf->_startNode.get() == this) {
+    if (!sf || sf->StartNode() == this) {
         _leftNeighbor.reset();
         return;
     }
     PrepareIfFresh();
-    _leftNeighbor = entryAt(sf->Nodes, _number - 1);
+    _leftNeighbor = sf->NodeAt(_number - 1);
 }
 
-kb::Vector3 SplineNode::innerTangentPoint(bool right) {
+void SplineNode::RecalculateRightP() { _rightP = TangentPoint(Side::Right); }
+
+void SplineNode::RecalculateLeftP() { _leftP = TangentPoint(Side::Left); }
+
+kb::Vector3 SplineNode::TangentPoint(Side side) {
     ::SplineFormer* sf = SplineFormer.get();
+    if (!sf) return _localPosition;
+    // Asking for the neighbours first computes a fresh node's basic values, its position among them.
+    const bool first = !LeftNeighbor(), last = !RightNeighbor();
+    if (sf->Loop || (!first && !last)) return InnerTangentPoint(side);
+    // At an end of an open spline only the handle that faces the neighbour follows the end mode; the outer one
+    // sits on the node. A node that is both ends counts as the first.
+    const bool facesNeighbour = first ? side == Side::Right : side == Side::Left;
+    return facesNeighbour ? EndTangentPoint(side) : _localPosition;
+}
+
+kb::Vector3 SplineNode::EndTangentPoint(Side side) {
+    const ::SplineFormer* sf = SplineFormer.get();
+    const kb::Vector3 p = _localPosition;
+    switch (sf->EndTangentsMode) {
+        case ::SplineFormer::EndTangentsModes::Clamp: return p;
+        case ::SplineFormer::EndTangentsModes::Balanced: {
+            // Halfway to the neighbour's handle that faces this node.
+            const SplineNode* other = side == Side::Right ? RightNeighbor() : LeftNeighbor();
+            if (!other) return p;
+            return p + ((side == Side::Right ? other->_leftP : other->_rightP) - p) * 0.5f;
+        }
+    }
+    throw std::out_of_range("EndTangentsMode " + std::to_string(static_cast<int>(sf->EndTangentsMode)) +
+                            " is neither Clamp nor Balanced");
+}
+
+kb::Vector3 SplineNode::InnerTangentPoint(Side side) {
+    const ::SplineFormer* sf = SplineFormer.get();
     SplineNode* prev = LeftNeighbor();
     if (!prev) {
-        SplineNode* end = sf->_endNode.get();
+        SplineNode* end = sf->EndNode();
         prev = end ? end->LeftNeighbor() : nullptr;
     }
     SplineNode* next = RightNeighbor();
     if (!next) {
-        SplineNode* start = sf->_startNode.get();
+        SplineNode* start = sf->StartNode();
         next = start ? start->RightNeighbor() : nullptr;
     }
     const kb::Vector3 p = _localPosition;
     // A loop too short to have both a previous and a next node has nothing to aim at.
     if (!prev || !next) return p;
+    const bool right = side == Side::Right;
     const kb::Vector3 d = next->_localPosition - prev->_localPosition;
     const float span = d.magnitude();
-    const float reach = right ? (next->_localPosition - p).magnitude() : (prev->_localPosition - p).magnitude();
+    const float reach = ((right ? next : prev)->_localPosition - p).magnitude();
     const float ratio = reach / span;
     // The previous and next nodes on one spot give no direction: the handle collapses onto the node rather
     // than turning into NaN.
     if (!(span > 0.0f) || !std::isfinite(ratio)) return p;
     const bool manual = TangentGuidesMode == SplineTangentGuidesMode::Manual;
-    if (right) return p + d * ratio * (manual ? RightPCoefficient : sf->Coefficient);
-    return p - d * ratio * (manual ? LeftPCoefficient : sf->Coefficient);
-}
-
-void SplineNode::RecalculateRightP() {
-    ::SplineFormer* sf = SplineFormer.get();
-    if (!sf) {
-        _rightP = _localPosition;
-        return;
-    }
-    // Asking for the neighbours first computes a fresh node's basic values, its position among them.
-    const bool first = !LeftNeighbor(), last = !RightNeighbor();
-    const kb::Vector3 p = _localPosition;
-    if (!sf->Loop && first) {
-        switch (sf->EndTangentsMode) {
-            case ::SplineFormer::EndTangentsModes::Clamp: _rightP = p; break;
-            case ::SplineFormer::EndTangentsModes::Balanced: {
-                SplineNode* r = RightNeighbor();
-                _rightP = r ? p + (r->_leftP - p) * 0.5f : p;
-                break;
-            }
-            default:
-                throw std::out_of_range("EndTangentsMode " + std::to_string(static_cast<int>(sf->EndTangentsMode)) +
-                                        " is neither Clamp nor Balanced");
-        }
-        return;
-    }
-    if (!sf->Loop && last) {
-        _rightP = p;
-        return;
-    }
-    _rightP = innerTangentPoint(true);
-}
-
-void SplineNode::RecalculateLeftP() {
-    ::SplineFormer* sf = SplineFormer.get();
-    if (!sf) {
-        _leftP = _localPosition;
-        return;
-    }
-    const bool first = !LeftNeighbor(), last = !RightNeighbor();
-    const kb::Vector3 p = _localPosition;
-    if (!sf->Loop && first) {
-        _leftP = p;
-        return;
-    }
-    if (!sf->Loop && last) {
-        switch (sf->EndTangentsMode) {
-            case ::SplineFormer::EndTangentsModes::Clamp: _leftP = p; break;
-            case ::SplineFormer::EndTangentsModes::Balanced: {
-                SplineNode* l = LeftNeighbor();
-                _leftP = l ? p + (l->_rightP - p) * 0.5f : p;
-                break;
-            }
-            default:
-                throw std::out_of_range("EndTangentsMode " + std::to_string(static_cast<int>(sf->EndTangentsMode)) +
-                                        " is neither Clamp nor Balanced");
-        }
-        return;
-    }
-    _leftP = innerTangentPoint(false);
+    const float k = manual ? (right ? RightPCoefficient : LeftPCoefficient) : sf->Coefficient;
+    return right ? p + d * ratio * k : p - d * ratio * k;
 }
 
 void SplineNode::RecalculateNeighborsValues() {
@@ -180,17 +138,13 @@ void SplineNode::RecalculateNeighborsValues() {
 }
 
 float SplineNode::RecalculateDistanceFromStart() {
-    ::SplineFormer* sf = SplineFormer.get();
     float sum = 0.0f;
-    if (sf) {
-        SplineNode* n = sf->_startNode.get();
-        // Bounded by the list's length: a list holding one node twice would otherwise chain into a cycle.
-        size_t steps = sf->Nodes.size();
-        while (n && n != this && steps-- > 0) {
-            sum += n->_distanceToNext;
-            n = n->RightNeighbor();
-        }
-    }
+    if (::SplineFormer* sf = SplineFormer.get())
+        sf->WalkFromStart([&](SplineNode& n) {
+            if (&n == this) return false;
+            sum += n._distanceToNext;
+            return true;
+        });
     _distanceFromStart = sum;
     return sum;
 }
@@ -208,7 +162,7 @@ void SplineNode::Split() {
     ::SplineFormer* sf = SplineFormer.get();
     if (!sf) return;
     SplineNode* n = sf->AddNodeImmediately(this);
-    const float nodeSize = sf->VisualOptions ? sf->VisualOptions->NodeSize : 0.5f;
+    const float nodeSize = sf->NodeSize();
     const kb::Vector3 here = transform().position();
     n->transform().setPosition(here);
     n->transform().setPosition(n->transform().position() + (_leftP - _localPosition).normalized() * 2.0f * nodeSize);
@@ -217,9 +171,7 @@ void SplineNode::Split() {
 
 void SplineNode::Clean() {
     ::SplineFormer* sf = SplineFormer.get();
-    const bool belongs =
-        sf && sf->gameObject().isAlive() && !sf->gameObject().isBeingDestroyed() && indexIn(sf->Nodes, this) >= 0;
-    if (belongs) return;
+    if (sf && sf->Holds(this)) return;
     SplineFormer.reset();
     world().destroyImmediate(gameObject());
 }
@@ -237,9 +189,11 @@ void SplineNode::onFirstFrame() {
     if (found && current && found != current) current->Remap(this, found);
 }
 
-void SplineNode::onFrame() {
+void SplineNode::FrameStep() {
     if (!world().isPlaying()) RefreshNode();
 }
+
+void SplineNode::onFrame() { FrameStep(); }
 
 void SplineNode::onDestroyed() {
     if (::SplineFormer* sf = SplineFormer.get()) sf->RemoveNodeImmediately(this);

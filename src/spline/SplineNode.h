@@ -57,9 +57,11 @@ public:
     // Inserts a new node before this one and moves the two apart along their tangents.
     void Split();
 
+    // The per-frame step; the spline also runs it on every node after adding one. Refreshes while editing only.
+    void FrameStep();
+
     void onCreated() override;
     void onFirstFrame() override;
-    // The per-frame step; the spline also runs it on every node after adding one. Refreshes while editing only.
     void onFrame() override;
     void onDestroyed() override;
     void onGuidePass() override;  // SplineNodeGuides.cpp
@@ -75,8 +77,14 @@ private:
     void RecalculateLeftP();
     float RecalculateDistanceFromStart();
     void Clean();
-    // The right (or left) tangent point of an inner node, or of any node of a loop.
-    kb::Vector3 innerTangentPoint(bool right);
+
+    // The two tangent points mirror each other: one computation for both, by side.
+    enum class Side { Left, Right };
+    kb::Vector3 TangentPoint(Side side);
+    // At an end of an open spline, the handle that faces the neighbour (EndTangentsMode).
+    kb::Vector3 EndTangentPoint(Side side);
+    // Of an inner node, or of any node of a loop.
+    kb::Vector3 InnerTangentPoint(Side side);
 };
 
 template <>
