@@ -8,6 +8,9 @@
 #include "engine/core/ScriptedInput.h"
 #include "engine/core/Session.h"
 #include "engine/window/Window.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/web/BrowserPage.h"
+#endif
 #include "game/Autopilot.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -56,7 +59,11 @@ int runInWindow(const RunOptions& options) {
         if (options.report) window.vsync = false;  // measure the frame, not the display's refresh
         // Bounded runs (tools, screenshots, reports) run to the end whether or not the window has the focus.
         if (options.frames >= 0) window.pauseOnFocusLoss = false;
+#ifdef __EMSCRIPTEN__
+        return engine::web::runInPage(std::move(world), window);  // the page's animation frames go on
+#else
         return engine::runWindowed(*world, window);
+#endif
     } catch (const std::exception& e) {
         std::cerr << "kerbstone: " << e.what() << "\n";
         return 1;

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "engine/core/WorkerThreads.h"
+
 namespace kb::engine {
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -109,6 +111,7 @@ public:
     void startLoad(SimAd& ad, const AdRequest& request);
     void post(QueuedEvent e, double delaySeconds);
     void run(int thread);
+    void raiseDue();  // without threads: what the network threads would have raised by now
     void stop();
     bool idleLocked() const {
         return inTransit == 0 && std::all_of(inboxes.begin(), inboxes.end(), [](const Inbox& q) { return q.empty(); });
@@ -151,6 +154,7 @@ public:
     bool racingThreads = false;
     std::uint64_t nextSeq = 0;
     bool stopping = false;
+    const bool threaded = workerThreadsEnabled();
     std::vector<std::thread> workers = std::vector<std::thread>(kMaxThreads);
 };
 
@@ -328,7 +332,7 @@ void SimulatedAdNetwork::Impl::post(QueuedEvent e, double delaySeconds) {
         const std::uint64_t seq = nextSeq++;
         if (!e.showing()) thread = seq % static_cast<size_t>(threads);
         inboxes[thread].push(Job{due, seq, std::move(e)});
-        if (!workers[thread].joinable())
+        if (threaded && !workers[thread].joinable())
             workers[thread] = std::thread([this, thread] { run(static_cast<int>(thread)); });
     }
     wake.notify_all();
@@ -362,6 +366,17 @@ void SimulatedAdNetwork::Impl::run(int thread) {
         }
         outbox.push_back(std::move(e));
         if (idleLocked()) idle.notify_all();
+    }
+}
+
+void SimulatedAdNetwork::Impl::raiseDue() {
+    std::lock_guard lock(mutex);
+    const auto now = Clock::now();
+    for (Inbox& inbox : inboxes) {
+        while (!inbox.empty() && inbox.top().due <= now) {
+            outbox.push_back(inbox.top().event);
+            inbox.pop();
+        }
     }
 }
 
@@ -522,6 +537,7 @@ void SimulatedAdNetwork::advance(float seconds) {
 }
 
 void SimulatedAdNetwork::deliverEvents() {
+    if (!impl_->threaded) impl_->raiseDue();
     std::vector<QueuedEvent> events;
     {
         std::lock_guard lock(impl_->mutex);
@@ -539,6 +555,21 @@ void SimulatedAdNetwork::deliverEvents() {
 }
 
 bool SimulatedAdNetwork::waitUntilIdle(std::chrono::milliseconds timeout) {
+    if (!impl_->threaded) {
+        // Raises the outcomes as they fall due, in their order, as the threads would.
+        const auto deadline = Clock::now() + timeout;
+        for (;;) {
+            impl_->raiseDue();
+            std::unique_lock lock(impl_->mutex);
+            if (impl_->idleLocked()) return true;
+            Clock::time_point next = Clock::time_point::max();
+            for (const auto& q : impl_->inboxes)
+                if (!q.empty()) next = std::min(next, q.top().due);
+            if (next > deadline) return false;
+            lock.unlock();
+            std::this_thread::sleep_until(next);
+        }
+    }
     std::unique_lock lock(impl_->mutex);
     return impl_->idle.wait_for(lock, timeout, [this] { return impl_->idleLocked() || impl_->stopping; });
 }

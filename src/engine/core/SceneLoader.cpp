@@ -2,6 +2,7 @@
 
 #include "engine/core/JsonFile.h"
 #include "engine/core/SceneBuilder.h"
+#include "engine/core/WorkerThreads.h"
 #include "platform/Log.h"
 
 namespace kb {
@@ -19,40 +20,70 @@ SceneLoader::~SceneLoader() {
 void SceneLoader::start(std::shared_ptr<SceneLoad> load, std::filesystem::path file) {
     auto job = std::make_shared<Job>();
     job->load = load;
+    job->file = std::move(file);
     job->result.load = load;
-    job->result.name = file.stem().string();
+    job->result.name = job->file.stem().string();
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back(job);
     }
-    job->worker = std::thread([this, job, file] {
-        Ready r;
-        try {
-            job->load->progress_ = 0.1f;
-            Value scene = parseJsonFile(file);
-            job->load->progress_ = 0.4f;
-            SceneBuilder builder(world_, file.string());
-            r.staged = builder.build(scene, "");
-        } catch (const std::exception& e) {
-            r.error = e.what();
-        }
-        std::lock_guard lock(mutex_);
-        job->result.staged = std::move(r.staged);
-        job->result.error = std::move(r.error);
-        job->load->progress_ = 0.9f;
-        job->finished = true;
+    if (!engine::workerThreadsEnabled()) return;  // takeReady runs the steps
+    job->worker = std::thread([this, job] {
+        if (readStep(*job)) buildStep(*job);
     });
+}
+
+bool SceneLoader::readStep(Job& job) {
+    job.load->progress_ = 0.1f;
+    try {
+        job.scene = parseJsonFile(job.file);
+        job.load->progress_ = 0.4f;
+        return true;
+    } catch (const std::exception& e) {
+        std::lock_guard lock(mutex_);
+        job.result.error = e.what();
+        job.load->progress_ = 0.9f;
+        job.finished = true;
+        return false;
+    }
+}
+
+void SceneLoader::buildStep(Job& job) {
+    Ready r;
+    try {
+        SceneBuilder builder(world_, job.file.string());
+        r.staged = builder.build(*job.scene, "");
+    } catch (const std::exception& e) {
+        r.error = e.what();
+    }
+    job.scene.reset();
+    std::lock_guard lock(mutex_);
+    job.result.staged = std::move(r.staged);
+    job.result.error = std::move(r.error);
+    job.load->progress_ = 0.9f;
+    job.finished = true;
 }
 
 std::optional<SceneLoader::Ready> SceneLoader::takeReady() {
     std::shared_ptr<Job> job;
     {
         std::lock_guard lock(mutex_);
-        if (jobs_.empty() || !jobs_.front()->finished) return std::nullopt;
+        if (jobs_.empty()) return std::nullopt;
         job = jobs_.front();
+    }
+    if (!job->finished && !job->worker.joinable()) {
+        // No thread: one step per call, so that a frame is drawn between reading and building.
+        if (!job->scene)
+            readStep(*job);
+        else
+            buildStep(*job);
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (!job->finished) return std::nullopt;
         jobs_.pop_front();
     }
-    job->worker.join();
+    if (job->worker.joinable()) job->worker.join();
     if (!job->result.error.empty()) log::error("Scene load failed: " + job->result.error);
     return std::move(job->result);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Reads and builds scenes on worker threads; the world takes finished loads, in the order they were started,
-// at the end of a frame.
+// at the end of a frame. Without worker threads (see WorkerThreads.h) the oldest load advances one step, reading
+// the file or building its objects, each time the world asks for finished loads.
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/SceneLoad.h"
+#include "platform/Value.h"
 
 namespace kb {
 
@@ -36,10 +38,15 @@ public:
 private:
     struct Job {
         std::shared_ptr<SceneLoad> load;
+        std::filesystem::path file;
         std::thread worker;
         bool finished = false;
         Ready result;
+        std::optional<Value> scene;  // read, not built yet (steps without a thread)
     };
+    // The load's two steps; false when it failed (the error is in the job's result).
+    bool readStep(Job& job);
+    void buildStep(Job& job);
     World& world_;
     mutable std::mutex mutex_;
     std::deque<std::shared_ptr<Job>> jobs_;

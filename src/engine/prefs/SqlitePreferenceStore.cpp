@@ -263,9 +263,13 @@ SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path file, std::un
 
 SqlitePreferenceStore::~SqlitePreferenceStore() {
     if (unsaved_.empty()) return;
-    if (std::optional<std::string> failure = persistUnsaved())
-        log::error("preference store " + file_.string() + " lost " + std::to_string(unsaved_.size()) +
-                   " unsaved values at close: " + *failure);
+    std::optional<std::string> failure = persistUnsaved();
+    if (!failure) {
+        if (afterCommit_) afterCommit_();
+        return;
+    }
+    log::error("preference store " + file_.string() + " lost " + std::to_string(unsaved_.size()) +
+               " unsaved values at close: " + *failure);
 }
 
 int SqlitePreferenceStore::getInt(std::string_view key) {
@@ -327,16 +331,23 @@ void SqlitePreferenceStore::write(std::string_view key, Value value) {
         if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
-        if (rc == SQLITE_DONE) return;
+        if (rc == SQLITE_DONE) {
+            if (afterCommit_) afterCommit_();
+            return;
+        }
         log::error("could not save preference " + quoted(key) + " to " + file_.string() + ": " + db_->message());
         if (!sqlite3_get_autocommit(db_->db)) db_->run(db_->rollback);
         unsaved_.insert_or_assign(std::string(key), std::move(value));
         return;
     }
     unsaved_.insert_or_assign(std::string(key), std::move(value));
-    if (std::optional<std::string> failure = persistUnsaved())
-        log::error("could not save preference " + quoted(key) + " to " + file_.string() + ": " + *failure + " (" +
-                   std::to_string(unsaved_.size()) + " values unsaved)");
+    std::optional<std::string> failure = persistUnsaved();
+    if (!failure) {
+        if (afterCommit_) afterCommit_();
+        return;
+    }
+    log::error("could not save preference " + quoted(key) + " to " + file_.string() + ": " + *failure + " (" +
+               std::to_string(unsaved_.size()) + " values unsaved)");
 }
 
 // Writes every refused value in one transaction; keeps them all and returns the reason if any fails.

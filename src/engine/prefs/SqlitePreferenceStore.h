@@ -44,6 +44,9 @@ public:
     void setString(std::string_view key, std::string_view value) override;
 
     const std::filesystem::path& file() const { return file_; }
+    // Called after each write that reached the file (the browser build copies the data folder to the
+    // browser's lasting storage then).
+    void setAfterCommit(std::function<void()> afterCommit) { afterCommit_ = std::move(afterCommit); }
 
 private:
     using Value = std::variant<int, std::string>;
@@ -60,6 +63,7 @@ private:
     std::unique_ptr<Connection> db_;
     // Writes the disk refused (full, locked): this run still reads them, and the next write retries them.
     std::map<std::string, Value, std::less<>> unsaved_;
+    std::function<void()> afterCommit_;
 };
 
 }  // namespace kb::engine

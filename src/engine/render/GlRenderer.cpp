@@ -19,6 +19,7 @@
 
 #include "engine/render/DistantDetail.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/GlDialect.h"
 #include "engine/render/GlShaders.h"
 #include "engine/render/ShadowCasters.h"
 #include "engine/ui/UiFont.h"
@@ -576,8 +577,10 @@ struct GlRenderer::Impl {
     bool makeShadowMap(GLuint& tex, GLuint& fbo) const {
         glGenTextures(1, &tex);
         glBindTexture(GL_TEXTURE_2D, tex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
-                     nullptr);
+        // Unsigned integers: OpenGL ES (WebGL 2) takes no float data for a 24-bit depth texture, and leaves the
+        // framebuffer incomplete.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -587,7 +590,8 @@ struct GlRenderer::Impl {
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
-        glDrawBuffer(GL_NONE);
+        const GLenum noColour = GL_NONE;
+        glDrawBuffers(1, &noColour);  // OpenGL ES has no glDrawBuffer
         glReadBuffer(GL_NONE);
         const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -1074,9 +1078,11 @@ struct GlRenderer::Impl {
 };
 
 GlRenderer::GlRenderer() {
-    if (epoxy_gl_version() < 33)
-        throw std::runtime_error("OpenGL 3.3 is needed; the context offers " + std::to_string(epoxy_gl_version() / 10) +
-                                 "." + std::to_string(epoxy_gl_version() % 10));
+    const int needed = kGlEs ? 30 : 33;
+    if (epoxy_gl_version() < needed)
+        throw std::runtime_error(std::string(kGlContextName) + " is needed; the context offers " +
+                                 std::to_string(epoxy_gl_version() / 10) + "." +
+                                 std::to_string(epoxy_gl_version() % 10));
     impl_ = std::make_unique<Impl>();
 }
 

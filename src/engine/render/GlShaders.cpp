@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/render/GlDialect.h"
+
 namespace kb::render {
 namespace {
 
@@ -29,12 +31,15 @@ GLuint compile(const char* name, GLenum stage, const std::string& source) {
 
 }  // namespace
 
-// The defines go after the #version line, which must stay first.
+// The source's #version line gives way to the prelude of the context's shading language (see GlDialect.h);
+// the defines follow it, as the version line must come first.
 static std::string withDefines(const std::string& source, const std::string& defines) {
-    if (defines.empty()) return source;
-    const size_t eol = source.find('\n');
-    if (eol == std::string::npos) return source + "\n" + defines;
-    return source.substr(0, eol + 1) + defines + source.substr(eol + 1);
+    std::string body = source;
+    if (body.rfind("#version", 0) == 0) {
+        const size_t eol = body.find('\n');
+        body = eol == std::string::npos ? std::string() : body.substr(eol + 1);
+    }
+    return shaderPrelude() + defines + body;
 }
 
 GlProgram::GlProgram(const char* name, const std::string& vertex, const std::string& fragment,

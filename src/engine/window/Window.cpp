@@ -16,6 +16,7 @@
 
 #include "engine/ads/SimulatedAdNetwork.h"
 #include "engine/audio/SdlAudio.h"
+#include "engine/render/GlDialect.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/ui/InterfaceLayer.h"
@@ -77,6 +78,14 @@ private:
     SDL_Window* window_;
 };
 
+// The context the renderer's shaders are written for: OpenGL 3.3 core, or OpenGL ES 3.0 (WebGL 2 in a browser).
+void requestGlContext() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, render::kGlEs ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        render::kGlEs ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+}
+
 std::string fixed(double v, int decimals) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
@@ -88,6 +97,10 @@ std::string fixed(double v, int decimals) {
 // SDL falls back to its offscreen driver when there is no display; a player would get a window nobody can see
 // or close. That driver (or the dummy one) is used only when SDL_VIDEODRIVER asks for it.
 static bool displayReachable(std::string* why) {
+#ifdef __EMSCRIPTEN__
+    (void)why;
+    return true;  // the page's canvas
+#endif
     const char* requested = std::getenv("SDL_VIDEODRIVER");
     if (requested && *requested) return true;
     const char* x = std::getenv("DISPLAY");
@@ -115,8 +128,35 @@ bool canOpenWindow(std::string* why) {
     return true;
 }
 
-int runWindowed(World& world, const WindowOptions& o) {
-    WindowSession s(world);
+// One window's frame loop, kept between frames: the desktop loop calls frame() and pace() in turn, the browser's
+// animation frame calls frame() alone.
+struct WindowLoop::State {
+    World& world;
+    const WindowOptions o;
+    WindowSession s;
+    std::unique_ptr<SdlInput> input;
+    float pointsToPixels = 1.0f;
+    bool vsyncOn = false;
+    FrameReport report{{"events", "update", "render", "overlay", "present"}};
+    std::deque<double> recent;  // frame times for the overlay
+    std::string overlayText;
+    bool showOverlay = false;
+    bool running = true, paused = false;
+    int exitCode = 0;
+    long long frames = 0;
+    Clock::time_point last = Clock::now(), deadline = last;
+    Clock::time_point overlayUpdated{};  // the overlay's first text comes with the first frame
+    double partEvents = 0, partUpdate = 0, partRender = 0, partOverlay = 0, partPresent = 0;
+
+    State(World& w, const WindowOptions& options) : world(w), o(options), s(w) {}
+    int open();
+    void updateSizes();
+    void process(const SDL_Event& e);
+    void drawOverlays(float dt, const std::string& frameText);
+    void updateOverlayText(Clock::time_point now);
+};
+
+int WindowLoop::State::open() {
     std::string why;
     if (!displayReachable(&why)) {
         printNoDisplay(why);
@@ -132,9 +172,7 @@ int runWindowed(World& world, const WindowOptions& o) {
     else
         log::warning(std::string("game controllers are not available: ") + SDL_GetError());
 
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    requestGlContext();
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -150,11 +188,11 @@ int runWindowed(World& world, const WindowOptions& o) {
     }
     s.context = SDL_GL_CreateContext(s.window);
     if (!s.context) {
-        std::cerr << "kerbstone: cannot create an OpenGL 3.3 core context: " << SDL_GetError() << "\n";
+        std::cerr << "kerbstone: cannot create an " << render::kGlContextName << " context: " << SDL_GetError() << "\n";
         return 1;
     }
     SDL_GL_MakeCurrent(s.window, s.context);
-    const bool vsyncOn = o.vsync && SDL_GL_SetSwapInterval(1) == 0;
+    vsyncOn = o.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!o.vsync) SDL_GL_SetSwapInterval(0);
 
     try {
@@ -172,182 +210,203 @@ int runWindowed(World& world, const WindowOptions& o) {
     // The interface over the scene: Dear ImGui draw lists through its SDL and OpenGL backends.
     s.ui = std::make_unique<InterfaceLayer>();
     s.imguiSdl = ImGui_ImplSDL2_InitForOpenGL(s.window, s.context);
-    s.imguiGl = ImGui_ImplOpenGL3_Init("#version 330 core");
+    s.imguiGl = ImGui_ImplOpenGL3_Init(render::kGlslVersionLine);
     if (!s.imguiGl) {
         std::cerr << "kerbstone: cannot start the interface renderer\n";
         return 1;
     }
-    s.ui->sprites = [&world, r = s.renderer.get()](const std::string& path) {
-        const auto t = r->spriteTexture(world, path);
+    s.ui->sprites = [&w = world, r = s.renderer.get()](const std::string& path) {
+        const auto t = r->spriteTexture(w, path);
         return SpriteTexture{t.id, t.width, t.height};
     };
     s.audio = true;
     installSdlAudio(world);
 
-    SdlInput input(world.input());
-    input.openControllers();
-    input.pressTaken = adPressFilter(world);
-    float pointsToPixels = 1.0f;
-    auto updateSizes = [&] {
-        int ww = 0, wh = 0, dw = 0, dh = 0;
-        SDL_GetWindowSize(s.window, &ww, &wh);
-        SDL_GL_GetDrawableSize(s.window, &dw, &dh);
-        input.setSizes(ww, wh, dw, dh);
-        s.renderer->setDrawableSize(dw, dh);
-        pointsToPixels = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.0f;
-    };
+    input = std::make_unique<SdlInput>(world.input());
+    input->openControllers();
+    input->pressTaken = adPressFilter(world);
     updateSizes();
+    showOverlay = o.showFrameTimes;
+    running = o.frames != 0;
+    last = deadline = Clock::now();
+    return 0;
+}
 
-    FrameReport report({"events", "update", "render", "overlay", "present"});
-    std::deque<double> recent;  // frame times for the overlay
-    std::string overlayText;
-    bool showOverlay = o.showFrameTimes;
-    bool running = o.frames != 0, paused = false;
-    long long frames = 0;
-    Clock::time_point last = Clock::now(), deadline = last;
-    Clock::time_point overlayUpdated{};  // the overlay's first text comes with the first frame
-    double partEvents = 0, partUpdate = 0, partRender = 0, partOverlay = 0, partPresent = 0;
+void WindowLoop::State::updateSizes() {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(s.window, &ww, &wh);
+    SDL_GL_GetDrawableSize(s.window, &dw, &dh);
+    input->setSizes(ww, wh, dw, dh);
+    s.renderer->setDrawableSize(dw, dh);
+    pointsToPixels = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.0f;
+}
 
-    auto process = [&](const SDL_Event& e) {
-        switch (e.type) {
-            case SDL_QUIT: running = false; break;
-            case SDL_WINDOWEVENT:
-                switch (e.window.event) {
-                    case SDL_WINDOWEVENT_CLOSE: running = false; break;
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                    case SDL_WINDOWEVENT_MINIMIZED:
-                        if (o.pauseOnFocusLoss) {
-                            paused = true;
-                            input.releaseAll();
-                        }
-                        break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED: paused = false; break;
-                    case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    case SDL_WINDOWEVENT_RESIZED: updateSizes(); break;
-                    default: break;
-                }
-                break;
-            case SDL_KEYDOWN:
-                if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) {
-                    const bool fs = (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-                    SDL_SetWindowFullscreen(s.window, fs ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-                    updateSizes();
-                }
-                if (!e.key.repeat && e.key.keysym.sym == SDLK_F3) showOverlay = !showOverlay;
-                break;
-            default: break;
-        }
-        s.ui->makeCurrent();
-        ImGui_ImplSDL2_ProcessEvent(&e);
-        input.handle(e);
-    };
-
-    // Guides, then the interface (canvases, immediate-mode labels and boxes, ads, the F3 text) over the scene.
-    auto drawOverlays = [&](float dt, const std::string& frameText) {
-        s.renderer->drawGuides(world);
-        s.ui->makeCurrent();
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplSDL2_NewFrame();
-        ImGuiIO& io = ImGui::GetIO();
-        if (io.MousePos.x > -FLT_MAX)
-            io.MousePos = ImVec2(io.MousePos.x * pointsToPixels, io.MousePos.y * pointsToPixels);
-        s.ui->begin(world.input().screenSize(), dt);
-        s.ui->paint(world, frameText);
-        s.ui->end();
-        if (ImDrawData* d = s.ui->drawData()) ImGui_ImplOpenGL3_RenderDrawData(d);
-        s.renderer->waitIfSynchronous();
-    };
-
-    while (running) {
-        const Clock::time_point t0 = Clock::now();
-        SDL_Event e;
-        // While paused, sleep in the event queue instead of spinning.
-        bool got = paused ? SDL_WaitEventTimeout(&e, 250) != 0 : SDL_PollEvent(&e) != 0;
-        while (got) {
-            process(e);
-            got = SDL_PollEvent(&e) != 0;
-        }
-        if (!running) break;
-        if (paused) {
-            last = deadline = Clock::now();  // no jump in game time on return
-            continue;
-        }
-
-        const Clock::time_point t1 = Clock::now();
-        double dt = o.fixedFrameTime > 0 ? o.fixedFrameTime : seconds(t1 - last);
-        if (dt > 0.25) dt = 0.25;  // a stall (debugger, window drag) does not fast-forward the game
-        last = t1;
-        world.step(static_cast<float>(dt));
-        const Clock::time_point t2 = Clock::now();
-        drawOverlays(static_cast<float>(dt), showOverlay ? overlayText : std::string());
-        ++frames;
-        if (!o.screenshot.empty() && o.frames >= 0 && frames == o.frames) {
-            try {
-                render::writePng(o.screenshot, s.renderer->readBackBuffer());
-                log::info("Wrote the screenshot " + o.screenshot);
-            } catch (const std::exception& ex) {
-                std::cerr << "kerbstone: " << ex.what() << "\n";
-                return 1;
+void WindowLoop::State::process(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT: running = false; break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE: running = false; break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    if (o.pauseOnFocusLoss) {
+                        paused = true;
+                        input->releaseAll();
+                    }
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: paused = false; break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED: updateSizes(); break;
+                default: break;
             }
-        }
-        const Clock::time_point t3 = Clock::now();
-        SDL_GL_SwapWindow(s.window);
-        const Clock::time_point t4 = Clock::now();
-
-        partEvents = seconds(t1 - t0);
-        partRender = s.renderer->lastSceneSeconds();
-        partUpdate = std::max(0.0, seconds(t2 - t1) - partRender);
-        partOverlay = seconds(t3 - t2);
-        partPresent = seconds(t4 - t3);
-        const double total = seconds(t4 - t0);
-        // The first frame builds shaders and uploads every mesh: not a typical frame.
-        if (o.report && frames > 1) report.add(total, {partEvents, partUpdate, partRender, partOverlay, partPresent});
-
-        recent.push_back(total);
-        if (recent.size() > 60) recent.pop_front();
-        if (showOverlay && seconds(t4 - overlayUpdated) > 0.25) {
-            overlayUpdated = t4;
-            double sum = 0, worst = 0;
-            for (double r : recent) {
-                sum += r;
-                worst = std::max(worst, r);
+            break;
+        case SDL_KEYDOWN:
+            if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) {
+                const bool fs = (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+                SDL_SetWindowFullscreen(s.window, fs ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                updateSizes();
             }
-            const double mean = sum / static_cast<double>(recent.size());
-            const RenderStats& st = s.renderer->lastFrame().stats;
-            overlayText = "frame " + fixed(mean * 1e3, 2) + " ms (" + fixed(mean > 0 ? 1.0 / mean : 0.0, 0) +
-                          " fps), worst " + fixed(worst * 1e3, 2) + " ms\n" + "update " + fixed(partUpdate * 1e3, 2) +
-                          "  render " + fixed(partRender * 1e3, 2) + "  overlay " + fixed(partOverlay * 1e3, 2) +
-                          "  present " + fixed(partPresent * 1e3, 2) + " ms\n" + "meshes " + std::to_string(st.meshes) +
-                          "  triangles " + std::to_string(st.triangles) + "  lines " + std::to_string(st.lines) +
-                          "  texts " + std::to_string(st.texts) + "\ndraw calls " +
-                          std::to_string(s.renderer->lastDrawCalls() + s.ui->drawCalls()) + " (scene " +
-                          std::to_string(s.renderer->lastDrawCalls()) + ", interface " +
-                          std::to_string(s.ui->drawCalls()) + ")" + (vsyncOn ? "  vsync" : "");
-        }
+            if (!e.key.repeat && e.key.keysym.sym == SDLK_F3) showOverlay = !showOverlay;
+            break;
+        default: break;
+    }
+    s.ui->makeCurrent();
+    ImGui_ImplSDL2_ProcessEvent(&e);
+    input->handle(e);
+}
 
-        if (o.frames >= 0 && frames >= o.frames) running = false;
+// Guides, then the interface (canvases, immediate-mode labels and boxes, ads, the F3 text) over the scene.
+void WindowLoop::State::drawOverlays(float dt, const std::string& frameText) {
+    s.renderer->drawGuides(world);
+    s.ui->makeCurrent();
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGuiIO& io = ImGui::GetIO();
+    if (io.MousePos.x > -FLT_MAX) io.MousePos = ImVec2(io.MousePos.x * pointsToPixels, io.MousePos.y * pointsToPixels);
+    s.ui->begin(world.input().screenSize(), dt);
+    s.ui->paint(world, frameText);
+    s.ui->end();
+    if (ImDrawData* d = s.ui->drawData()) ImGui_ImplOpenGL3_RenderDrawData(d);
+    s.renderer->waitIfSynchronous();
+}
 
-        // Without vsync the loop keeps to the target frame rate (when there is one).
-        const int fps = world.time().targetFrameRate();
-        if (running && !vsyncOn && fps > 0) {
-            const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-            deadline += period;
-            const Clock::time_point now = Clock::now();
-            if (deadline < now - period) deadline = now;  // fell behind: start over instead of racing
-            std::this_thread::sleep_until(deadline);
-        } else {
-            deadline = Clock::now();
-        }
+void WindowLoop::State::updateOverlayText(Clock::time_point now) {
+    if (!showOverlay || seconds(now - overlayUpdated) <= 0.25) return;
+    overlayUpdated = now;
+    double sum = 0, worst = 0;
+    for (double r : recent) {
+        sum += r;
+        worst = std::max(worst, r);
+    }
+    const double mean = sum / static_cast<double>(recent.size());
+    const RenderStats& st = s.renderer->lastFrame().stats;
+    overlayText = "frame " + fixed(mean * 1e3, 2) + " ms (" + fixed(mean > 0 ? 1.0 / mean : 0.0, 0) + " fps), worst " +
+                  fixed(worst * 1e3, 2) + " ms\n" + "update " + fixed(partUpdate * 1e3, 2) + "  render " +
+                  fixed(partRender * 1e3, 2) + "  overlay " + fixed(partOverlay * 1e3, 2) + "  present " +
+                  fixed(partPresent * 1e3, 2) + " ms\n" + "meshes " + std::to_string(st.meshes) + "  triangles " +
+                  std::to_string(st.triangles) + "  lines " + std::to_string(st.lines) + "  texts " +
+                  std::to_string(st.texts) + "\ndraw calls " +
+                  std::to_string(s.renderer->lastDrawCalls() + s.ui->drawCalls()) + " (scene " +
+                  std::to_string(s.renderer->lastDrawCalls()) + ", interface " + std::to_string(s.ui->drawCalls()) +
+                  ")" + (vsyncOn ? "  vsync" : "");
+}
+
+WindowLoop::WindowLoop(World& world, const WindowOptions& options) : state_(std::make_unique<State>(world, options)) {}
+
+WindowLoop::~WindowLoop() = default;
+
+int WindowLoop::open() { return state_->open(); }
+
+bool WindowLoop::frame() {
+    State& st = *state_;
+    if (!st.running) return false;
+    const Clock::time_point t0 = Clock::now();
+    SDL_Event e;
+    // While paused, sleep in the event queue instead of spinning.
+    bool got = st.paused ? SDL_WaitEventTimeout(&e, 250) != 0 : SDL_PollEvent(&e) != 0;
+    while (got) {
+        st.process(e);
+        got = SDL_PollEvent(&e) != 0;
+    }
+    if (!st.running) return false;
+    if (st.paused) {
+        st.last = st.deadline = Clock::now();  // no jump in game time on return
+        return true;
     }
 
-    if (o.report) {
+    const Clock::time_point t1 = Clock::now();
+    double dt = st.o.fixedFrameTime > 0 ? st.o.fixedFrameTime : seconds(t1 - st.last);
+    if (dt > 0.25) dt = 0.25;  // a stall (debugger, window drag) does not fast-forward the game
+    st.last = t1;
+    st.world.step(static_cast<float>(dt));
+    const Clock::time_point t2 = Clock::now();
+    st.drawOverlays(static_cast<float>(dt), st.showOverlay ? st.overlayText : std::string());
+    ++st.frames;
+    if (!st.o.screenshot.empty() && st.o.frames >= 0 && st.frames == st.o.frames) {
+        try {
+            render::writePng(st.o.screenshot, st.s.renderer->readBackBuffer());
+            log::info("Wrote the screenshot " + st.o.screenshot);
+        } catch (const std::exception& ex) {
+            std::cerr << "kerbstone: " << ex.what() << "\n";
+            st.exitCode = 1;
+            st.running = false;
+            return false;
+        }
+    }
+    const Clock::time_point t3 = Clock::now();
+    SDL_GL_SwapWindow(st.s.window);
+    const Clock::time_point t4 = Clock::now();
+
+    st.partEvents = seconds(t1 - t0);
+    st.partRender = st.s.renderer->lastSceneSeconds();
+    st.partUpdate = std::max(0.0, seconds(t2 - t1) - st.partRender);
+    st.partOverlay = seconds(t3 - t2);
+    st.partPresent = seconds(t4 - t3);
+    const double total = seconds(t4 - t0);
+    // The first frame builds shaders and uploads every mesh: not a typical frame.
+    if (st.o.report && st.frames > 1)
+        st.report.add(total, {st.partEvents, st.partUpdate, st.partRender, st.partOverlay, st.partPresent});
+    st.recent.push_back(total);
+    if (st.recent.size() > 60) st.recent.pop_front();
+    st.updateOverlayText(t4);
+    if (st.o.frames >= 0 && st.frames >= st.o.frames) st.running = false;
+    return st.running;
+}
+
+void WindowLoop::pace() {
+    // Without vsync the loop keeps to the target frame rate (when there is one).
+    State& st = *state_;
+    const int fps = st.world.time().targetFrameRate();
+    if (st.running && !st.paused && !st.vsyncOn && fps > 0) {
+        const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        st.deadline += period;
+        const Clock::time_point now = Clock::now();
+        if (st.deadline < now - period) st.deadline = now;  // fell behind: start over instead of racing
+        std::this_thread::sleep_until(st.deadline);
+    } else {
+        st.deadline = Clock::now();
+    }
+}
+
+long long WindowLoop::frames() const { return state_->frames; }
+
+int WindowLoop::finish() {
+    State& st = *state_;
+    if (st.o.report && st.exitCode == 0) {
         int dw = 0, dh = 0;
-        SDL_GL_GetDrawableSize(s.window, &dw, &dh);
-        std::cout << report.text("Frame times at " + std::to_string(dw) + "x" + std::to_string(dh) + ", " +
-                                 s.renderer->contextDescription() + (vsyncOn ? ", vsync" : ", no vsync"))
+        SDL_GL_GetDrawableSize(st.s.window, &dw, &dh);
+        std::cout << st.report.text("Frame times at " + std::to_string(dw) + "x" + std::to_string(dh) + ", " +
+                                    st.s.renderer->contextDescription() + (st.vsyncOn ? ", vsync" : ", no vsync"))
                   << std::flush;
     }
-    return 0;
+    return st.exitCode;
+}
+
+int runWindowed(World& world, const WindowOptions& o) {
+    WindowLoop loop(world, o);
+    if (const int failed = loop.open()) return failed;
+    while (loop.frame()) loop.pace();
+    return loop.finish();
 }
 
 }  // namespace kb::engine

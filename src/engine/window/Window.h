@@ -6,6 +6,7 @@
 // The loop pauses while the window has lost the focus (when pauseOnFocusLoss), honours Time's target frame rate
 // when vsync is off (or not available), and ends when the window is closed or after `frames` frames.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/World.h"
@@ -24,6 +25,27 @@ struct WindowOptions {
     bool pauseOnFocusLoss = true;
     bool showFrameTimes = false;  // the F3 overlay from the start
     int shadowMapSize = 1024;     // 0: no shadows
+};
+
+// A window and its frame loop, one frame at a time: open() once (0, or the code runWindowed returns), then
+// frame() until it returns false, with pace() between frames where the caller waits for the next one itself;
+// finish() prints the report and returns the exit code. The browser's animation frame drives frame() alone.
+class WindowLoop {
+public:
+    WindowLoop(World& world, const WindowOptions& options);
+    ~WindowLoop();
+    WindowLoop(const WindowLoop&) = delete;
+    WindowLoop& operator=(const WindowLoop&) = delete;
+
+    int open();
+    bool frame();
+    void pace();
+    int finish();
+    long long frames() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 // Runs the world in a window until it is closed (or the frame count is reached). Returns 0, 2 when no window

@@ -1,0 +1,33 @@
+# The browser build (tools/web configures it with emcmake): the same sources as the desktop's, linked into one
+# WebAssembly program against libraries built from Debian's source packages under KB_WEB_PREFIX. No threads, no
+# ASYNCIFY: the browser's animation frame runs the frame loop (src/engine/web/).
+set(KB_WEB_PREFIX "" CACHE PATH "Prefix of the WebAssembly builds of SDL2, Bullet, Box2D, SQLite and Dear ImGui")
+set(KB_WEB_OUT "${CMAKE_BINARY_DIR}/site" CACHE PATH "Folder the page is written to")
+if(NOT KB_WEB_PREFIX)
+  message(FATAL_ERROR "KB_WEB_PREFIX is not set: build the browser version with tools/web")
+endif()
+
+file(GLOB_RECURSE WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
+add_executable(kerbstone ${WEB_SOURCES})
+set_target_properties(kerbstone PROPERTIES OUTPUT_NAME index SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${KB_WEB_OUT})
+
+set(web_flags -O3 -msimd128 -fwasm-exceptions)
+target_compile_options(kerbstone PRIVATE ${web_flags} -Wno-deprecated-experimental-coroutine)
+# The libc++ 13 shims come first so that they stand in for the standard headers they complete.
+target_include_directories(kerbstone BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/web/shims)
+target_include_directories(kerbstone PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(kerbstone SYSTEM PRIVATE ${KB_WEB_PREFIX}/include ${KB_WEB_PREFIX}/include/SDL2
+  ${KB_WEB_PREFIX}/include/imgui ${KB_WEB_PREFIX}/include/bullet ${KB_WEB_PREFIX}/system-include)
+target_compile_definitions(kerbstone PRIVATE KB_ASSET_DIR="/assets" FMT_HEADER_ONLY)
+
+target_link_directories(kerbstone PRIVATE ${KB_WEB_PREFIX}/lib)
+target_link_libraries(kerbstone PRIVATE imgui SDL2 BulletDynamics BulletCollision LinearMath box2d sqlite3 idbfs.js)
+target_link_options(kerbstone PRIVATE ${web_flags}
+  -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
+  -sMINIFY_HTML=0 -sEXIT_RUNTIME=0 -sENVIRONMENT=web
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[$autoResumeAudioContext,$dynCall]"
+  "-sEXPORTED_RUNTIME_METHODS=[callMain]"
+  --shell-file ${CMAKE_SOURCE_DIR}/web/shell.html
+  --preload-file ${CMAKE_SOURCE_DIR}/assets@/assets)
+set_property(TARGET kerbstone APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/shell.html)

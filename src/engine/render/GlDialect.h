@@ -1,0 +1,27 @@
+#pragma once
+// The OpenGL the renderer speaks: 3.3 core with GLSL 3.30 on the desktop, OpenGL ES 3.0 with GLSL ES 3.00 in a
+// browser (WebGL 2). The shaders are written once; shaderPrelude() is put in front of each stage's source.
+namespace kb::render {
+
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kGlEs = true;
+inline constexpr const char* kGlContextName = "OpenGL ES 3.0";
+inline constexpr const char* kGlslVersionLine = "#version 300 es";
+#else
+inline constexpr bool kGlEs = false;
+inline constexpr const char* kGlContextName = "OpenGL 3.3 core";
+inline constexpr const char* kGlslVersionLine = "#version 330 core";
+#endif
+
+// The version line and, for GLSL ES, the default precisions (ES fragment shaders have none for floats, and
+// shadow samplers have none in either stage).
+inline constexpr const char* shaderPrelude() {
+    return kGlEs ? "#version 300 es\n"
+                   "precision highp float;\n"
+                   "precision highp int;\n"
+                   "precision highp sampler2D;\n"
+                   "precision highp sampler2DShadow;\n"
+                 : "#version 330 core\n";
+}
+
+}  // namespace kb::render
