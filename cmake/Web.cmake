@@ -9,7 +9,9 @@ endif()
 
 file(GLOB_RECURSE WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
 add_executable(kerbstone ${WEB_SOURCES})
-set_target_properties(kerbstone PROPERTIES OUTPUT_NAME index SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${KB_WEB_OUT})
+# One static program: no position-independent code (it costs WebAssembly speed and size).
+set_target_properties(kerbstone PROPERTIES OUTPUT_NAME index SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${KB_WEB_OUT}
+                                           POSITION_INDEPENDENT_CODE OFF)
 
 set(web_flags -O3 -msimd128 -fwasm-exceptions)
 target_compile_options(kerbstone PRIVATE ${web_flags} -Wno-deprecated-experimental-coroutine)
