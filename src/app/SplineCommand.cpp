@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/assets/MeshFiles.h"
+#include "engine/editor/MeshExport.h"
 #include "platform/GameObject.h"
 #include "platform/World.h"
 #include "spline/SplineFormer.h"
@@ -70,7 +71,7 @@ int loft(const Target& target, int groupIndex, const std::string& out) {
         throw Failure(target.scene + ": lofting group " + std::to_string(groupIndex) + " of the spline " + name +
                       " made no mesh (it needs a SegmentMesh and a MeshFilter or MeshCollider)");
     try {
-        kb::saveMesh(*group->ResultMesh, out);
+        kb::saveMeshScene(kb::editor::meshSceneOf(group->ResultMesh, group->MeshFilter.get()), out);
     } catch (const std::exception& e) {
         throw Failure(e.what());
     }
@@ -127,7 +128,7 @@ int runSplineCommand(int argc, char** argv) {
     std::string out;
 
     CLI::App* loftCommand =
-        app.add_subcommand("loft", "Write the result mesh of a lofting group (.gltf, .glb or .obj)");
+        app.add_subcommand("loft", "Write the result mesh of a lofting group with its material (.gltf, .glb or .obj)");
     loftCommand->add_option("scene", target.scene, "Scene file")->required();
     loftCommand->add_option("--object", target.object, "Object carrying the SplineFormer");
     loftCommand->add_option("--group", group, "Index of the lofting group (default 0)");

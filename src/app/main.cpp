@@ -14,12 +14,14 @@
 #define KB_HAS_SPLINE_COMMAND 1
 #endif
 #include "app/EditCommand.h"
+#include "app/ExportCommand.h"
 
 int main(int argc, char** argv) {
 #ifdef KB_HAS_SPLINE_COMMAND
     if (argc > 1 && std::strcmp(argv[1], "spline") == 0) return runSplineCommand(argc - 1, argv + 1);
 #endif
     if (argc > 1 && std::strcmp(argv[1], "edit") == 0) return runEditCommand(argc - 1, argv + 1);
+    if (argc > 1 && std::strcmp(argv[1], "export") == 0) return runExportCommand(argc - 1, argv + 1);
     CLI::App app{
         "Kerbstone: a driving game with the Curvewright spline road toolkit.\n"
         "Modes:\n"
@@ -29,7 +31,10 @@ int main(int argc, char** argv) {
         "  kerbstone spline loft|sample|waypoints SCENE.json ...\n"
         "                                         Curvewright tools (kerbstone spline --help)\n"
         "  kerbstone edit SCENE.json              edit a scene in a window: move spline nodes, save,\n"
-        "                                         export lofted meshes (kerbstone edit --help)\n"};
+        "                                         export lofted meshes (kerbstone edit --help)\n"
+        "  kerbstone export SCENE.json --out FILE.glb|.gltf|.obj\n"
+        "                                         every mesh of a scene with its materials, as one file\n"
+        "                                         (kerbstone export --help)\n"};
     kb::app::RunOptions opts;
     app.add_flag("--headless", opts.headless, "Run without a window, at a fixed frame time");
     app.add_option("--scene", opts.scene, "Build index of the scene to start with")->check(CLI::NonNegativeNumber);

@@ -132,6 +132,7 @@ TEST_F(ExportAction, WritesTheResultMeshUnderTheExportFolder) {
     const auto gltf = kb::editor::exportLoftingGroup(*s.sf, g, dir.path() / "project", ".gltf");
     EXPECT_EQ(gltf.filename(), "Road Lg#0 result.gltf");
     EXPECT_EQ(files(), (std::vector<std::string>{"project/Generated/Splines/Road Lg#0 result.gltf",
+                                                 "project/Generated/Splines/Road Lg#0 result.mtl",
                                                  "project/Generated/Splines/Road Lg#0 result.obj"}));
 }
 

@@ -25,6 +25,10 @@ Format formatOf(const std::filesystem::path& path) {
                              "'; expected .obj, .gltf or .glb");
 }
 
+std::string_view textOf(const std::vector<std::uint8_t>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
 }  // namespace
 
 MeshPtr loadMesh(const std::filesystem::path& path, const std::filesystem::path& root) {
@@ -53,6 +57,42 @@ void saveMesh(const Mesh& mesh, const std::filesystem::path& path) {
         throw std::runtime_error(path.string() + ": " + e.what());
     }
     writeFileAtomically(path, std::string_view(bytes.data(), bytes.size()));
+}
+
+std::vector<std::filesystem::path> saveMeshScene(const MeshScene& scene, const std::filesystem::path& path) {
+    const Format format = formatOf(path);
+    const std::string stem = path.stem().string();
+    std::vector<std::uint8_t> main;
+    std::vector<MeshSideFile> side;
+    try {
+        if (format == Format::Obj) {
+            ObjFiles files = encodeObj(scene, stem);
+            main.assign(files.obj.begin(), files.obj.end());
+            side.push_back({stem + ".mtl", {files.mtl.begin(), files.mtl.end()}});
+            for (auto& f : files.sideFiles) side.push_back(std::move(f));
+        } else {
+            GltfFiles files = encodeGltf(scene, format == Format::Glb, stem);
+            main = std::move(files.main);
+            side = std::move(files.sideFiles);
+        }
+    } catch (const std::exception& e) {
+        throw std::runtime_error(path.string() + ": " + e.what());
+    }
+    std::vector<std::filesystem::path> written{path};
+    for (const MeshSideFile& f : side) {
+        const std::filesystem::path file = path.parent_path() / std::filesystem::path(f.name).filename();
+        std::error_code ec;
+        if (std::filesystem::is_symlink(file, ec))
+            throw std::runtime_error(file.string() + ": is a symbolic link; the export writes only into its folder");
+        written.push_back(file);
+    }
+    // The side files first, so that a file naming them never exists without them.
+    for (std::size_t i = 0; i < side.size(); ++i) writeFileAtomically(written[i + 1], textOf(side[i].bytes));
+    std::error_code ec;
+    if (std::filesystem::is_symlink(path, ec))
+        throw std::runtime_error(path.string() + ": is a symbolic link; the export writes only into its folder");
+    writeFileAtomically(path, textOf(main));
+    return written;
 }
 
 }  // namespace kb

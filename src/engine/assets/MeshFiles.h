@@ -6,7 +6,9 @@
 // (with the line or accessor), a file that holds no triangle, a mesh the format cannot hold, a file named from
 // inside the mesh file that lies outside its asset folder.
 #include <filesystem>
+#include <vector>
 
+#include "engine/assets/MeshScene.h"
 #include "platform/Mesh.h"
 
 namespace kb {
@@ -19,5 +21,11 @@ MeshPtr loadMesh(const std::filesystem::path& path, const std::filesystem::path&
 // old file or the new one, never a part; a failed save leaves the old file as it was. The folder must exist.
 // .gltf files embed their buffer, so a save is always one file.
 void saveMesh(const Mesh& mesh, const std::filesystem::path& path);
+
+// Writes a scene with its materials (GltfWriter.h, ObjWriter.h): the file at `path` and, for .gltf and .obj,
+// the textures (and the .obj's .mtl) beside it, each replaced whole as above. Every file lands in the folder of
+// `path`; one there that is a symbolic link is refused rather than followed. Returns the files written, `path`
+// first.
+std::vector<std::filesystem::path> saveMeshScene(const MeshScene& scene, const std::filesystem::path& path);
 
 }  // namespace kb

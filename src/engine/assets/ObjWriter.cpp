@@ -1,9 +1,14 @@
 #include "engine/assets/ObjWriter.h"
 
 #include <charconv>
+#include <map>
 #include <ostream>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+
+#include "engine/assets/VertexFrames.h"
 
 namespace kb {
 namespace {
@@ -14,51 +19,32 @@ void writeFloat(std::ostream& out, float value) {
     out.write(buffer, result.ptr - buffer);
 }
 
-}  // namespace
+void writeVector(std::ostream& out, const char* key, std::initializer_list<float> values) {
+    out << key;
+    for (const float v : values) {
+        out << ' ';
+        writeFloat(out, v);
+    }
+    out << '\n';
+}
 
-void writeObj(const Mesh& mesh, std::ostream& out) {
-    // A value written as "nan" would make a file no reader accepts.
-    if (std::string why; !mesh.hasFiniteValues(&why)) throw std::invalid_argument(why);
-    const auto& vertices = mesh.vertices();
-    const auto& uv = mesh.uv();
-    const auto& normals = mesh.normals();
+// Names go on one line after a keyword; newlines and comments would end them early.
+std::string lineText(std::string name) {
+    for (char& c : name)
+        if (c == '\n' || c == '\r' || c == '#') c = ' ';
+    return name;
+}
+
+// The v, vt, vn and f lines of one mesh whose first vertex is number `base` + 1 in the file.
+void writeBody(std::ostream& out, const std::vector<Vector3>& vertices, const std::vector<Vector2>& uv,
+               const std::vector<Vector3>& normals, const std::vector<int>& triangles, int base) {
     const bool hasUv = !uv.empty(), hasNormals = !normals.empty();
-
-    out << "# Kerbstone mesh: right-handed, counter-clockwise front faces\n";
-    if (!mesh.name().empty()) {
-        std::string name = mesh.name();
-        for (char& c : name) {
-            if (c == '\n' || c == '\r' || c == '#') c = ' ';
-        }
-        out << "o " << name << '\n';
-    }
-    for (const Vector3& v : vertices) {
-        out << "v ";
-        writeFloat(out, 0.0f - v.x);  // 0 - x, not -x: no "-0" for zero
-        out << ' ';
-        writeFloat(out, v.y);
-        out << ' ';
-        writeFloat(out, v.z);
-        out << '\n';
-    }
-    for (const Vector2& t : uv) {
-        out << "vt ";
-        writeFloat(out, t.x);
-        out << ' ';
-        writeFloat(out, t.y);
-        out << '\n';
-    }
-    for (const Vector3& n : normals) {
-        out << "vn ";
-        writeFloat(out, 0.0f - n.x);
-        out << ' ';
-        writeFloat(out, n.y);
-        out << ' ';
-        writeFloat(out, n.z);
-        out << '\n';
-    }
+    // 0 - x, not -x: no "-0" for zero.
+    for (const Vector3& v : vertices) writeVector(out, "v", {0.0f - v.x, v.y, v.z});
+    for (const Vector2& t : uv) writeVector(out, "vt", {t.x, t.y});
+    for (const Vector3& n : normals) writeVector(out, "vn", {0.0f - n.x, n.y, n.z});
     auto corner = [&](int index) {
-        const int i = index + 1;
+        const int i = base + index + 1;
         out << ' ' << i;
         if (hasUv && hasNormals) {
             out << '/' << i << '/' << i;
@@ -68,14 +54,117 @@ void writeObj(const Mesh& mesh, std::ostream& out) {
             out << "//" << i;
         }
     };
-    const auto& t = mesh.triangles();
-    for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
+    for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
         out << 'f';
-        corner(t[i]);
-        corner(t[i + 2]);
-        corner(t[i + 1]);
+        corner(triangles[i]);
+        corner(triangles[i + 2]);
+        corner(triangles[i + 1]);
         out << '\n';
     }
 }
+
+class SceneWriter {
+public:
+    SceneWriter(const MeshScene& scene, std::string stem) : scene_(scene), stem_(std::move(stem)) {}
+
+    ObjFiles run() {
+        obj_ << "# Kerbstone scene: right-handed, counter-clockwise front faces\n";
+        obj_ << "mtllib " << lineText(stem_) << ".mtl\n";
+        for (const int root : scene_.roots) visit(root, Matrix4x4::identity());
+        if (vertices_ == 0) throw std::invalid_argument("the scene draws no triangle; an OBJ file needs at least one");
+        ObjFiles files;
+        files.obj = std::move(obj_).str();
+        files.mtl = std::move(mtl_).str();
+        files.sideFiles = std::move(sideFiles_);
+        return files;
+    }
+
+private:
+    void visit(int index, const Matrix4x4& parent) {
+        const MeshSceneNode& n = scene_.nodes.at(static_cast<std::size_t>(index));
+        const Matrix4x4 world = parent * Matrix4x4::trs(n.position, n.rotation.normalized(), n.scale);
+        if (n.mesh && n.mesh->triangleCount() > 0) writeNode(n, world);
+        for (const int child : n.children) visit(child, world);
+    }
+
+    void writeNode(const MeshSceneNode& n, const Matrix4x4& world) {
+        const Mesh& mesh = *n.mesh;
+        if (std::string why; !mesh.hasFiniteValues(&why)) throw std::invalid_argument(why);
+        std::vector<Vector3> positions;
+        for (const Vector3& v : mesh.vertices()) positions.push_back(world.multiplyPoint(v));
+        std::vector<int> triangles = mesh.triangles();
+        // A mirroring transform turns the faces inside out: wind them the other way.
+        const Vector3 c0(world.at(0, 0), world.at(1, 0), world.at(2, 0)),
+            c1(world.at(0, 1), world.at(1, 1), world.at(2, 1)), c2(world.at(0, 2), world.at(1, 2), world.at(2, 2));
+        if (Vector3::dot(Vector3::cross(c0, c1), c2) < 0.0f)
+            for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) std::swap(triangles[i + 1], triangles[i + 2]);
+        std::vector<Vector3> normals;
+        if (!mesh.normals().empty()) {
+            const Matrix4x4 inverse = world.inverse();
+            for (const Vector3& v : mesh.normals())  // by the inverse transpose, so they stay at right angles
+                normals.push_back({inverse.at(0, 0) * v.x + inverse.at(1, 0) * v.y + inverse.at(2, 0) * v.z,
+                                   inverse.at(0, 1) * v.x + inverse.at(1, 1) * v.y + inverse.at(2, 1) * v.z,
+                                   inverse.at(0, 2) * v.x + inverse.at(1, 2) * v.y + inverse.at(2, 2) * v.z});
+            normals = unitNormals(positions, normals, triangles);
+        }
+        obj_ << "o " << lineText(n.name.empty() ? mesh.name() : n.name) << '\n';
+        obj_ << "usemtl " << materialName(n.material) << '\n';
+        writeBody(obj_, positions, mesh.uv(), normals, triangles, vertices_);
+        vertices_ += mesh.vertexCount();
+    }
+
+    // The MTL name of a scene material, written to the .mtl on first use.
+    std::string materialName(int source) {
+        if (const auto it = names_.find(source); it != names_.end()) return it->second;
+        const MeshSceneMaterial fallback{"Default", Color::white(), {}, true};
+        const MeshSceneMaterial& m = source >= 0 ? scene_.materials.at(static_cast<std::size_t>(source)) : fallback;
+        std::string name = lineText(m.name.empty() ? "Material" : m.name);
+        for (char& c : name)
+            if (c == ' ' || c == '\t') c = '_';
+        const std::string base = name;
+        for (int k = 2; taken_.count(name); ++k) name = base + "_" + std::to_string(k);
+        taken_.insert(name);
+        mtl_ << "newmtl " << name << '\n';
+        writeVector(mtl_, "Kd", {m.color.r, m.color.g, m.color.b});
+        writeVector(mtl_, "d", {m.color.a});
+        mtl_ << "illum " << (m.lit ? 1 : 0) << '\n';
+        if (const std::string file = textureFile(m.texture); !file.empty()) mtl_ << "map_Kd " << file << '\n';
+        mtl_ << '\n';
+        return names_[source] = name;
+    }
+
+    // The side file of a texture, made on first use; empty when there is none.
+    std::string textureFile(const std::filesystem::path& texture) {
+        if (texture.empty()) return {};
+        if (const auto it = textureFiles_.find(texture); it != textureFiles_.end()) return it->second;
+        std::string& file = textureFiles_[texture];
+        TextureImage image;
+        if (!readTextureImage(texture, image)) return {};
+        file = sideFileName(stem_, texture, sideFiles_);
+        sideFiles_.push_back({file, std::move(image.bytes)});
+        return file;
+    }
+
+    const MeshScene& scene_;
+    std::string stem_;
+    std::map<std::filesystem::path, std::string> textureFiles_;
+    std::ostringstream obj_, mtl_;
+    std::map<int, std::string> names_;
+    std::set<std::string> taken_;
+    std::vector<MeshSideFile> sideFiles_;
+    int vertices_ = 0;
+};
+
+}  // namespace
+
+void writeObj(const Mesh& mesh, std::ostream& out) {
+    // A value written as "nan" would make a file no reader accepts.
+    if (std::string why; !mesh.hasFiniteValues(&why)) throw std::invalid_argument(why);
+    out << "# Kerbstone mesh: right-handed, counter-clockwise front faces\n";
+    if (!mesh.name().empty()) out << "o " << lineText(mesh.name()) << '\n';
+    writeBody(out, mesh.vertices(), mesh.uv(), mesh.normals(), mesh.triangles(), 0);
+}
+
+ObjFiles encodeObj(const MeshScene& scene, const std::string& stem) { return SceneWriter(scene, stem).run(); }
 
 }  // namespace kb

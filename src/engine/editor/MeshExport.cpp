@@ -1,13 +1,107 @@
 #include "engine/editor/MeshExport.h"
 
 #include <system_error>
+#include <unordered_map>
 
 #include "engine/assets/MeshFiles.h"
+#include "engine/render/DrawList.h"
+#include "platform/Assets.h"
+#include "platform/Log.h"
 #include "platform/System.h"
+#include "platform/World.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace kb::editor {
+namespace {
 
-std::filesystem::path exportMesh(const Mesh& mesh, const std::filesystem::path& folder, std::string_view fileName,
+// Builds the node tree of the drawn objects and their ancestors, in scene order.
+class DrawnTree {
+public:
+    DrawnTree(World& world, MeshScene& scene) : world_(world), scene_(scene) {}
+
+    void add(const render::MeshItem& item) {
+        const GameObject* g = &item.renderer->gameObject();
+        draws_[g].push_back(&item);
+        for (const Transform* t = &g->transform(); t; t = t->parent()) kept_[&t->gameObject()] = true;
+    }
+
+    void build() {
+        for (const GameObject* root : world_.roots())
+            if (const int n = node(*root); n >= 0) scene_.roots.push_back(n);
+    }
+
+private:
+    int node(const GameObject& g) {
+        if (!kept_.count(&g)) return -1;
+        const Transform& t = g.transform();
+        const int index = static_cast<int>(scene_.nodes.size());
+        scene_.nodes.push_back({g.name(), t.localPosition(), t.localRotation(), t.localScale(), nullptr, -1, {}});
+        const auto draws = draws_.find(&g);
+        if (draws != draws_.end()) {
+            // A second renderer on one object draws the same mesh again: a child node at the same place.
+            for (std::size_t i = 0; i < draws->second.size(); ++i) {
+                const render::MeshItem& item = *draws->second[i];
+                int at = index;
+                if (i > 0) {
+                    at = static_cast<int>(scene_.nodes.size());
+                    scene_.nodes.push_back({g.name(), {}, {}, Vector3::one(), nullptr, -1, {}});
+                    scene_.nodes[static_cast<std::size_t>(index)].children.push_back(at);
+                }
+                scene_.nodes[static_cast<std::size_t>(at)].mesh = item.meshRef;
+                scene_.nodes[static_cast<std::size_t>(at)].material = material(*item.material, g.name());
+            }
+        }
+        for (const Transform* child : t.children())
+            if (const int c = node(child->gameObject()); c >= 0)
+                scene_.nodes[static_cast<std::size_t>(index)].children.push_back(c);
+        return index;
+    }
+
+    int material(const Material& m, const std::string& objectName) {
+        if (const auto it = materials_.find(&m); it != materials_.end()) return it->second;
+        scene_.materials.push_back(exportMaterial(world_, m, objectName + " material"));
+        return materials_[&m] = static_cast<int>(scene_.materials.size()) - 1;
+    }
+
+    World& world_;
+    MeshScene& scene_;
+    std::unordered_map<const GameObject*, std::vector<const render::MeshItem*>> draws_;
+    std::unordered_map<const GameObject*, bool> kept_;
+    std::unordered_map<const Material*, int> materials_;
+};
+
+}  // namespace
+
+MeshSceneMaterial exportMaterial(World& world, const Material& material, const std::string& fallbackName) {
+    MeshSceneMaterial out{material.name.empty() ? fallbackName : material.name, material.color, {}, material.lit};
+    if (!material.texture.empty()) {
+        try {
+            out.texture = world.assets().resolve(material.texture);
+        } catch (const std::exception& e) {
+            log::warning(std::string(e.what()) + "; exporting material \"" + out.name + "\" without its texture");
+        }
+    }
+    return out;
+}
+
+MeshScene meshSceneOf(const MeshPtr& mesh, const MeshFilter* filter) {
+    const MeshRenderer* renderer = filter ? filter->gameObject().getComponent<MeshRenderer>() : nullptr;
+    if (!renderer) return MeshScene::single(mesh);
+    const MeshSceneMaterial m =
+        exportMaterial(filter->world(), *renderer->drawMaterial(), filter->gameObject().name() + " material");
+    return MeshScene::single(mesh, &m);
+}
+
+MeshScene drawnMeshScene(World& world) {
+    MeshScene scene;
+    const render::DrawList draws = render::collectDraws(world);
+    DrawnTree tree(world, scene);
+    for (const render::MeshItem& item : draws.meshes) tree.add(item);
+    tree.build();
+    return scene;
+}
+
+std::filesystem::path exportMesh(const MeshScene& scene, const std::filesystem::path& folder, std::string_view fileName,
                                  std::string_view extension) {
     if (fileName.empty())
         throw std::invalid_argument("mesh export into " + folder.string() + ": the file name is empty");
@@ -23,7 +117,7 @@ std::filesystem::path exportMesh(const Mesh& mesh, const std::filesystem::path& 
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) throw std::runtime_error(path.string() + ": cannot create folder " + folder.string() + ": " + ec.message());
-    saveMesh(mesh, path);
+    saveMeshScene(scene, path);
     return path;
 }
 

@@ -1,28 +1,46 @@
 #pragma once
-// The editor's export of lofted meshes: a group's result mesh written as a mesh file (.obj, .gltf or .glb)
-// into the spline's export folder, under the name its export options build.
+// Exports of what a scene draws, as mesh files (.obj, .gltf or .glb) with their materials: a lofted group's
+// result mesh (the editor's export and `kerbstone spline loft`) or every mesh of a scene (`kerbstone export`).
+// All of them go through saveMeshScene (MeshFiles.h), so they share one writer.
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "engine/assets/MeshScene.h"
 #include "platform/GameObject.h"
 #include "platform/Mesh.h"
+#include "platform/MeshFilter.h"
+#include "platform/render/Material.h"
 
 namespace kb::editor {
 
-// Writes `mesh` as <folder>/<fileName><extension>, making the folder when it is missing, and returns that path.
+// A material as the writers take it; the texture is resolved under the world's asset folder (a path that
+// leaves it is dropped with a warning). `fallbackName` names a material that has no name of its own.
+MeshSceneMaterial exportMaterial(World& world, const Material& material, const std::string& fallbackName);
+
+// `mesh` at the origin, drawn with the material of the MeshRenderer beside `filter` (no material when there
+// is none): a lofted group's result in the spline object's own space.
+MeshScene meshSceneOf(const MeshPtr& mesh, const MeshFilter* filter);
+
+// Every mesh the scene draws (active objects, enabled MeshRenderers, meshes with triangles: what the renderer
+// draws), as a node tree of the objects that draw and their ancestors, with names, local transforms and
+// materials.
+MeshScene drawnMeshScene(World& world);
+
+// Writes `scene` as <folder>/<fileName><extension>, making the folder when it is missing, and returns that path.
 // `fileName` is a file name, never a path: every character the platform does not allow in file names (the path
 // separator among them) becomes "_", so nothing is written outside `folder`, whatever the name holds.
 // Throws std::invalid_argument for an empty name, std::runtime_error naming the file when writing fails (an
 // existing file is then left as it was).
-std::filesystem::path exportMesh(const Mesh& mesh, const std::filesystem::path& folder, std::string_view fileName,
+std::filesystem::path exportMesh(const MeshScene& scene, const std::filesystem::path& folder, std::string_view fileName,
                                  std::string_view extension = ".obj");
 
-// Exports a spline's lofting group: its ResultMesh, named by the spline's ExportOptions (GetName, which also
-// advances the auto-increment counter when that is on), into ExportOptions.DefaultExportFolder; a relative
-// folder is taken under `root`. Throws std::invalid_argument naming the spline object when it has no export
-// options or the group has no result mesh. A template so that the engine does not depend on the toolkit.
+// Exports a spline's lofting group: its ResultMesh with the material it is drawn with, named by the spline's
+// ExportOptions (GetName, which also advances the auto-increment counter when that is on), into
+// ExportOptions.DefaultExportFolder; a relative folder is taken under `root`. Throws std::invalid_argument
+// naming the spline object when it has no export options or the group has no result mesh. A template so that
+// the engine does not depend on the toolkit.
 template <class SplineFormerT, class LoftingGroupT>
 std::filesystem::path exportLoftingGroup(SplineFormerT& splineFormer, const LoftingGroupT& group,
                                          const std::filesystem::path& root, std::string_view extension = ".obj") {
@@ -32,7 +50,8 @@ std::filesystem::path exportLoftingGroup(SplineFormerT& splineFormer, const Loft
     if (!group.ResultMesh)
         throw std::invalid_argument("export of spline \"" + object + "\": the lofting group has no result mesh");
     const std::string name = splineFormer.ExportOptions->GetName(splineFormer, &group);
-    return exportMesh(*group.ResultMesh, root / splineFormer.ExportOptions->DefaultExportFolder, name, extension);
+    return exportMesh(meshSceneOf(group.ResultMesh, group.MeshFilter.get()),
+                      root / splineFormer.ExportOptions->DefaultExportFolder, name, extension);
 }
 
 }  // namespace kb::editor

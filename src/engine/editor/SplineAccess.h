@@ -144,8 +144,8 @@ public:
                     // One name for both files: the name may count on with every call.
                     const std::filesystem::path glb = exportLoftingGroup(*sf, *group, root, ".glb");
                     result.files.push_back(glb);
-                    result.files.push_back(
-                        exportMesh(*group->ResultMesh, glb.parent_path(), glb.stem().string(), ".obj"));
+                    result.files.push_back(exportMesh(meshSceneOf(group->ResultMesh, group->MeshFilter.get()),
+                                                      glb.parent_path(), glb.stem().string(), ".obj"));
                 } catch (const std::exception& e) {
                     result.errors.push_back(e.what());
                 }

@@ -128,6 +128,7 @@ TEST(GltfMesh, WrittenFilesAreRightHandedWithPositionBounds) {
     m.setVertices({{1, 2, 3}, {-4, 5, 6}, {0, -1, 9}});
     m.setTriangles({0, 1, 2});
     m.setUv({{0, 0.25f}, {1, 0}, {0, 1}});
+    m.setNormals({{0, 1, 0}, {0, 1, 0}, {0, 1, 0}});  // tangents are written only with normals
     m.setTangents({{1, 0, 0, -1}, {1, 0, 0, -1}, {1, 0, 0, -1}});
     TempDir dir;
     for (const bool binary : {false, true}) {
@@ -167,7 +168,6 @@ TEST(GltfMesh, WrittenFilesAreRightHandedWithPositionBounds) {
         EXPECT_EQ(doc["meshes"].size(), 1u);
         EXPECT_EQ(doc["meshes"][0]["primitives"].size(), 1u);
         EXPECT_EQ(prim["mode"], 4);
-        EXPECT_FALSE(prim["attributes"].contains("NORMAL"));
         const auto& pos = doc["accessors"][prim["attributes"]["POSITION"].get<int>()];
         EXPECT_EQ(pos["min"], nlohmann::json::parse("[-1, -1, 3]"));
         EXPECT_EQ(pos["max"], nlohmann::json::parse("[4, 5, 9]"));

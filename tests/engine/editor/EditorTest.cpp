@@ -429,8 +429,10 @@ TEST_F(EditorTest, ExportWritesEachGroupAsGlbAndObjInsideTheExportFolder) {
     world->step();
     world->input().releaseKey(kb::Key::X);
     const fs::path folder = dir.path() / "project" / "Generated" / "Splines";
+    // The OBJ's materials go beside it.
     EXPECT_EQ(filesUnder(dir.path() / "project"),
               (std::vector<std::string>{"project/Generated/Splines/Road Lg#0 result.glb",
+                                        "project/Generated/Splines/Road Lg#0 result.mtl",
                                         "project/Generated/Splines/Road Lg#0 result.obj"}));
     const kb::MeshPtr& result = road().FirstGroup().ResultMesh;
     EXPECT_EQ(kb::loadMesh(folder / "Road Lg#0 result.glb")->triangleCount(), result->triangleCount());
@@ -453,7 +455,7 @@ TEST_F(EditorTest, ExportWritesEachGroupAsGlbAndObjInsideTheExportFolder) {
     all.erase(std::remove_if(all.begin(), all.end(), [](const std::string& f) { return f.rfind("scenes/", 0) == 0; }),
               all.end());
     for (const std::string& f : all) EXPECT_EQ(f.rfind("project/Generated/Splines/", 0), 0u) << f;
-    EXPECT_EQ(all.size(), 4u);
+    EXPECT_EQ(all.size(), 6u);  // .glb, .obj and .mtl, twice
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+#include "engine/assets/MeshScene.h"
+
+namespace kb {
+
+MeshScene MeshScene::single(MeshPtr mesh, const MeshSceneMaterial* material) {
+    MeshScene scene;
+    MeshSceneNode node;
+    node.name = mesh ? mesh->name() : std::string();
+    node.mesh = std::move(mesh);
+    if (material) {
+        scene.materials.push_back(*material);
+        node.material = 0;
+    }
+    scene.nodes.push_back(std::move(node));
+    scene.roots.push_back(0);
+    return scene;
+}
+
+}  // namespace kb
