@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 
+#include "app/OptionChecks.h"
 #include "engine/editor/EditMode.h"
 #include "engine/editor/SplineAccess.h"
 #include "spline/SplineFormer.h"
@@ -27,7 +28,7 @@ int runEditCommand(int argc, char** argv) {
     app.add_option("--screenshot", o.screenshot, "Write the last frame to this PNG file (needs --frames)");
     app.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
     app.add_option("--frame-time", o.frameTime, "Game time per frame for screenshots (default 1/60)")
-        ->check(CLI::PositiveNumber);
+        ->check(kb::app::frameTimeCheck());
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

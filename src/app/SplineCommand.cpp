@@ -14,6 +14,7 @@
 #include "platform/GameObject.h"
 #include "platform/World.h"
 #include "spline/SplineFormer.h"
+#include "spline/SplineInputCheck.h"
 #include "waypoints/WaypointsModule.h"
 
 namespace {
@@ -22,6 +23,9 @@ namespace fs = std::filesystem;
 
 // Numbers in single precision print in their shortest exact form (1.5625, not 1.5625000000000000).
 using Json = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
+
+// The most points `sample` prints: 1,000,000 points are about 40 MB of text.
+constexpr int kMaxPoints = 1'000'000;
 
 // A failure with the one line that explains it.
 struct Failure : std::runtime_error {
@@ -55,12 +59,23 @@ SplineFormer& findSpline(kb::World& world, const Target& target) {
     throw Failure(target.scene + ": no object named \"" + target.object + "\" carries a SplineFormer");
 }
 
+// The spline the command works on, refused when its input makes its results nonsense; repaired settings are
+// said on stderr and the command goes on.
+SplineFormer& checkedSpline(kb::World& world, const Target& target) {
+    SplineFormer& spline = findSpline(world, target);
+    const std::string where = target.scene + ": the spline \"" + spline.gameObject().name() + "\": ";
+    const SplineInputProblems problems = checkSplineInput(spline);
+    if (!problems.errors.empty()) throw Failure(where + problems.errors.front());
+    for (const std::string& w : problems.warnings) std::cerr << "kerbstone spline: warning: " << where << w << "\n";
+    return spline;
+}
+
 Json vec(const kb::Vector3& v) { return Json::array({v.x, v.y, v.z}); }
 
 int loft(const Target& target, int groupIndex, const std::string& out) {
     kb::World world;
     loadScene(world, target.scene);
-    SplineFormer& spline = findSpline(world, target);
+    SplineFormer& spline = checkedSpline(world, target);
     const std::string name = "\"" + spline.gameObject().name() + "\"";
     const size_t groups = spline.LoftingGroups ? spline.LoftingGroups->size() : 0;
     if (groupIndex < 0 || static_cast<size_t>(groupIndex) >= groups)
@@ -81,20 +96,22 @@ int loft(const Target& target, int groupIndex, const std::string& out) {
 int sample(const Target& target, int points) {
     kb::World world;
     loadScene(world, target.scene);
-    SplineFormer& spline = findSpline(world, target);
-    Json list = Json::array();
-    for (const kb::Vector3& p : spline.GetSplinePoints(points)) list.push_back(vec(p));
-    Json result = Json::object();
-    result["object"] = spline.gameObject().name();
-    result["points"] = std::move(list);
-    std::cout << result.dump() << "\n";
+    SplineFormer& spline = checkedSpline(world, target);
+    // Written point by point: a million points make tens of megabytes of text, which need not sit in memory.
+    std::cout << "{\"object\":" << Json(spline.gameObject().name()).dump() << ",\"points\":[";
+    bool first = true;
+    for (const kb::Vector3& p : spline.GetSplinePoints(points)) {
+        std::cout << (first ? "" : ",") << vec(p).dump();
+        first = false;
+    }
+    std::cout << "]}\n";
     return 0;
 }
 
 int waypoints(const Target& target) {
     kb::World world;
     loadScene(world, target.scene);
-    SplineFormer& spline = findSpline(world, target);
+    SplineFormer& spline = checkedSpline(world, target);
     Json result = Json::object();
     result["object"] = spline.gameObject().name();
     Json list = Json::array();
@@ -158,6 +175,9 @@ int runSplineCommand(int argc, char** argv) {
         if (*sampleCommand) {
             if (points < 0)
                 throw Failure("--points: the number of points must not be negative, got " + std::to_string(points));
+            if (points > kMaxPoints)
+                throw Failure("--points: at most " + std::to_string(kMaxPoints) + " points, got " +
+                              std::to_string(points));
             return sample(target, points);
         }
         return waypoints(target);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/Modes.h"
+#include "app/OptionChecks.h"
 #include "app/Soak.h"
 
 #if __has_include("app/SplineCommand.h")
@@ -43,7 +44,8 @@ int main(int argc, char** argv) {
     app.add_option("--input", opts.inputFile, "Scripted input file for headless runs (JSON events by frame)");
     app.add_option("--data-dir", opts.dataDir, "Folder of the progress store (default $XDG_DATA_HOME/kerbstone)");
     app.add_option("--assets", opts.assetDir, "Asset folder (default: the one the game was built with)");
-    app.add_option("--frame-time", opts.frameTime, "Headless frame time in seconds (default 1/60)");
+    app.add_option("--frame-time", opts.frameTime, "Headless frame time in seconds (default 1/60)")
+        ->check(kb::app::frameTimeCheck());
     app.add_option("--seed", opts.seed, "Seed of the random numbers");
     app.add_option("--ads", opts.adSettings, "Simulated ad network settings, e.g. fill=0.8,latency=0.5");
     app.add_flag("--autopilot", opts.autopilot, "Drive the spawned car along the level's waypoints");

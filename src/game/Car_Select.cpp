@@ -106,6 +106,12 @@ void Car_Select::Buy_Vehicle() {
     const int price = Car_prefabs[static_cast<size_t>(car_index)].price;
     const int balance = store.getInt(ProgressKeys::Total_Coin);
     if (price >= balance) return;  // a purchase needs strictly more coins than the price
+    if (price < 0) {
+        // Paying a negative price would create coins (and could wrap the balance).
+        kb::log::warning("Car_Select \"" + gameObject().name() + "\": car " + std::to_string(car_index) +
+                         " has a negative price (" + std::to_string(price) + "); it cannot be bought");
+        return;
+    }
     setShown(Buy_Panel, false);
     setShown(Next_btn, true);
     store.setInt(ProgressKeys::Total_Coin, balance - price);

@@ -1,5 +1,7 @@
 #include "progress/ProgressKeys.h"
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "platform/Log.h"
@@ -30,4 +32,10 @@ int ProgressKeys::validIndex(int stored, int count, std::string_view key, std::s
         kb::log::warning(std::string(owner) + ": stored \"" + std::string(key) + "\" = " + std::to_string(stored) +
                          " is outside its list of " + std::to_string(count) + "; showing entry 0");
     return 0;
+}
+
+int ProgressKeys::addedCoins(int balance, int quantity) {
+    const long long sum = static_cast<long long>(balance) + quantity;
+    return static_cast<int>(
+        std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }

@@ -32,6 +32,9 @@ struct ProgressKeys {
     // runs without a store.
     static kb::PreferenceStore& store(kb::World& world);
 
+    // balance + quantity, held at the store's integer bounds: coins never wrap.
+    static int addedCoins(int balance, int quantity);
+
     // A stored list index, or 0 with one log line when it lies outside a list of `count` entries.
     static int validIndex(int stored, int count, std::string_view key, std::string_view owner);
 };

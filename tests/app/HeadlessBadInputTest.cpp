@@ -230,3 +230,23 @@ TEST(HeadlessBadInput, AdSettingsAreAppliedAndBadOnesNamed) {
     EXPECT_TRUE(bad.exited && bad.status != 0) << bad.output;
     EXPECT_NE(bad.output.find("--ads"), std::string::npos) << bad.output;
 }
+
+// A frame time that is not a number of seconds the frame loop can step by is refused before anything runs (NaN
+// ran on with a car that never finished); the progress stays as it was.
+TEST(HeadlessBadInput, AFrameTimeOutsideItsRangeIsRefused) {
+    kb::test::TempDir dir;
+    writeProgress(dir / "data");
+    for (const char* value : {"nan", "-1", "inf", "0", "1e999", "2", "0.1x"}) {
+        SCOPED_TRACE(value);
+        const ProgramRun run = runKerbstone(headless(dir / "data", {"--frame-time", value}));
+        EXPECT_TRUE(run.exited && run.status != 0) << run.output;
+        EXPECT_NE(run.output.find(std::string("--frame-time: a frame time must be a number of seconds above 0 and at "
+                                              "most 1, got ") +
+                                  value),
+                  std::string::npos)
+            << run.output;
+    }
+    expectProgress(dir / "data");
+    const ProgramRun good = runKerbstone(headless(dir / "data", {"--frame-time", "0.5"}));
+    EXPECT_TRUE(good.exited && good.status == 0) << good.output;
+}

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
+#include <tuple>
 
 #include "game/CollectingEffectController.h"
 #include "platform/Log.h"
@@ -149,6 +151,27 @@ TEST_F(CoinEffect, CreditsReReadTheStoreSoOtherWritesAreKept) {
     store->setInt("Total_Coin", 1000);  // a purchase or another credit meanwhile
     tw().advance(2.0);
     EXPECT_EQ(balance(), 1100);
+}
+
+// Credits stop at the store's integer bound instead of wrapping to a negative balance.
+TEST_F(CoinEffect, CreditsStopAtTheTopOfTheStoresIntegers) {
+    constexpr int top = std::numeric_limits<int>::max();
+    load(coinScene(), 9);
+    auto& display = tw().component<ItemDisplayer>("display");
+    for (const auto& [before, credit, after] : {std::tuple{top - 30, 50, top},
+                                                {top, 50, top},
+                                                {top - 50, 50, top},
+                                                {-2147483647 - 1, -50, -2147483647 - 1}}) {
+        store->setInt("Total_Coin", before);
+        display.AddItem(credit);
+        EXPECT_EQ(balance(), after) << before << " + " << credit;
+        EXPECT_EQ(tw().component<Text>("label").text, std::to_string(after));
+    }
+    // A burst's arrivals at the top: 2 coins of 50 each.
+    store->setInt("Total_Coin", top - 60);
+    fx().CollectItem(2);
+    tw().advance(3.0);
+    EXPECT_EQ(balance(), top);
 }
 
 TEST_F(CoinEffect, DisplayShowsTheStoredBalance) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,35 @@ TEST_F(Garage, BuyingNeedsMoreCoinsThanThePrice) {
         EXPECT_EQ(shown("Next_btn"), c.bought) << c.balance;
         tw().step();  // the balance text follows on the next frame
         EXPECT_EQ(text("coins"), std::to_string(c.balanceAfter));
+    }
+}
+
+// At the store's integer bounds a purchase never creates coins: a balance at the top buys and goes down, and a
+// car priced below zero (a scene setting) is not bought, where paying it would raise the balance or wrap it.
+TEST_F(Garage, APurchaseNeverCreatesCoins) {
+    constexpr int top = std::numeric_limits<int>::max();
+    struct Case {
+        int balance, price;
+        bool bought;
+        int balanceAfter;
+    };
+    const Case cases[] = {{top, 500, true, top - 500}, {top, -1, false, top}, {1000, -2147483647 - 1, false, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.balance) + " - " + std::to_string(c.price));
+        store = std::make_shared<MemoryPreferenceStore>();
+        world().setService<PreferenceStore>(store);
+        store->setInt("Total_Coin", c.balance);
+        store->setInt("Current_Car", 5);
+        load(garageScene(), 0);
+        garage().Car_prefabs[5].price = c.price;
+        log::Capture capture;
+        garage().Buy_Vehicle();
+        EXPECT_EQ(store->getInt("Total_Coin"), c.balanceAfter);
+        EXPECT_EQ(store->getInt("PrchasedVehicle5"), c.bought ? 1 : 0);
+        EXPECT_EQ(capture.lines().size(), c.bought ? 0u : 1u);
+        if (!c.bought) {
+            EXPECT_NE(capture.texts().front().find("negative price"), std::string::npos);
+        }
     }
 }
 

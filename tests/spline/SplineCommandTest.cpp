@@ -109,6 +109,15 @@ std::filesystem::path withMesh(const kb::test::TempDir& dir, const std::string& 
     return dir.write("with-" + mesh + ".json", scene);
 }
 
+// The test scene with `from` replaced by `to`, written into `dir`.
+std::filesystem::path edited(const kb::test::TempDir& dir, const std::string& name, const std::string& from,
+                             const std::string& to) {
+    std::string scene = read(kScene);
+    scene.replace(scene.find(from), from.size(), to);
+    dir.write("slice.obj", read(std::string(KB_TEST_DATA_DIR) + "/spline/slice.obj"));
+    return dir.write(name + ".json", scene);
+}
+
 const std::string deepGltf =
     R"({"asset": {"version": "2.0"}, "extras": )" + std::string(20000, '[') + std::string(20000, ']') + "}";
 
@@ -130,6 +139,18 @@ TEST(SplineCommandTest, BadInputGivesOneLineAndAFailingExit) {
          "missing"},
         {"UnknownMeshType", "loft \"" + kScene + "\" --out \"" + (dir / "x.stl").string() + "\"", "x.stl"},
         {"NegativePoints", "sample \"" + kScene + "\" --points -2", "--points"},
+        {"TooManyPoints", "sample \"" + kScene + "\" --points 30000000",
+         "--points: at most 1000000 points, got 30000000"},
+        {"FarNode", "sample \"" + edited(dir, "far", "[45, 4, 30]", "[3e38, 4, 30]").string() + "\" --points 3",
+         "the spline \"Road\": Nodes[2] (node \"node2\") lies at (2.59808e+38, 4, -1.5e+38), beyond 1000000 units on "
+         "an axis"},
+        {"NodeListedTwice",
+         "waypoints \"" +
+             edited(dir, "twice", R"("ref": "n2", "component": "SplineNode" })",
+                    R"("ref": "n2", "component": "SplineNode" }, { "ref": "n2", "component": "SplineNode" })")
+                 .string() +
+             "\"",
+         "the spline \"Road\": Nodes[3] (node \"node2\") is listed again: it is Nodes[2] already"},
         // A mesh the scene names: the error names the mesh file, not the output.
         {"DeepMesh", "waypoints \"" + withMesh(dir, "deep.gltf", deepGltf).string() + "\"",
          "deep.gltf: at line 1, column 296: JSON nested deeper than 256 levels"},
@@ -149,6 +170,33 @@ TEST(SplineCommandTest, BadInputGivesOneLineAndAFailingExit) {
         EXPECT_NE(std::string::npos, r.err.find(c.says)) << r.err;
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "x.obj"));
+}
+
+// Settings the spline's own rules repair are said as warnings and the command goes on; the most points
+// `sample` takes are streamed out.
+TEST(SplineCommandTest, RepairedSettingsWarnAndTheLargestSampleStreams) {
+    kb::test::TempDir dir;
+    for (const char* segments : {"-5", "1000000000"}) {
+        SCOPED_TRACE(segments);
+        const auto scene =
+            edited(dir, "segments", "\"SegmentsNumber\": 24", std::string("\"SegmentsNumber\": ") + segments);
+        const Result r = kerbstone(dir, "loft \"" + scene.string() + "\" --out \"" + (dir / "out.obj").string() + "\"");
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_EQ(0u, r.err.rfind("kerbstone spline: warning: " + scene.string() +
+                                      ": the spline \"Road\": SegmentsNumber " + segments,
+                                  0))
+            << r.err;
+        EXPECT_NO_THROW(kb::loadMesh(dir / "out.obj"));
+    }
+    const Result r = kerbstone(dir, "sample \"" + kScene + "\" --points 1000000");
+    ASSERT_EQ(0, r.status) << r.err;
+    const auto json = nlohmann::json::parse(r.out);
+    EXPECT_EQ(json.at("object"), "Road");
+    ASSERT_EQ(json.at("points").size(), 1000000u);
+    InProcess in;
+    const auto last = in.spline->GetSplinePoints(1000000).back();
+    EXPECT_EQ(json.at("points").back()[0].get<float>(), last.x);
+    EXPECT_EQ(json.at("points").back()[2].get<float>(), last.z);
 }
 
 }  // namespace
