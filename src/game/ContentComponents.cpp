@@ -17,101 +17,6 @@
 #include "platform/render/MeshRenderer.h"
 #include "progress/ProgressKeys.h"
 
-// ---------------------------------------------------------------- GameSettings
-
-float GameSettings::storedVolume(kb::World& world) {
-    const std::string text = ProgressKeys::store(world).getString(kVolumeKey);
-    if (text.empty()) return 1.0f;
-    try {
-        return std::clamp(std::stof(text) / 100.0f, 0.0f, 1.0f);
-    } catch (const std::exception&) {
-        return 1.0f;  // a damaged value: full volume rather than silence
-    }
-}
-
-void GameSettings::onFirstFrame() {
-    const float v = storedVolume(world());
-    apply(v);
-    if (kb::Slider* s = volumeSlider.get()) {
-        // set without storing again: the binding calls SetVolume with the same value
-        s->setValue(v);
-    }
-    refreshLabel();
-}
-
-void GameSettings::apply(float volume) {
-    for (kb::AudioSource* a : world().findAll<kb::AudioSource>()) {
-        auto it = std::find_if(sources_.begin(), sources_.end(), [&](const Source& s) { return s.source.get() == a; });
-        if (it == sources_.end()) {
-            sources_.push_back({kb::Handle<kb::AudioSource>(a), a->volume});
-            it = sources_.end() - 1;
-        }
-        a->setVolume(it->baseVolume * volume);
-    }
-}
-
-void GameSettings::SetVolume(float volume) {
-    volume = std::clamp(std::isfinite(volume) ? volume : 1.0f, 0.0f, 1.0f);
-    ProgressKeys::store(world()).setString(kVolumeKey, std::to_string(static_cast<int>(std::lround(volume * 100))));
-    apply(volume);
-}
-
-void GameSettings::Open() {
-    if (kb::GameObject* p = settingsPanel.get()) p->setActive(true);
-    refreshLabel();
-}
-
-void GameSettings::Close() {
-    if (kb::GameObject* p = settingsPanel.get()) p->setActive(false);
-    if (kb::GameObject* c = confirmPanel.get()) c->setActive(false);
-}
-
-void GameSettings::ToggleFullscreen() {
-    if (kb::DisplayService* d = world().service<kb::DisplayService>()) d->setFullscreen(!d->fullscreen());
-    refreshLabel();
-}
-
-void GameSettings::refreshLabel() {
-    kb::Text* t = fullscreenLabel.get();
-    if (!t) return;
-    kb::DisplayService* d = world().service<kb::DisplayService>();
-    t->text = !d ? "Fullscreen: no window" : (d->fullscreen() ? "Fullscreen: on" : "Fullscreen: off");
-}
-
-void GameSettings::AskReset() {
-    if (kb::GameObject* c = confirmPanel.get()) c->setActive(true);
-}
-
-void GameSettings::CancelReset() {
-    if (kb::GameObject* c = confirmPanel.get()) c->setActive(false);
-}
-
-void GameSettings::ConfirmReset() {
-    kb::PreferenceStore& store = ProgressKeys::store(world());
-    for (std::string_view key :
-         {ProgressKeys::Total_Coin, ProgressKeys::Current_Car, ProgressKeys::Current_Bike,
-          ProgressKeys::Current_Level_number, ProgressKeys::Level_index_number, ProgressKeys::Level})
-        store.setInt(key, 0);
-    for (int i = 0; i < 10; ++i) store.setInt(ProgressKeys::purchasedVehicle(i), 0);
-    kb::log::info("Progress reset");
-    Close();
-    world().loadSceneAsync(world().activeSceneBuildIndex());
-}
-
-void GameSettings::describe(kb::TypeBuilder<GameSettings>& t) {
-    t.field("settingsPanel", &GameSettings::settingsPanel)
-        .field("confirmPanel", &GameSettings::confirmPanel)
-        .field("volumeSlider", &GameSettings::volumeSlider)
-        .field("fullscreenLabel", &GameSettings::fullscreenLabel)
-        .method("Open", &GameSettings::Open)
-        .method("Close", &GameSettings::Close)
-        .method("SetVolume", &GameSettings::SetVolume)
-        .method("ToggleFullscreen", &GameSettings::ToggleFullscreen)
-        .method("AskReset", &GameSettings::AskReset)
-        .method("CancelReset", &GameSettings::CancelReset)
-        .method("ConfirmReset", &GameSettings::ConfirmReset);
-}
-
 // ---------------------------------------------------------------- PanelSwitch
 
 void PanelSwitch::Show() { gameObject().setActive(true); }
@@ -232,7 +137,6 @@ void LevelTimer::describe(kb::TypeBuilder<LevelTimer>& t) {
 
 namespace {
 void registerContentTypes(kb::TypeRegistry& r) {
-    r.add<GameSettings>("GameSettings");
     r.add<PanelSwitch>("PanelSwitch");
     r.add<Confetti>("Confetti");
     r.add<Spinner>("Spinner");

@@ -1,6 +1,6 @@
 #pragma once
-// Small components the game's scenes use around the game flow: the settings panel, showing and hiding widgets
-// from buttons, confetti, a spinning prop and the level timer.
+// Small components the game's scenes use around the game flow: showing and hiding widgets from buttons,
+// confetti, a spinning prop and the level timer.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -17,41 +17,6 @@ template <class C>
 class TypeBuilder;
 class AudioSource;
 }  // namespace kb
-
-// The settings panel: sound volume, fullscreen and resetting the progress (after a confirmation). Every scene
-// carries one, so the stored volume reaches the sounds of every scene.
-class GameSettings : public kb::Component {
-public:
-    kb::Handle<kb::GameObject> settingsPanel;
-    kb::Handle<kb::GameObject> confirmPanel;
-    kb::Handle<kb::Slider> volumeSlider;
-    kb::Handle<kb::Text> fullscreenLabel;
-
-    // Text key of the volume, "0".."100"; never written reads as full volume.
-    static constexpr const char* kVolumeKey = "Sound_Volume";
-    static float storedVolume(kb::World& world);
-
-    void Open();
-    void Close();
-    void SetVolume(float volume);  // 0..1, stored and applied to every sound of the scene
-    void ToggleFullscreen();
-    void AskReset();
-    void CancelReset();
-    // Writes every progress key back to what a fresh install reads (the ads switch is kept) and reloads the scene.
-    void ConfirmReset();
-
-    void onFirstFrame() override;
-    static void describe(kb::TypeBuilder<GameSettings>& t);
-
-private:
-    void apply(float volume);
-    void refreshLabel();
-    struct Source {
-        kb::Handle<kb::AudioSource> source;
-        float baseVolume;
-    };
-    std::vector<Source> sources_;
-};
 
 // Shows or hides its own object from a button binding.
 class PanelSwitch : public kb::Component {

@@ -10,6 +10,11 @@ constexpr std::string_view kKeyNames[] = {
     KB_KEYS(KB_KEY_NAME)
 #undef KB_KEY_NAME
 };
+constexpr std::string_view kPadNames[] = {
+#define KB_PAD_NAME(b) #b,
+    KB_PAD_BUTTONS(KB_PAD_NAME)
+#undef KB_PAD_NAME
+};
 // Keyboard axes move towards their target at this many units per second, and snap to 0 on reversal.
 constexpr float kAxisSensitivity = 3.0f;
 constexpr float kAxisGravity = 3.0f;
@@ -26,7 +31,27 @@ std::optional<Key> keyFromName(std::string_view name) {
     return std::nullopt;
 }
 
+std::string_view padButtonName(PadButton button) { return kPadNames[static_cast<size_t>(button)]; }
+
+std::optional<PadButton> padButtonFromName(std::string_view name) {
+    for (size_t i = 0; i < std::size(kPadNames); ++i)
+        if (kPadNames[i] == name) return static_cast<PadButton>(i);
+    return std::nullopt;
+}
+
 Input::Input() = default;
+
+void Input::pressPadButton(PadButton b) { queued_.push_back({EventKind::PadDown, b}); }
+void Input::releasePadButton(PadButton b) { queued_.push_back({EventKind::PadUp, b}); }
+
+void Input::setAxisKeys(std::string_view axis, Key negative, Key positive, Key negativeAlt, Key positiveAlt) {
+    SmoothAxis* a = axis == "Horizontal" ? &horizontal_ : axis == "Vertical" ? &vertical_ : nullptr;
+    if (!a) return;
+    a->negative = negative;
+    a->positive = positive;
+    a->negativeAlt = negativeAlt;
+    a->positiveAlt = positiveAlt;
+}
 
 void Input::pressKey(Key k) { queued_.push_back({EventKind::KeyDown, k}); }
 void Input::releaseKey(Key k) { queued_.push_back({EventKind::KeyUp, k}); }
@@ -44,6 +69,8 @@ void Input::setControllerAxis(std::string_view name, float value) {
 void Input::releaseAll() {
     for (size_t i = 0; i < held_.size(); ++i)
         if (held_[i]) queued_.push_back({EventKind::KeyUp, static_cast<Key>(i)});
+    for (size_t i = 0; i < padHeld_.size(); ++i)
+        if (padHeld_[i]) queued_.push_back({EventKind::PadUp, static_cast<PadButton>(i)});
     for (int b = 0; b < 3; ++b)
         if (mouseHeld_[b]) queued_.push_back({EventKind::MouseUp, Key::A, b});
     for (const Touch& t : touches_)
@@ -57,6 +84,8 @@ void Input::beginFrame(float dt) {
     up_.fill(false);
     mouseDown_.fill(false);
     mouseUp_.fill(false);
+    padDown_.fill(false);
+    padUp_.fill(false);
     // Touches that ended last frame are gone; the rest are stationary until they move.
     touches_.erase(
         std::remove_if(touches_.begin(), touches_.end(),
@@ -68,53 +97,7 @@ void Input::beginFrame(float dt) {
     }
     pointerAtFrameStart_ = pointer_;
 
-    for (const Event& e : queued_) {
-        switch (e.kind) {
-            case EventKind::KeyDown:
-                if (!held_[idx(e.key)]) down_[idx(e.key)] = true;
-                held_[idx(e.key)] = true;
-                break;
-            case EventKind::KeyUp:
-                if (held_[idx(e.key)]) up_[idx(e.key)] = true;
-                held_[idx(e.key)] = false;
-                break;
-            case EventKind::MouseDown:
-                if (e.id >= 0 && e.id < 3) {
-                    if (!mouseHeld_[e.id]) mouseDown_[e.id] = true;
-                    mouseHeld_[e.id] = true;
-                }
-                break;
-            case EventKind::MouseUp:
-                if (e.id >= 0 && e.id < 3) {
-                    if (mouseHeld_[e.id]) mouseUp_[e.id] = true;
-                    mouseHeld_[e.id] = false;
-                }
-                break;
-            case EventKind::Pointer: pointer_ = e.position; break;
-            case EventKind::TouchBegan: {
-                auto it =
-                    std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == e.id; });
-                if (it == touches_.end()) touches_.push_back({e.id, e.position, {}, TouchPhase::Began});
-                break;
-            }
-            case EventKind::TouchMoved:
-                for (Touch& t : touches_)
-                    if (t.fingerId == e.id) {
-                        t.deltaPosition += e.position - t.position;
-                        t.position = e.position;
-                        if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
-                    }
-                break;
-            case EventKind::TouchEnded:
-                for (Touch& t : touches_)
-                    if (t.fingerId == e.id) {
-                        t.deltaPosition += e.position - t.position;
-                        t.position = e.position;
-                        t.phase = TouchPhase::Ended;
-                    }
-                break;
-        }
-    }
+    for (const Event& e : queued_) apply(e);
     queued_.clear();
     pointerDelta_ = pointer_ - pointerAtFrameStart_;
 
@@ -123,6 +106,62 @@ void Input::beginFrame(float dt) {
         if (target != 0.0f && a->value != 0.0f && math::sign(target) != math::sign(a->value)) a->value = 0.0f;
         const float rate = target != 0.0f ? kAxisSensitivity : kAxisGravity;
         a->value = math::moveTowards(a->value, target, rate * dt);
+    }
+}
+
+void Input::apply(const Event& e) {
+    switch (e.kind) {
+        case EventKind::KeyDown:
+            if (!held_[idx(e.key)]) down_[idx(e.key)] = true;
+            held_[idx(e.key)] = true;
+            break;
+        case EventKind::KeyUp:
+            if (held_[idx(e.key)]) up_[idx(e.key)] = true;
+            held_[idx(e.key)] = false;
+            break;
+        case EventKind::PadDown:
+            if (!padHeld_[static_cast<size_t>(e.id)]) padDown_[static_cast<size_t>(e.id)] = true;
+            padHeld_[static_cast<size_t>(e.id)] = true;
+            break;
+        case EventKind::PadUp:
+            if (padHeld_[static_cast<size_t>(e.id)]) padUp_[static_cast<size_t>(e.id)] = true;
+            padHeld_[static_cast<size_t>(e.id)] = false;
+            break;
+        case EventKind::MouseDown:
+            if (e.id >= 0 && e.id < 3) {
+                if (!mouseHeld_[e.id]) mouseDown_[e.id] = true;
+                mouseHeld_[e.id] = true;
+            }
+            break;
+        case EventKind::MouseUp:
+            if (e.id >= 0 && e.id < 3) {
+                if (mouseHeld_[e.id]) mouseUp_[e.id] = true;
+                mouseHeld_[e.id] = false;
+            }
+            break;
+        case EventKind::Pointer: pointer_ = e.position; break;
+        case EventKind::TouchBegan: {
+            auto it =
+                std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == e.id; });
+            if (it == touches_.end()) touches_.push_back({e.id, e.position, {}, TouchPhase::Began});
+            break;
+        }
+        case EventKind::TouchMoved:
+            for (Touch& t : touches_)
+                if (t.fingerId == e.id) {
+                    t.deltaPosition += e.position - t.position;
+                    t.position = e.position;
+                    if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
+                }
+            break;
+        case EventKind::TouchEnded:
+            for (Touch& t : touches_)
+                if (t.fingerId == e.id) {
+                    t.deltaPosition += e.position - t.position;
+                    t.position = e.position;
+                    t.phase = TouchPhase::Ended;
+                }
+            break;
     }
 }
 

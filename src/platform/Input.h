@@ -32,6 +32,22 @@ enum class Key {
 std::string_view keyName(Key key);
 std::optional<Key> keyFromName(std::string_view name);
 
+// The buttons of a game controller, by their place on a standard pad (A the lower face button, B the right one).
+// clang-format off
+#define KB_PAD_BUTTONS(BUTTON)                                                                                         \
+    BUTTON(A) BUTTON(B) BUTTON(X) BUTTON(Y) BUTTON(Back) BUTTON(Start) BUTTON(LeftShoulder) BUTTON(RightShoulder)      \
+    BUTTON(LeftStick) BUTTON(RightStick) BUTTON(DPadUp) BUTTON(DPadDown) BUTTON(DPadLeft) BUTTON(DPadRight)
+// clang-format on
+
+enum class PadButton {
+#define KB_PAD_ENUM(b) b,
+    KB_PAD_BUTTONS(KB_PAD_ENUM)
+#undef KB_PAD_ENUM
+        Count
+};
+std::string_view padButtonName(PadButton button);
+std::optional<PadButton> padButtonFromName(std::string_view name);
+
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
@@ -52,6 +68,10 @@ public:
     bool key(Key k) const { return held_[idx(k)]; }
     bool keyDown(Key k) const { return down_[idx(k)]; }
     bool keyUp(Key k) const { return up_[idx(k)]; }
+    // Game controller buttons (any controller): held, went down this frame, went up this frame.
+    bool padButton(PadButton b) const { return padHeld_[pidx(b)]; }
+    bool padButtonDown(PadButton b) const { return padDown_[pidx(b)]; }
+    bool padButtonUp(PadButton b) const { return padUp_[pidx(b)]; }
     bool mouseButton(int button) const { return button >= 0 && button < 3 && mouseHeld_[button]; }
     bool mouseButtonDown(int button) const { return button >= 0 && button < 3 && mouseDown_[button]; }
     bool mouseButtonUp(int button) const { return button >= 0 && button < 3 && mouseUp_[button]; }
@@ -66,6 +86,10 @@ public:
     void setScreenSize(Vector2 size) { screen_ = size; }
     void pressKey(Key k);
     void releaseKey(Key k);
+    void pressPadButton(PadButton b);
+    void releasePadButton(PadButton b);
+    // The keys that move "Horizontal" or "Vertical" (the negative and positive key, each with an alternate).
+    void setAxisKeys(std::string_view axis, Key negative, Key positive, Key negativeAlt, Key positiveAlt);
     void pressMouse(int button);
     void releaseMouse(int button);
     void movePointer(Vector2 position);
@@ -80,10 +104,23 @@ public:
 
 private:
     static size_t idx(Key k) { return static_cast<size_t>(k); }
-    enum class EventKind { KeyDown, KeyUp, MouseDown, MouseUp, Pointer, TouchBegan, TouchMoved, TouchEnded };
+    static size_t pidx(PadButton b) { return static_cast<size_t>(b); }
+    enum class EventKind {
+        PadDown,
+        PadUp,
+        KeyDown,
+        KeyUp,
+        MouseDown,
+        MouseUp,
+        Pointer,
+        TouchBegan,
+        TouchMoved,
+        TouchEnded
+    };
     struct Event {
         Event(EventKind k, Key keyCode = Key::A, int finger = 0, Vector2 p = {})
             : kind(k), key(keyCode), id(finger), position(p) {}
+        Event(EventKind k, PadButton b) : kind(k), key(Key::A), id(static_cast<int>(b)) {}
         EventKind kind;
         Key key;
         int id;
@@ -94,9 +131,11 @@ private:
         float value = 0.0f;
     };
     float keyTarget(const SmoothAxis& a) const;
+    void apply(const Event& e);
 
     std::vector<Event> queued_;
     std::array<bool, static_cast<size_t>(Key::Count)> held_{}, down_{}, up_{};
+    std::array<bool, static_cast<size_t>(PadButton::Count)> padHeld_{}, padDown_{}, padUp_{};
     std::array<bool, 3> mouseHeld_{}, mouseDown_{}, mouseUp_{};
     Vector2 pointer_, pointerDelta_, pointerAtFrameStart_;
     Vector2 screen_{1280, 720};

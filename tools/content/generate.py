@@ -19,6 +19,7 @@ import textures  # noqa: E402
 import vehicles as vh  # noqa: E402
 import levels  # noqa: E402
 import demos  # noqa: E402
+import settings_ui  # noqa: E402
 
 from scenekit import Scene, Ui, bind, ref, asset, template  # noqa: E402
 
@@ -176,30 +177,9 @@ def home_garage():
               pos=(-250, -50), size=(150, 56), color=sk.GREY, font=24)
     ui.button("SettingsButton", "", [bind("Settings", "GameSettings", "Open")], anchor=(1, 1), pos=(-90, -50),
               size=(64, 64), color=sk.WHITE, sprite="textures/gear.png")
-    # settings: volume, fullscreen, reset with a confirmation
-    panel = ui.panel("SettingsPanel", size=(560, 420), active=False, color=[0.06, 0.07, 0.1, 0.94])
-    ui.text("Settings_title", "SETTINGS", parent=panel, anchor=(0.5, 1), pos=(0, -40), size=(400, 50), font=36)
-    ui.text("Volume_label", "Sound volume", parent=panel, anchor=(0.5, 1), pos=(-120, -110), size=(240, 36),
-            align="MiddleLeft")
-    vol = ui.slider("VolumeSlider", parent=panel, anchor=(0.5, 1), pos=(0, -150), size=(440, 28), value=1.0,
-                    interactable=True, bindings=[bind("Settings", "GameSettings", "SetVolume")], fill=sk.ACCENT)
-    ui.button("Fullscreen", "Fullscreen: off", [bind("Settings", "GameSettings", "ToggleFullscreen")], parent=panel,
-              anchor=(0.5, 1), pos=(0, -220), size=(300, 56), color=sk.GREY, font=24)
-    ui.button("Reset", "Reset progress", [bind("Settings", "GameSettings", "AskReset")], parent=panel,
-              anchor=(0.5, 1), pos=(0, -290), size=(300, 56), color=sk.RED, font=24)
-    ui.button("SettingsClose", "CLOSE", [bind("Settings", "GameSettings", "Close")], parent=panel, anchor=(0.5, 0),
-              pos=(0, 45), size=(200, 56), color=sk.BLUE)
-    confirm = ui.panel("ConfirmReset", size=(600, 260), active=False, color=[0.1, 0.04, 0.04, 0.97])
-    ui.text("Confirm_text", "Erase coins, cars and unlocked levels?", parent=confirm, anchor=(0.5, 1),
-            pos=(0, -60), size=(560, 40), font=26)
-    ui.button("Confirm_yes", "ERASE", [bind("Settings", "GameSettings", "ConfirmReset")], parent=confirm,
-              anchor=(0.5, 0), pos=(-120, 60), size=(200, 60), color=sk.RED)
-    ui.button("Confirm_no", "KEEP", [bind("Settings", "GameSettings", "CancelReset")], parent=confirm,
-              anchor=(0.5, 0), pos=(120, 60), size=(200, 60), color=sk.GREY)
     s.add("BikeLoader", "BikeLoader", components=[{"type": "level_selection", "loadingScreen": ref(load),
                                                    "loadingBar": ref(bar, "Slider"), "Lock_imgs": []}])
-    settings_object(s, settingsPanel=ref(panel), confirmPanel=ref(confirm), volumeSlider=ref(vol, "Slider"),
-                    fullscreenLabel=ref("Fullscreen_label", "Text"))
+    settings_ui.settings_screen(s, ui)
     cam = s.find("Main Camera")
     cam["components"].append({"type": "Car_Select", "Total_Coin": ref(coins, "Text"), "loadingScreen": ref(load),
                               "loadingBar": ref(bar, "Slider"), "Buy_Panel": ref(buy), "Next_btn": ref("Next_btn"),

@@ -7,6 +7,7 @@ import meshlib as ml
 import props
 import roads
 import scenekit as sk
+import settings_ui
 import vehicles as vh
 from scenekit import Scene, Ui, bind, ref, asset, template
 from splinemath import Spline, fraction_at_distance, yaw_of
@@ -836,7 +837,8 @@ def level_scene(root, k, build_index):
     confetti(s, "Particle5", ml.add(p_fin, (0, 1, 0)), party, count=70, speed=12, spread=4)
     confetti(s, "Particle6", ml.add(claim_p, (0, 0.6, 0)), gold, count=40, speed=5, spread=3)
     s.add("FinishSong", "FinishSong", position=p_fin,
-          components=[{"type": "AudioSource", "clip": asset("sounds/finish.wav"), "volume": 0.8}])
+          components=[{"type": "AudioSource", "clip": asset("sounds/finish.wav"), "volume": 0.8},
+                      {"type": "MusicTrack"}])
     # ---- camera: the follow camera with the dashboard
     cam = s.find("Main Camera")
     cam["components"].append({
@@ -846,7 +848,6 @@ def level_scene(root, k, build_index):
         "CarUI": {"tachometerNeedle": ref("Needle", "Image"), "barShiftGUI": ref("BoostBar", "Image"),
                   "speedText": ref("SpeedText", "Text"), "GearText": ref("GearText", "Text")}})
     hud_and_panels(s, ui, k, L, build_index)
-    s.add("Settings", "Settings", components=[{"type": "GameSettings"}])
     s.add("KeyboardDriving", "KeyboardDriving", components=[{"type": "KeyboardDriving"}])
     s.add("Level", "Level", components=[{"type": "level_%d" % (k + 1)}])
     return s
@@ -900,7 +901,7 @@ def hud_and_panels(s, ui, k, L, build_index):
               pos=(-350, -45), size=(130, 50), color=sk.GREY, font=20)
     ui.text("LevelName", "LEVEL %d  %s" % (k + 1, L["title"].upper()), parent=hud, anchor=(0, 1), pos=(230, -40),
             size=(440, 36), font=24, align="MiddleLeft")
-    ui.text("Timer", "0:00", parent=hud, anchor=(0, 1), pos=(110, -80), size=(200, 36), font=28, color=sk.ACCENT,
+    ui.text("Timer", "0:00.00", parent=hud, anchor=(0, 1), pos=(110, -80), size=(200, 36), font=28, color=sk.ACCENT,
             align="MiddleLeft")
     s.add("LevelTimer", "LevelTimer", components=[{"type": "LevelTimer", "label": ref("Timer", "Text"),
                                                    "targetSeconds": L["time"], "running": ref("HUD")}])
@@ -972,6 +973,7 @@ def hud_and_panels(s, ui, k, L, build_index):
                                          "loadingBar": ref(bar, "Slider")}])
     s.add("LevelLoader", "LevelLoader", components=[{"type": "Load_Levels", "loadingScreen": ref(load),
                                                      "loadingBar": ref(bar, "Slider")}])
+    settings_ui.settings_screen(s, ui)
     # the loading view draws over everything: move it to the end of the canvas
     canvas_children = [o for o in s.objects if o["id"] in ("LoadingScreen",)]
     for o in canvas_children:

@@ -35,6 +35,26 @@ std::optional<Key> keyFromSdl(SDL_Keycode k) {
     }
 }
 
+std::optional<PadButton> padButtonFromSdl(Uint8 button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A: return PadButton::A;
+        case SDL_CONTROLLER_BUTTON_B: return PadButton::B;
+        case SDL_CONTROLLER_BUTTON_X: return PadButton::X;
+        case SDL_CONTROLLER_BUTTON_Y: return PadButton::Y;
+        case SDL_CONTROLLER_BUTTON_BACK: return PadButton::Back;
+        case SDL_CONTROLLER_BUTTON_START: return PadButton::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return PadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return PadButton::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return PadButton::LeftStick;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return PadButton::RightStick;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return PadButton::DPadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return PadButton::DPadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return PadButton::DPadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return PadButton::DPadRight;
+        default: return std::nullopt;
+    }
+}
+
 SdlInput::~SdlInput() {
     for (auto& [id, c] : controllers_) SDL_GameControllerClose(c);
 }
@@ -117,66 +137,79 @@ bool SdlInput::handle(const SDL_Event& e) {
             return true;
         }
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            if (e.button.which == SDL_TOUCH_MOUSEID) return true;
-            const int button = e.button.button == SDL_BUTTON_LEFT     ? 0
-                               : e.button.button == SDL_BUTTON_RIGHT  ? 1
-                               : e.button.button == SDL_BUTTON_MIDDLE ? 2
-                                                                      : -1;
-            const Vector2 p = toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-            input_.movePointer(p);
-            const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-            if (button == 0 && down && !mouseTouch_ && pressTaken && pressTaken(p)) {
-                mouseTaken_ = true;
-                return true;
-            }
-            if (button == 0 && !down && mouseTaken_) {
-                mouseTaken_ = false;
-                return true;
-            }
-            if (button >= 0) {
-                if (down)
-                    input_.pressMouse(button);
-                else
-                    input_.releaseMouse(button);
-            }
-            if (button == 0) {
-                if (down && SDL_GetNumTouchDevices() == 0 && !mouseTouch_) {
-                    mouseTouch_ = true;
-                    input_.touchBegan(0, p);
-                } else if (!down && mouseTouch_) {
-                    mouseTouch_ = false;
-                    input_.touchEnded(0, p);
-                }
-            }
-            return true;
-        }
+        case SDL_MOUSEBUTTONUP: handleMouseButton(e); return true;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            const Vector2 p{e.tfinger.x * static_cast<float>(drawableW_),
-                            (1.0f - e.tfinger.y) * static_cast<float>(drawableH_)};
-            if (takenFingers_.count(e.tfinger.fingerId)) {
-                if (e.type == SDL_FINGERUP) takenFingers_.erase(e.tfinger.fingerId);
-                return true;
-            }
-            if (e.type == SDL_FINGERDOWN && fingerSlot(e.tfinger.fingerId, false) < 0 && pressTaken && pressTaken(p)) {
-                takenFingers_.insert(e.tfinger.fingerId);
-                return true;
-            }
-            if (e.type == SDL_FINGERDOWN) {
-                input_.touchBegan(fingerSlot(e.tfinger.fingerId, true), p);
-            } else if (e.type == SDL_FINGERMOTION) {
-                const int slot = fingerSlot(e.tfinger.fingerId, false);
-                if (slot >= 0) input_.touchMoved(slot, p);
-            } else {
-                const int slot = fingerSlot(e.tfinger.fingerId, false);
-                if (slot >= 0) input_.touchEnded(slot, p);
-                fingers_.erase(e.tfinger.fingerId);
-            }
-            return true;
+        case SDL_FINGERUP: handleFinger(e); return true;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERAXISMOTION: handleController(e); return true;
+        default: return false;
+    }
+}
+
+void SdlInput::handleMouseButton(const SDL_Event& e) {
+    if (e.button.which == SDL_TOUCH_MOUSEID) return;
+    const int button = e.button.button == SDL_BUTTON_LEFT     ? 0
+                       : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                       : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                              : -1;
+    const Vector2 p = toPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+    input_.movePointer(p);
+    const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+    if (button == 0 && down && !mouseTouch_ && pressTaken && pressTaken(p)) {
+        mouseTaken_ = true;
+        return;
+    }
+    if (button == 0 && !down && mouseTaken_) {
+        mouseTaken_ = false;
+        return;
+    }
+    if (button >= 0) {
+        if (down)
+            input_.pressMouse(button);
+        else
+            input_.releaseMouse(button);
+    }
+    if (button == 0) {
+        if (down && SDL_GetNumTouchDevices() == 0 && !mouseTouch_) {
+            mouseTouch_ = true;
+            input_.touchBegan(0, p);
+        } else if (!down && mouseTouch_) {
+            mouseTouch_ = false;
+            input_.touchEnded(0, p);
         }
-        case SDL_CONTROLLERDEVICEADDED: openControllers(); return true;
+    }
+}
+
+void SdlInput::handleFinger(const SDL_Event& e) {
+    const Vector2 p{e.tfinger.x * static_cast<float>(drawableW_),
+                    (1.0f - e.tfinger.y) * static_cast<float>(drawableH_)};
+    if (takenFingers_.count(e.tfinger.fingerId)) {
+        if (e.type == SDL_FINGERUP) takenFingers_.erase(e.tfinger.fingerId);
+        return;
+    }
+    if (e.type == SDL_FINGERDOWN && fingerSlot(e.tfinger.fingerId, false) < 0 && pressTaken && pressTaken(p)) {
+        takenFingers_.insert(e.tfinger.fingerId);
+        return;
+    }
+    if (e.type == SDL_FINGERDOWN) {
+        input_.touchBegan(fingerSlot(e.tfinger.fingerId, true), p);
+    } else if (e.type == SDL_FINGERMOTION) {
+        const int slot = fingerSlot(e.tfinger.fingerId, false);
+        if (slot >= 0) input_.touchMoved(slot, p);
+    } else {
+        const int slot = fingerSlot(e.tfinger.fingerId, false);
+        if (slot >= 0) input_.touchEnded(slot, p);
+        fingers_.erase(e.tfinger.fingerId);
+    }
+}
+
+void SdlInput::handleController(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_CONTROLLERDEVICEADDED: openControllers(); break;
         case SDL_CONTROLLERDEVICEREMOVED: {
             auto it = controllers_.find(e.cdevice.which);
             if (it != controllers_.end()) {
@@ -184,8 +217,17 @@ bool SdlInput::handle(const SDL_Event& e) {
                 controllers_.erase(it);
             }
             clearControllerAxes();
-            return true;
+            break;
         }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (auto b = padButtonFromSdl(e.cbutton.button)) {
+                if (e.type == SDL_CONTROLLERBUTTONDOWN)
+                    input_.pressPadButton(*b);
+                else
+                    input_.releasePadButton(*b);
+            }
+            break;
         case SDL_CONTROLLERAXISMOTION:
             if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX)
                 input_.setControllerAxis("Horizontal", stickValue(e.caxis.value));
@@ -195,8 +237,8 @@ bool SdlInput::handle(const SDL_Event& e) {
                 input_.setControllerAxis("Throttle", triggerValue(e.caxis.value));
             else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT)
                 input_.setControllerAxis("Reverse", triggerValue(e.caxis.value));
-            return true;
-        default: return false;
+            break;
+        default: break;
     }
 }
 

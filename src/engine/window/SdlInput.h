@@ -1,7 +1,8 @@
 #pragma once
 // SDL events into kb::Input: keys, mouse buttons and pointer (origin bottom-left, in drawable pixels), the mouse
 // as finger 0 while no touch device exists, touches with small finger ids, and game controllers: left stick ->
-// "Horizontal" / "Vertical" (-1..1), right trigger -> "Throttle", left trigger -> "Reverse" (0..1).
+// "Horizontal" / "Vertical" (-1..1), right trigger -> "Throttle", left trigger -> "Reverse" (0..1), and the
+// controller's buttons -> kb::PadButton.
 //
 // An overlay over the game (the ad network's banners and full-screen ads) may take a press: `pressTaken` is
 // asked at every left-button press and finger down, and a press it takes, with its moves and its release, never
@@ -23,6 +24,7 @@
 namespace kb::engine {
 
 std::optional<Key> keyFromSdl(SDL_Keycode key);
+std::optional<PadButton> padButtonFromSdl(Uint8 button);
 
 class SdlInput {
 public:
@@ -51,6 +53,9 @@ public:
 
 private:
     Vector2 toPixels(float x, float y) const;
+    void handleMouseButton(const SDL_Event& e);
+    void handleFinger(const SDL_Event& e);
+    void handleController(const SDL_Event& e);
     int fingerSlot(SDL_FingerID id, bool create);
 
     Input& input_;

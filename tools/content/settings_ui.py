@@ -1,0 +1,100 @@
+"""The settings screen that the home garage and every level carry: a panel with one tab per section, each
+section built by its own function below (add a section by adding a function and an entry to SECTIONS)."""
+import scenekit as sk
+from scenekit import bind, ref
+
+PANEL = "SettingsPanel"
+AREA_SIZE = (860, 420)
+
+# The order of PlayerAction in the game's controls.
+ACTIONS = [("Throttle", "Accelerate"), ("Reverse", "Brake / reverse"), ("SteerLeft", "Steer left"),
+           ("SteerRight", "Steer right"), ("Brake", "Hand brake"), ("Boost", "Boost"), ("Reset", "Reset car"),
+           ("View", "Switch view"), ("Pause", "Pause")]
+
+
+def label(ui, oid, text, parent, pos, size=(240, 36), font=24, align="MiddleLeft"):
+    return ui.text(oid, text, parent=parent, anchor=(0.5, 1), pos=pos, size=size, font=font, align=align)
+
+
+def sound_section(s, ui, root):
+    """Master, music and effects levels."""
+    sliders = {}
+    for k, (oid, text, method) in enumerate([("VolumeSlider", "Master volume", "SetMaster"),
+                                             ("MusicSlider", "Music", "SetMusic"),
+                                             ("EffectsSlider", "Effects", "SetEffects")]):
+        y = -60 - 100 * k
+        label(ui, oid + "_title", text, root, (-210, y))
+        sliders[oid] = ui.slider(oid, parent=root, anchor=(0.5, 1), pos=(0, y - 40), size=(560, 28), value=1.0,
+                                 interactable=True, bindings=[bind(root, "AudioSettings", method)], fill=sk.ACCENT)
+    s.find(root)["components"].append({"type": "AudioSettings", "masterSlider": ref("VolumeSlider", "Slider"),
+                                       "musicSlider": ref("MusicSlider", "Slider"),
+                                       "effectsSlider": ref("EffectsSlider", "Slider")})
+
+
+def controls_section(s, ui, root):
+    """A row per action: its key and its controller button, each a button that waits for the new one."""
+    label(ui, "Controls_key_head", "KEY", root, (60, -18), size=(200, 28), font=18, align="MiddleCenter")
+    label(ui, "Controls_pad_head", "CONTROLLER", root, (280, -18), size=(200, 28), font=18, align="MiddleCenter")
+    keys, pads = [], []
+    for k, (name, text) in enumerate(ACTIONS):
+        y = -50 - 35 * k
+        label(ui, "Bind_%s_title" % name, text, root, (-250, y), size=(300, 32), font=20)
+        ui.button("Bind_Key_" + name, "-", [bind(root, "ControlSettings", "RebindKey", k)], parent=root,
+                  anchor=(0.5, 1), pos=(60, y), size=(200, 31), color=sk.GREY, font=18)
+        ui.button("Bind_Pad_" + name, "-", [bind(root, "ControlSettings", "RebindPad", k)], parent=root,
+                  anchor=(0.5, 1), pos=(280, y), size=(200, 31), color=sk.GREY, font=18)
+        keys.append(ref("Bind_Key_%s_label" % name, "Text"))
+        pads.append(ref("Bind_Pad_%s_label" % name, "Text"))
+    ui.text("Controls_hint", "", parent=root, anchor=(0.5, 0), pos=(-120, 22), size=(520, 28), font=18,
+            color=[0.75, 0.77, 0.82, 1])
+    ui.button("Controls_reset", "DEFAULTS", [bind(root, "ControlSettings", "ResetControls")], parent=root,
+              anchor=(0.5, 0), pos=(300, 22), size=(170, 40), color=sk.GREY, font=20)
+    s.find(root)["components"].append({"type": "ControlSettings", "keyLabels": keys, "padLabels": pads,
+                                       "hint": ref("Controls_hint", "Text")})
+
+
+def display_section(s, ui, root):
+    """Fullscreen and the window size."""
+    ui.button("Fullscreen", "Fullscreen: off", [bind(root, "DisplaySettings", "ToggleFullscreen")], parent=root,
+              anchor=(0.5, 1), pos=(0, -80), size=(380, 60), color=sk.GREY, font=24)
+    ui.button("SizePrev", "<", [bind(root, "DisplaySettings", "PreviousWindowSize")], parent=root, anchor=(0.5, 1),
+              pos=(-230, -180), size=(64, 60), color=sk.GREY, font=30)
+    ui.text("WindowSize", "Window: 1280x720", parent=root, anchor=(0.5, 1), pos=(0, -180), size=(360, 60), font=24)
+    ui.button("SizeNext", ">", [bind(root, "DisplaySettings", "NextWindowSize")], parent=root, anchor=(0.5, 1),
+              pos=(230, -180), size=(64, 60), color=sk.GREY, font=30)
+    s.find(root)["components"].append({"type": "DisplaySettings", "fullscreenLabel": ref("Fullscreen_label", "Text"),
+                                       "sizeLabel": ref("WindowSize", "Text")})
+
+
+# (tab label, object id of the section root, builder)
+SECTIONS = [("SOUND", "Settings_sound", sound_section), ("CONTROLS", "Settings_controls", controls_section),
+            ("DISPLAY", "Settings_display", display_section)]
+
+
+def settings_screen(s, ui):
+    """The panel, its tabs and sections, the progress reset with its confirmation, and the Settings object."""
+    panel = ui.panel(PANEL, size=(920, 620), active=False, color=[0.06, 0.07, 0.1, 0.96])
+    ui.text("Settings_title", "SETTINGS", parent=panel, anchor=(0.5, 1), pos=(0, -36), size=(400, 50), font=36)
+    tabs, roots = [], []
+    width = 860 // len(SECTIONS)
+    for k, (text, root, build) in enumerate(SECTIONS):
+        tab = ui.button("Tab_" + root, text, [bind("Settings", "GameSettings", "ShowSection", k)], parent=panel,
+                        anchor=(0.5, 1), pos=(-430 + width * (k + 0.5), -92), size=(width - 12, 48), color=sk.GREY,
+                        font=22)
+        tabs.append(ref(tab, "Image"))
+        ui.group(root, parent=panel, anchor=(0.5, 1), pos=(0, -336), size=AREA_SIZE, active=k == 0)
+        build(s, ui, root)
+        roots.append(ref(root))
+    ui.button("Reset", "Reset progress", [bind("Settings", "GameSettings", "AskReset")], parent=panel,
+              anchor=(0.5, 0), pos=(-270, 42), size=(260, 52), color=sk.RED, font=22)
+    ui.button("SettingsClose", "CLOSE", [bind("Settings", "GameSettings", "Close")], parent=panel, anchor=(0.5, 0),
+              pos=(270, 42), size=(200, 52), color=sk.BLUE)
+    confirm = ui.panel("ConfirmReset", size=(600, 260), active=False, color=[0.1, 0.04, 0.04, 0.97])
+    ui.text("Confirm_text", "Erase coins, cars, unlocked levels and records?", parent=confirm, anchor=(0.5, 1),
+            pos=(0, -60), size=(580, 40), font=24)
+    ui.button("Confirm_yes", "ERASE", [bind("Settings", "GameSettings", "ConfirmReset")], parent=confirm,
+              anchor=(0.5, 0), pos=(-120, 60), size=(200, 60), color=sk.RED)
+    ui.button("Confirm_no", "KEEP", [bind("Settings", "GameSettings", "CancelReset")], parent=confirm,
+              anchor=(0.5, 0), pos=(120, 60), size=(200, 60), color=sk.GREY)
+    s.add("Settings", "Settings", components=[{"type": "GameSettings", "settingsPanel": ref(panel),
+                                               "confirmPanel": ref(confirm), "sections": roots, "tabs": tabs}])
