@@ -19,11 +19,24 @@ GridMeshShape::GridMeshShape(std::vector<float> vertices, std::vector<int> indic
     m_shapeType = FAST_CONCAVE_MESH_PROXYTYPE;
     m_collisionMargin = 0.0f;
     const size_t triangles = indices_.size() / 3;
+    const double sizeSum = boundTriangles();
+    if (triangles == 0) {
+        lo_.setZero();
+        hi_.setZero();
+        start_.assign(2, 0);
+        return;
+    }
+    chooseCells(sizeSum / static_cast<double>(triangles));
+    fillCells();
+}
+
+double GridMeshShape::boundTriangles() {
+    const size_t triangles = indices_.size() / 3;
     triBounds_.resize(triangles * 6);
     stamp_.assign(triangles, 0);
     lo_.setValue(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
     hi_ = -lo_;
-    double meanSize = 0.0;
+    double sizeSum = 0.0;
     for (size_t t = 0; t < triangles; ++t) {
         float mn[3] = {BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT},
               mx[3] = {-BT_LARGE_FLOAT, -BT_LARGE_FLOAT, -BT_LARGE_FLOAT};
@@ -43,15 +56,12 @@ GridMeshShape::GridMeshShape(std::vector<float> vertices, std::vector<int> indic
             hi_[a] = std::max(hi_[a], mx[a]);
             size = std::max(size, mx[a] - mn[a]);
         }
-        meanSize += size;
+        sizeSum += size;
     }
-    if (triangles == 0) {
-        lo_.setZero();
-        hi_.setZero();
-        start_.assign(2, 0);
-        return;
-    }
-    meanSize /= static_cast<double>(triangles);
+    return sizeSum;
+}
+
+void GridMeshShape::chooseCells(double meanSize) {
     // Cells about twice the typical triangle, grown until the dense grid fits.
     const btVector3 extent = hi_ - lo_;
     cell_ = std::max(1e-3f, static_cast<float>(meanSize * 2.0));
@@ -63,20 +73,25 @@ GridMeshShape::GridMeshShape(std::vector<float> vertices, std::vector<int> indic
     nx_ = static_cast<int>(extent.x() / cell_) + 1;
     ny_ = static_cast<int>(extent.y() / cell_) + 1;
     nz_ = static_cast<int>(extent.z() / cell_) + 1;
+}
+
+void GridMeshShape::cellRange(const float* bounds, int r[6]) const {
     const float inv = 1.0f / cell_;
-    auto range = [&](const float* b, int r[6]) {
-        for (int a = 0; a < 3; ++a) {
-            const int n = a == 0 ? nx_ : (a == 1 ? ny_ : nz_);
-            r[a] = std::clamp(static_cast<int>((b[a] - lo_[a]) * inv), 0, n - 1);
-            r[3 + a] = std::clamp(static_cast<int>((b[3 + a] - lo_[a]) * inv), 0, n - 1);
-        }
-    };
+    for (int a = 0; a < 3; ++a) {
+        const int n = a == 0 ? nx_ : (a == 1 ? ny_ : nz_);
+        r[a] = std::clamp(static_cast<int>((bounds[a] - lo_[a]) * inv), 0, n - 1);
+        r[3 + a] = std::clamp(static_cast<int>((bounds[3 + a] - lo_[a]) * inv), 0, n - 1);
+    }
+}
+
+void GridMeshShape::fillCells() {
     // Counting sort of (cell, triangle) entries into one array.
+    const size_t triangles = indices_.size() / 3;
     start_.assign(static_cast<size_t>(nx_) * ny_ * nz_ + 1, 0);
     std::vector<std::uint8_t> isLarge(triangles, 0);
     for (size_t t = 0; t < triangles; ++t) {
         int r[6];
-        range(&triBounds_[t * 6], r);
+        cellRange(&triBounds_[t * 6], r);
         const long long count = static_cast<long long>(r[3] - r[0] + 1) * (r[4] - r[1] + 1) * (r[5] - r[2] + 1);
         if (count > kMaxCellsPerTriangle) {
             isLarge[t] = 1;
@@ -93,7 +108,7 @@ GridMeshShape::GridMeshShape(std::vector<float> vertices, std::vector<int> indic
     for (size_t t = 0; t < triangles; ++t) {
         if (isLarge[t]) continue;
         int r[6];
-        range(&triBounds_[t * 6], r);
+        cellRange(&triBounds_[t * 6], r);
         for (int z = r[2]; z <= r[5]; ++z)
             for (int y = r[1]; y <= r[4]; ++y)
                 for (int x = r[0]; x <= r[3]; ++x)

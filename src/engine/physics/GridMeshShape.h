@@ -25,10 +25,13 @@ public:
     void calculateLocalInertia(btScalar, btVector3 & inertia) const override { inertia.setZero(); }
     const char* getName() const override { return "GridMesh"; }
 
-    int triangleCount() const { return static_cast<int>(indices_.size() / 3); }
-    float cellSize() const { return cell_; }
-
 private:
+    // Building: per-triangle bounds (returns the sum of their largest extents), the grid's cell size and
+    // counts, the cells a bounds box covers, and the cell lists.
+    double boundTriangles();
+    void chooseCells(double meanSize);
+    void cellRange(const float* bounds, int r[6]) const;
+    void fillCells();
     void triangle(int t, btVector3 out[3]) const;
 
     std::vector<float> vertices_;

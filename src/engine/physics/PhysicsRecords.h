@@ -32,7 +32,6 @@ struct Actor {
     ColliderRecord* collider = nullptr;  // Static and Trigger: the collider
     btCollisionObject* object = nullptr;
     int layer = 0;
-    bool staticMesh = false;
     bool inWorld = false;
 
     bool isTrigger() const { return kind == ActorKind::Trigger; }

@@ -5,7 +5,11 @@
 // Components register themselves when enabled and are built lazily: before every physics step and every query
 // the system brings Bullet up to date with the scene (new, changed and moved colliders, teleported bodies,
 // mesh versions, layers). After the step it writes body poses back and derives contact and trigger begin
-// events from the set of touching pairs, comparing it with the previous step's set.
+// events from the set of touching pairs, comparing it with the previous step's set (ContactEvents).
+//
+// Implemented by aspect: PhysicsSystem.cpp (set-up, rules, the step, queries), PhysicsSystemBodies.cpp and
+// PhysicsSystemColliders.cpp (keeping Bullet in step with the components), BulletAdapters.cpp (Bullet's
+// classes under these rules).
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -13,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/physics/ContactEvents.h"
 #include "platform/Collider.h"
 #include "platform/Physics.h"
 #include "platform/RigidBody.h"
@@ -44,7 +49,7 @@ public:
 
 class PhysicsSystem final : public WorldSystem, public PhysicsWorld {
 public:
-    explicit PhysicsSystem(World& world);
+    PhysicsSystem();
     ~PhysicsSystem() override;
 
     static PhysicsSystem* of(const World& world) { return world.service<PhysicsSystem>(); }
@@ -83,7 +88,6 @@ public:
 
     // --- engine parts ---
     btDiscreteDynamicsWorld& dynamics() { return *dynamics_; }
-    World& world() const { return world_; }
     Physics2DWorld& physics2D() { return *physics2D_; }
     void sync();
     void addListener(StepListener* l);
@@ -98,26 +102,18 @@ public:
     void rayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) const;
     // Resolves a ray hit on a compound to the collider that was hit.
     Collider* colliderOfHit(const Actor& a, int childIndex) const;
-    std::uint64_t stepCount() const { return stepCount_; }
 
 private:
-    struct PairKey {
-        std::uint64_t a, b;
-        auto operator<=>(const PairKey&) const = default;
-    };
-    struct PendingEvent {
-        Actor* a;
-        Actor* b;
-        bool trigger;
-        Vector3 point, normalOnB, relVelocityAB;  // normal points from b to a
-    };
-
+    // Whether the layer matrix lets layers a and b (both in 0..31) collide.
+    bool masksAllow(int a, int b) const { return ((layerMasks_[a] >> b) & 1u) != 0; }
     void syncCollider(ColliderRecord& r);
-    void syncBody(BodyRecord& b, bool structureChanged);
+    void updatePlacement(ColliderRecord& r);
+    void syncBody(BodyRecord& b);
     void rebuildShape(ColliderRecord& r, const Vector3& scale);
     void buildMeshShape(ColliderRecord& r, const Vector3& scale);
     void placeCollider(ColliderRecord& r, ColliderPlacement where, BodyRecord* owner);
     void detachCollider(ColliderRecord& r);
+    void refreshOwnObject(ColliderRecord& r);
     void rebuildCompound(BodyRecord& b);
     void applyBodyProps(BodyRecord& b);
     void addActor(Actor& a);
@@ -127,15 +123,11 @@ private:
     btTransform bodyWorldPose(const BodyRecord& b) const;
     BodyRecord* findOwner(const Collider& c) const;
     void writeBack();
-    void collectEvents();
-    void deliver(const PendingEvent& e);
-    void deliverOne(Actor& self, Actor& other, bool trigger, const Contact& contact);
     void forgetActor(const Actor& a);
     void dropBody(BodyRecord& b);
     void staticChanged(const Actor& a);  // wakes bodies resting where a static collider was or is
     void wakeTouched();
 
-    World& world_;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btBroadphaseInterface> broadphase_;
@@ -149,11 +141,9 @@ private:
     std::vector<StepListener*> listeners_;
     std::uint32_t layerMasks_[32];
     std::uint64_t nextSerial_ = 1;
-    std::uint64_t stepCount_ = 0;
     bool structureDirty_ = true;
-    bool anyDirty_ = true;           // something waits for the next sync
-    std::vector<PairKey> touching_;  // sorted; pairs touching after the last step
-    std::vector<PendingEvent> pending_;
+    bool anyDirty_ = true;  // something waits for the next sync
+    ContactEvents events_;
     std::vector<std::unique_ptr<btCollisionShape>> retired_;  // kept until the compounds using them are rebuilt
     std::vector<std::pair<btVector3, btVector3>> wakeBoxes_;  // where static colliders changed since the last sync
 };
