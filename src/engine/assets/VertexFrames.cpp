@@ -30,9 +30,9 @@ std::vector<Vector3> unitNormals(const std::vector<Vector3>& positions, const st
     const std::size_t n = positions.size();
     std::vector<Vector3> out(n);
     bool missing = normals.size() != n;
-    for (std::size_t i = 0; i < n && !missing; ++i) {
+    for (std::size_t i = 0; i < n && normals.size() == n; ++i) {
         out[i] = normals[i].isFinite() ? unitLength(normals[i]) : Vector3::zero();
-        missing = out[i].sqrMagnitude() == 0.0f;
+        missing |= out[i].sqrMagnitude() == 0.0f;
     }
     if (!missing) return out;
     // The cross product's length is twice the triangle's area: summing it weights by area.

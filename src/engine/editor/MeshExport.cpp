@@ -57,10 +57,19 @@ private:
         return index;
     }
 
+    // Copies of one material (inline materials of copied templates) become one material of the file.
     int material(const Material& m, const std::string& objectName) {
         if (const auto it = materials_.find(&m); it != materials_.end()) return it->second;
-        scene_.materials.push_back(exportMaterial(world_, m, objectName + " material"));
-        return materials_[&m] = static_cast<int>(scene_.materials.size()) - 1;
+        const MeshSceneMaterial exported = exportMaterial(world_, m, objectName + " material");
+        int index = 0;
+        for (const MeshSceneMaterial& known : scene_.materials) {
+            if (known.name == exported.name && known.color == exported.color && known.texture == exported.texture &&
+                known.lit == exported.lit)
+                break;
+            ++index;
+        }
+        if (index == static_cast<int>(scene_.materials.size())) scene_.materials.push_back(exported);
+        return materials_[&m] = index;
     }
 
     World& world_;
