@@ -11,11 +11,13 @@
 
 int runEditCommand(int argc, char** argv) {
     CLI::App app{
-        "Edit a scene file in a window: move spline nodes with the mouse and watch the road, its collider\n"
-        "and its waypoints rebuild; Ctrl+S saves the scene, X exports the lofted meshes (.glb and .obj).\n"
-        "Mouse: right-drag orbit, middle-drag pan, wheel zoom; left-click selects a node, left-drag moves\n"
-        "it (Shift: along the ground). Keys: W A S D Q E fly, N add a node after the selected one,\n"
-        "Delete remove it, F frame it.",
+        "Edit a scene file in a window: move spline nodes and their tangent handles with the mouse and watch\n"
+        "the road, its collider and its waypoints rebuild; Ctrl+S saves the scene, X exports the lofted\n"
+        "meshes (.glb and .obj). Mouse: right-drag orbit, middle-drag pan, wheel or pinch zoom; left-click\n"
+        "selects a node, left-drag moves it (Shift: along the ground; X, Y or Z: along that axis),\n"
+        "Ctrl+click on a curve splits its segment. Keys: W A S D Q E fly, T top view, G grid snapping,\n"
+        "N add a node after the selected one, Delete remove it, F frame it, Ctrl+Z undo, Ctrl+Shift+Z or\n"
+        "Ctrl+Y redo, F5 test drive (Shift+F5 from the camera; Esc returns).",
         "kerbstone edit"};
     kb::editor::EditOptions o;
     std::string scene, assets, exportDir, input;

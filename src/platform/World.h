@@ -90,7 +90,9 @@ public:
     // Loads and replaces at once (start-up, tools, tests). Throws SceneFileError on a bad file.
     void loadScene(int buildIndex);
     void loadSceneFile(const std::filesystem::path& file);
-    void loadSceneText(std::string_view json, std::string name = "inline scene", int buildIndex = -1);
+    // Assets named relative to the scene ("local/...") are read under `localFolder` when one is given.
+    void loadSceneText(std::string_view json, std::string name = "inline scene", int buildIndex = -1,
+                       const std::filesystem::path& localFolder = {});
     int activeSceneBuildIndex() const { return activeBuildIndex_; }
     const std::string& activeSceneName() const { return activeSceneName_; }
     // Build index that a missing one falls back to (the level choice).

@@ -92,6 +92,12 @@ kb::Vector3 SplineNode::EndTangentPoint(Side side) {
 }
 
 kb::Vector3 SplineNode::InnerTangentPoint(Side side) {
+    const bool manual = TangentGuidesMode == SplineTangentGuidesMode::Manual;
+    const float k = manual ? (side == Side::Right ? RightPCoefficient : LeftPCoefficient) : SplineFormer->Coefficient;
+    return InnerTangentPoint(side, k);
+}
+
+kb::Vector3 SplineNode::InnerTangentPoint(Side side, float k) {
     const ::SplineFormer* sf = SplineFormer.get();
     SplineNode* prev = LeftNeighbor();
     if (!prev) {
@@ -114,9 +120,15 @@ kb::Vector3 SplineNode::InnerTangentPoint(Side side) {
     // The previous and next nodes on one spot give no direction: the handle collapses onto the node rather
     // than turning into NaN.
     if (!(span > 0.0f) || !std::isfinite(ratio)) return p;
-    const bool manual = TangentGuidesMode == SplineTangentGuidesMode::Manual;
-    const float k = manual ? (right ? RightPCoefficient : LeftPCoefficient) : sf->Coefficient;
     return right ? p + d * ratio * k : p - d * ratio * k;
+}
+
+kb::Vector3 SplineNode::TangentPerCoefficient(bool right) {
+    ::SplineFormer* sf = SplineFormer.get();
+    if (!sf) return kb::Vector3::zero();
+    const bool first = !LeftNeighbor(), last = !RightNeighbor();
+    if (!sf->Loop && (first || last)) return kb::Vector3::zero();
+    return InnerTangentPoint(right ? Side::Right : Side::Left, 1.0f) - _localPosition;
 }
 
 void SplineNode::RecalculateNeighborsValues() {

@@ -56,6 +56,10 @@ public:
     void RefreshNode();
     // Inserts a new node before this one and moves the two apart along their tangents.
     void Split();
+    // For editing tools: the offset of a tangent point from the node per unit of its coefficient, in the
+    // spline's local space, as the node's neighbours stand; zero where the tangent point follows no
+    // coefficient (the ends of an open spline) or has no direction.
+    kb::Vector3 TangentPerCoefficient(bool right);
 
     // The per-frame step; the spline also runs it on every node after adding one. Refreshes while editing only.
     void FrameStep();
@@ -83,8 +87,9 @@ private:
     kb::Vector3 TangentPoint(Side side);
     // At an end of an open spline, the handle that faces the neighbour (EndTangentsMode).
     kb::Vector3 EndTangentPoint(Side side);
-    // Of an inner node, or of any node of a loop.
+    // Of an inner node, or of any node of a loop (with the coefficient `k` of that side).
     kb::Vector3 InnerTangentPoint(Side side);
+    kb::Vector3 InnerTangentPoint(Side side, float k);
 };
 
 template <>

@@ -570,8 +570,10 @@ void World::loadSceneFile(const std::filesystem::path& file) {
     replaceScene(std::move(staged), file.stem().string(), -1);
 }
 
-void World::loadSceneText(std::string_view json, std::string name, int buildIndex) {
+void World::loadSceneText(std::string_view json, std::string name, int buildIndex,
+                          const std::filesystem::path& localFolder) {
     SceneBuilder builder(*this, name);
+    if (!localFolder.empty()) builder.setLocalFolder(localFolder);
     auto staged = builder.build(parseJsonText(json, name), "");
     replaceScene(std::move(staged), name, buildIndex);
 }

@@ -2,6 +2,8 @@
 // The editor's inspector panel, drawn with Dear ImGui. It joins the ImGui context the window already runs for
 // the interface (a context hook at the end of each of its frames) instead of making a second one, and hands
 // the wheel and whether ImGui has the pointer or the keyboard to the editor.
+#include <cstddef>
+
 struct ImGuiContext;
 struct ImGuiContextHook;
 
@@ -25,12 +27,20 @@ private:
     static void onEndFrame(ImGuiContext* context, ImGuiContextHook* hook);
     static void onShutdown(ImGuiContext* context, ImGuiContextHook* hook);
     void draw();
+    void drawDriving();
+    void drawCommands();
+    void drawSelection();
+    void drawSplines();
+    void drawViewAndSnapping();
+    void drawHistory();
+    void drawControls();
 
     Editor& editor_;
     ImGuiContext* context_ = nullptr;
     unsigned hooks_[2] = {0, 0};
     unsigned heldId_ = 0;  // the number being dragged keeps its own value, so integer fields can step
     double heldValue_ = 0.0;
+    size_t templateIndex_ = 0;  // the spline a new one copies
 };
 
 }  // namespace kb::editor

@@ -46,6 +46,22 @@ constexpr const char* kScript = R"({"events": [
 {"frame": 18, "key": "X", "down": true}, {"frame": 19, "key": "X", "down": false}
 ]})";
 
+// A drag to the right, undone with Ctrl+Z, a drag to the left, then Ctrl+S: only the second drag is saved.
+constexpr const char* kUndoScript = R"({"events": [
+{"frame": 3, "pointer": [640, 360]}, {"frame": 3, "key": "LeftShift", "down": true},
+{"frame": 4, "mouse": 0, "down": true},
+{"frame": 6, "pointer": [700, 360]}, {"frame": 8, "pointer": [760, 360]},
+{"frame": 10, "mouse": 0, "down": false}, {"frame": 10, "key": "LeftShift", "down": false},
+{"frame": 13, "key": "LeftControl", "down": true}, {"frame": 14, "key": "Z", "down": true},
+{"frame": 15, "key": "Z", "down": false}, {"frame": 15, "key": "LeftControl", "down": false},
+{"frame": 18, "pointer": [640, 360]}, {"frame": 18, "key": "LeftShift", "down": true},
+{"frame": 19, "mouse": 0, "down": true},
+{"frame": 21, "pointer": [580, 360]}, {"frame": 23, "pointer": [520, 360]},
+{"frame": 25, "mouse": 0, "down": false}, {"frame": 25, "key": "LeftShift", "down": false},
+{"frame": 28, "key": "LeftControl", "down": true}, {"frame": 29, "key": "S", "down": true},
+{"frame": 30, "key": "S", "down": false}, {"frame": 30, "key": "LeftControl", "down": false}
+]})";
+
 std::string read(const fs::path& p) {
     std::ifstream in(p);
     std::stringstream s;
@@ -55,21 +71,36 @@ std::string read(const fs::path& p) {
 
 int exitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
+bool canOpenWindows() {
+    const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+    return display || std::system("command -v xvfb-run > /dev/null 2>&1") == 0;
+}
+
+// `kerbstone edit` in a window (under xvfb-run when there is no display), its output in log.txt.
+int runEditor(const kb::test::TempDir& dir, const std::string& arguments) {
+    const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+    const std::string run = std::string("ASAN_OPTIONS=detect_leaks=0 ") +
+                            (display ? "" : "xvfb-run -a -s '-screen 0 1280x720x24' ") + "'" + KB_KERBSTONE_EXE +
+                            "' edit " + arguments + " > '" + (dir / "log.txt").string() + "' 2>&1";
+    return exitCode(std::system(run.c_str()));
+}
+
+kb::Value positionOf(const kb::Value& scene, const std::string& id) {
+    for (const kb::Value& o : scene.find("objects")->asArray())
+        if (o.find("id")->asString() == id) return *o.find("position");
+    return {};
+}
+
 TEST(EditCommand, ScriptedDragSaveAndExportInAWindow) {
     kb::test::TempDir dir;
     dir.write("track.json", kScene);
     dir.write("script.json", kScript);
-    const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
-    if (!display && std::system("command -v xvfb-run > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "no display and no xvfb-run";
-    // The windowed program loads the system's GL and D-Bus libraries, which keep allocations to the end; leak
-    // checks of our own code run in-process elsewhere.
-    const std::string run =
-        std::string("ASAN_OPTIONS=detect_leaks=0 ") + (display ? "" : "xvfb-run -a -s '-screen 0 1280x720x24' ") + "'" +
-        KB_KERBSTONE_EXE + "' edit '" + (dir / "track.json").string() + "' --select n1 --input '" +
-        (dir / "script.json").string() + "' --export-dir '" + (dir / "out").string() + "' --screenshot '" +
-        (dir / "shot.png").string() + "' --frames 24 > '" + (dir / "log.txt").string() + "' 2>&1";
-    ASSERT_EQ(exitCode(std::system(run.c_str())), 0) << read(dir / "log.txt");
+    if (!canOpenWindows()) GTEST_SKIP() << "no display and no xvfb-run";
+    ASSERT_EQ(runEditor(dir, "'" + (dir / "track.json").string() + "' --select n1 --input '" +
+                                 (dir / "script.json").string() + "' --export-dir '" + (dir / "out").string() +
+                                 "' --screenshot '" + (dir / "shot.png").string() + "' --frames 24"),
+              0)
+        << read(dir / "log.txt");
     const std::string log = read(dir / "log.txt");
     EXPECT_NE(log.find("Saved "), std::string::npos) << log;
     EXPECT_TRUE(fs::is_regular_file(dir / "shot.png"));
@@ -89,6 +120,34 @@ TEST(EditCommand, ScriptedDragSaveAndExportInAWindow) {
     const fs::path folder = dir / "out" / "Generated" / "Splines";
     EXPECT_TRUE(fs::is_regular_file(folder / "Road Lg#0 result.glb")) << log;
     EXPECT_TRUE(fs::is_regular_file(folder / "Road Lg#0 result.obj")) << log;
+}
+
+TEST(EditCommand, ScriptedEditUndoSaveAndReloadInAWindow) {
+    if (!canOpenWindows()) GTEST_SKIP() << "no display and no xvfb-run";
+    kb::test::TempDir dir;
+    dir.write("track.json", kScene);
+    dir.write("script.json", kUndoScript);
+    const std::string file = "'" + (dir / "track.json").string() + "'";
+    ASSERT_EQ(runEditor(dir, file + " --select n1 --input '" + (dir / "script.json").string() + "' --frames 34"), 0)
+        << read(dir / "log.txt");
+    const std::string log = read(dir / "log.txt");
+    EXPECT_NE(log.find("Undid Move node1"), std::string::npos) << log;
+    EXPECT_NE(log.find("Saved "), std::string::npos) << log;
+
+    // Screen right is the view's right: the undone drag would have moved the node that way, the saved one went
+    // the other way.
+    const kb::Value moved = positionOf(kb::parseJsonFile(dir / "track.json"), "n1");
+    ASSERT_TRUE(moved.isArray());
+    const double x = moved.asArray()[0].asNumber(), z = moved.asArray()[2].asNumber();
+    EXPECT_LT(x, -1.0) << x << ", " << z;
+    EXPECT_EQ(moved.asArray()[1].asNumber(), 0.0);
+
+    // Reloaded, the saved scene opens and shows the road where it was saved.
+    ASSERT_EQ(runEditor(dir, file + " --select n1 --screenshot '" + (dir / "again.png").string() + "' --frames 3"), 0)
+        << read(dir / "log.txt");
+    EXPECT_TRUE(fs::is_regular_file(dir / "again.png"));
+    const kb::Value again = positionOf(kb::parseJsonFile(dir / "track.json"), "n1");
+    EXPECT_EQ(again.asArray()[0].asNumber(), x) << "opening and closing changes nothing";
 }
 
 TEST(EditCommand, BadSceneIsNamedWithItsPlaceAndNeedsNoWindow) {

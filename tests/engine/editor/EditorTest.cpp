@@ -1,128 +1,16 @@
 // The scene editor without a window: picking node guides, dragging nodes and the live rebuild, adding and
 // removing nodes, inspector edits, saving the scene back to its file, exporting the lofted meshes.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <limits>
-#include <sstream>
-
-#include "engine/assets/MeshFiles.h"
-#include "engine/core/JsonFile.h"
-#include "engine/editor/EditMode.h"
-#include "engine/editor/Editor.h"
-#include "engine/editor/SceneWriter.h"
-#include "platform/GameObject.h"
-#include "platform/Log.h"
-#include "platform/MeshFilter.h"
-#include "platform/MeshPrimitives.h"
-#include "platform/render/RenderService.h"
-#include "spline/SplineFormer.h"
-#include "spline/SplineNode.h"
-#include "tests/support/TestWorld.h"
+#include "tests/engine/editor/EditorFixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using kb::Vector2;
-using kb::Vector3;
-using kb::editor::Editor;
-
-constexpr const char* kScene = R"({"name": "Editor test", "objects": [
-{"id": "Sun", "name": "Sun", "rotation": [50, 30, 0], "components": [{"type": "Light"}]},
-{"id": "Road", "name": "Road", "components": [{"type": "MeshFilter"}, {"type": "MeshCollider"},
-  {"type": "SplineFormer", "SegmentsNumber": 12,
-   "Nodes": [{"ref": "n0", "component": "SplineNode"}, {"ref": "n1", "component": "SplineNode"},
-             {"ref": "n2", "component": "SplineNode"}, {"ref": "n3", "component": "SplineNode"}],
-   "LoftingGroups": [{"SegmentMesh": {"asset": "meshes/roads/road_surface.obj"},
-                      "MeshFilter": {"ref": "Road", "component": "MeshFilter"},
-                      "MeshCollider": {"ref": "Road", "component": "MeshCollider"}}],
-   "WaypointsModule": {"Enabled": true, "WaypointsNumber": 20}}]},
-{"id": "n0", "name": "node0", "parent": "Road", "position": [0, 0, 0],
- "components": [{"type": "SplineNode", "SplineFormer": {"ref": "Road", "component": "SplineFormer"}}]},
-{"id": "n1", "name": "node1", "parent": "Road", "position": [0, 0, 20],
- "components": [{"type": "SplineNode", "SplineFormer": {"ref": "Road", "component": "SplineFormer"}}]},
-{"id": "n2", "name": "node2", "parent": "Road", "position": [10, 0, 40],
- "components": [{"type": "SplineNode", "SplineFormer": {"ref": "Road", "component": "SplineFormer"}, "LeftPCoefficient": 0.3}]},
-{"id": "n3", "name": "node3", "parent": "Road", "position": [10, 0, 60],
- "components": [{"type": "SplineNode", "SplineFormer": {"ref": "Road", "component": "SplineFormer"}}]},
-{"id": "Prop", "name": "Prop", "position": [5, 0.5, 5], "rotation": [0, 45, 0],
- "components": [{"type": "MeshFilter", "Mesh": {"asset": "local/box.obj"}}, {"type": "MeshRenderer"}]}
-]})";
-
-// A scene file in a temporary folder (with a mesh next to it), opened for editing.
-class EditorTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fs::create_directories(dir.path() / "scenes" / "local");
-        kb::saveMesh(*kb::primitives::box(Vector3(1, 1, 1)), dir.path() / "scenes" / "local" / "box.obj");
-        file = dir.path() / "scenes" / "track.json";
-        dir.write("scenes/track.json", kScene);
-        open();
-    }
-
-    void open() {
-        editor.reset();
-        world = kb::editor::openEditingWorld();
-        world->loadSceneFile(file);
-        editor =
-            std::make_unique<Editor>(*world, std::make_unique<kb::editor::SplineAccessFor<SplineFormer, SplineNode>>(),
-                                     file, dir.path() / "project");
-        world->step();
-        world->step();
-    }
-
-    SplineFormer& road() const { return *world->findObject("Road")->getComponent<SplineFormer>(); }
-    SplineNode& node(size_t i) const { return *road().Nodes.at(i); }
-    kb::Camera& camera() const { return editor->camera(); }
-    Vector2 screenOf(const Vector3& p) const {
-        const Vector3 s = camera().worldToScreenPoint(p);
-        return {s.x, s.y};
-    }
-    std::vector<Vector3> waypoints() const {
-        std::vector<Vector3> out;
-        for (const auto& w : road().WaypointsModule->Waypoints()) out.push_back(w->Position);
-        return out;
-    }
-    // A left-button drag from `from` to `to`, one frame per step, with Shift held when `ground`.
-    void drag(Vector2 from, Vector2 to, bool ground = false, int steps = 4) {
-        kb::Input& in = world->input();
-        if (ground) in.pressKey(kb::Key::LeftShift);
-        in.movePointer(from);
-        in.pressMouse(0);
-        world->step();
-        for (int i = 1; i <= steps; ++i) {
-            in.movePointer(Vector2::lerp(from, to, static_cast<float>(i) / steps));
-            world->step();
-        }
-        in.releaseMouse(0);
-        if (ground) in.releaseKey(kb::Key::LeftShift);
-        world->step();
-    }
-    std::vector<std::string> filesUnder(const fs::path& root) const {
-        std::vector<std::string> out;
-        for (const auto& e : fs::recursive_directory_iterator(root))
-            if (e.is_regular_file()) out.push_back(fs::relative(e.path(), dir.path()).string());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-    static std::string read(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-
-    kb::test::TempDir dir;
-    fs::path file;
-    std::unique_ptr<kb::World> world;
-    std::unique_ptr<Editor> editor;
-};
+using namespace editortest;
 
 TEST_F(EditorTest, PickingFindsTheNodeUnderThePointer) {
     ASSERT_EQ(road().Nodes.size(), 4u);
+    // Closer than the whole-track view it opens with, so that every sphere is several pixels wide.
+    editor->scroll(2);
+    world->step();
     for (size_t i = 0; i < 4; ++i) {
         const Vector3 p = node(i).transform().position();
         const float r = *kb::editor::projectedRadius(camera(), p, road().VisualOptions->NodeSize);

@@ -1,0 +1,313 @@
+// The editor's undo history over every kind of change, the handles, snapping, new and closed splines, the view
+// and the test drive, on the fixture's road without a window.
+#include <functional>
+
+#include "engine/editor/SplineEditing.h"
+#include "platform/Collider.h"
+#include "tests/engine/editor/EditorFixture.h"
+
+namespace {
+
+using namespace editortest;
+using kb::editor::HandleKind;
+
+class EditorHistoryTest : public EditorTest {
+public:
+    void settle() {
+        world->step();
+        world->step();
+    }
+    size_t steps() const { return editor->history().size(); }
+};
+
+struct Change {
+    const char* name;
+    std::function<bool(EditorHistoryTest&)> run;
+};
+
+// Every kind of change: done, undone and redone, the scene document comes back to the bit each time.
+TEST_F(EditorHistoryTest, EveryChangeUndoesAndRedoesToTheSameDocument) {
+    const Change changes[] = {
+        {"move a node",
+         [](EditorHistoryTest& t) {
+             t.editor->setNodePosition(t.node(1), {3, 1, 22});
+             return true;
+         }},
+        {"add a node",
+         [](EditorHistoryTest& t) {
+             t.editor->select(&t.node(1));
+             return t.editor->addNode() != nullptr;
+         }},
+        {"remove a node",
+         [](EditorHistoryTest& t) {
+             t.editor->select(&t.node(2));
+             return t.editor->removeSelected();
+         }},
+        {"edit a field", [](EditorHistoryTest& t) { return t.editor->editField(t.road(), "Coefficient", {}, 0.4); }},
+        {"drag a tangent",
+         [](EditorHistoryTest& t) {
+             t.editor->select(&t.node(1));
+             return t.editor->dragHandle(HandleKind::Right, {0, 0, 30}, false);
+         }},
+        {"roll a node",
+         [](EditorHistoryTest& t) {
+             t.editor->select(&t.node(2));
+             const Vector3 p = t.node(2).transform().position();
+             return t.editor->dragHandle(HandleKind::Roll, p + Vector3(3, 3, 0), false);
+         }},
+        {"split a segment",
+         [](EditorHistoryTest& t) {
+             const auto curve = t.editor->splines().curve(t.road(), 8);
+             return kb::editor::splitSegmentAt(*t.editor, t.screenOf(curve.at(12).position));
+         }},
+        {"close the spline",
+         [](EditorHistoryTest& t) {
+             t.editor->select(&t.node(0));
+             return kb::editor::setSelectedLoop(*t.editor, true);
+         }},
+        {"make a new spline",
+         [](EditorHistoryTest& t) {
+             if (!t.editor->startNewSpline(t.road())) return false;
+             const bool placed =
+                 t.editor->placeAt({40, 0, 0}) && t.editor->placeAt({40, 0, 30}) && t.editor->placeAt({60, 0, 50});
+             t.editor->stopPlacing();
+             return placed;
+         }},
+        {"delete the spline",
+         [](EditorHistoryTest& t) {
+             t.editor->select(&t.node(0));
+             return kb::editor::deleteSelectedSpline(*t.editor);
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        open();
+        settle();
+        const std::string before = editor->document();
+        const size_t stepsBefore = steps();
+        ASSERT_TRUE(change.run(*this)) << editor->status();
+        settle();
+        const std::string after = editor->document();
+        EXPECT_NE(after, before);
+        EXPECT_TRUE(editor->modified());
+        EXPECT_GT(steps(), stepsBefore);
+        while (editor->history().cursor() > 0) ASSERT_TRUE(editor->undo());
+        settle();
+        EXPECT_EQ(editor->document(), before);
+        EXPECT_FALSE(editor->modified());
+        while (editor->history().cursor() + 1 < steps()) ASSERT_TRUE(editor->redo());
+        settle();
+        EXPECT_EQ(editor->document(), after);
+    }
+}
+
+TEST_F(EditorHistoryTest, ADragIsOneStepAndTheKeysUndoAndRedoIt) {
+    settle();
+    const std::string before = editor->document();
+    const Vector3 start = node(1).transform().position();
+    drag(screenOf(start), screenOf(start) + Vector2(60, 30), false, 8);
+    settle();
+    ASSERT_EQ(steps(), 2u);
+    const std::string after = editor->document();
+    ASSERT_NE(after, before);
+    kb::Input& in = world->input();
+    auto chord = [&](std::initializer_list<kb::Key> keys) {
+        for (kb::Key k : keys) in.pressKey(k);
+        world->step();
+        for (kb::Key k : keys) in.releaseKey(k);
+        settle();
+    };
+    chord({kb::Key::LeftControl, kb::Key::Z});
+    EXPECT_EQ(editor->document(), before);
+    EXPECT_FLOAT_EQ(Vector3::distance(node(1).transform().position(), start), 0.0f);
+    chord({kb::Key::LeftControl, kb::Key::LeftShift, kb::Key::Z});
+    EXPECT_EQ(editor->document(), after);
+    chord({kb::Key::LeftControl, kb::Key::Z});
+    chord({kb::Key::LeftControl, kb::Key::Y});
+    EXPECT_EQ(editor->document(), after);
+    // The selection survives: it is found again by its object's path.
+    ASSERT_NE(editor->selected(), nullptr);
+    EXPECT_EQ(editor->selected()->gameObject().name(), "node1");
+}
+
+TEST_F(EditorHistoryTest, SavingMarksTheCleanPoint) {
+    settle();
+    editor->setNodePosition(node(2), {12, 0, 41});
+    settle();
+    ASSERT_TRUE(editor->modified());
+    ASSERT_TRUE(editor->save());
+    EXPECT_FALSE(editor->modified());
+    editor->undo();
+    EXPECT_TRUE(editor->modified()) << "the file holds the moved node";
+    editor->redo();
+    EXPECT_FALSE(editor->modified());
+    // The saved file is the document at the clean point.
+    open();
+    settle();
+    EXPECT_FLOAT_EQ(node(2).transform().position().x, 12.0f);
+}
+
+TEST_F(EditorHistoryTest, TangentHandlesFollowTheNodesModes) {
+    settle();
+    editor->select(&node(1));
+    auto h = editor->selectedHandles();
+    ASSERT_TRUE(h);
+    EXPECT_TRUE(h->leftFree && h->rightFree);
+    EXPECT_FALSE(h->manual);
+    const Vector3 leftBefore = h->left;
+    // Dragging an automatic handle makes the node manual with the shape it had; the handle stays on its line.
+    const Vector3 along = (h->right - h->node).normalized();
+    ASSERT_TRUE(editor->dragHandle(HandleKind::Right, h->node + along * 9.0f + Vector3(0, 4, 0), false));
+    settle();
+    EXPECT_EQ(node(1).TangentGuidesMode, SplineNode::SplineTangentGuidesMode::Manual);
+    EXPECT_FLOAT_EQ(node(1).LeftPCoefficient, road().Coefficient);
+    h = editor->selectedHandles();
+    EXPECT_NEAR(Vector3::distance(h->right, h->node), 9.0f, 1e-3f);
+    EXPECT_LT(Vector3::distance(h->left, leftBefore), 1e-4f);
+    // Mirrored: both sides as long.
+    ASSERT_TRUE(editor->dragHandle(HandleKind::Left, h->node - along * 5.0f, true));
+    settle();
+    h = editor->selectedHandles();
+    EXPECT_NEAR(Vector3::distance(h->left, h->node), 5.0f, 1e-3f);
+    EXPECT_NEAR(Vector3::distance(h->right, h->node), 5.0f, 1e-3f);
+    // Dragged behind the node, a handle collapses onto it rather than turning round.
+    ASSERT_TRUE(editor->dragHandle(HandleKind::Right, h->node - along * 5.0f, false));
+    settle();
+    EXPECT_FLOAT_EQ(node(1).RightPCoefficient, 0.0f);
+    // The ends of an open spline follow EndTangentsMode: nothing to drag there.
+    editor->select(&node(0));
+    h = editor->selectedHandles();
+    ASSERT_TRUE(h);
+    EXPECT_FALSE(h->leftFree || h->rightFree);
+    EXPECT_FALSE(editor->dragHandle(HandleKind::Right, {0, 0, 5}, false));
+    // The roll handle turns the node about the curve.
+    editor->select(&node(2));
+    h = editor->selectedHandles();
+    const Vector3 side = Vector3::cross(h->axis, Vector3::up()).normalized();
+    ASSERT_TRUE(editor->dragHandle(HandleKind::Roll, h->node + side * 3.0f, false));
+    EXPECT_NEAR(std::fabs(node(2).AdditionalLoftAngle), 90.0f, 0.5f);
+}
+
+TEST_F(EditorHistoryTest, SnapsToTheGridAlongAnAxisAndOntoTheSurfaceBelow) {
+    settle();
+    editor->snap().grid = true;
+    editor->snap().step = 2.0f;
+    EXPECT_EQ(editor->snapped({3.1f, 1.3f, -4.9f}, nullptr), Vector3(4, 1.3f, -4));
+    editor->snap().grid = false;
+    // A ground box under the road; the road's own collider is left out for its nodes.
+    kb::GameObject& ground = world->createObject("Ground");
+    ground.transform().setPosition({0, -3, 0});
+    ground.addComponent<kb::BoxCollider>().setSize(Vector3(200, 2, 200));
+    editor->snap().surface = true;
+    const Vector3 onGround = editor->snapped({5, 10, 5}, &node(1));
+    EXPECT_NEAR(onGround.y, -2.0f, 1e-3f);
+    editor->snap().surface = false;
+
+    // X during a drag locks it to the x axis through where the node was.
+    const Vector3 start = node(2).transform().position();
+    kb::Input& in = world->input();
+    in.movePointer(screenOf(start));
+    in.pressMouse(0);
+    world->step();
+    in.pressKey(kb::Key::X);
+    world->step();
+    in.releaseKey(kb::Key::X);
+    EXPECT_EQ(editor->axisLock(), kb::editor::AxisLock::X);
+    in.movePointer(screenOf(start) + Vector2(50, 40));
+    world->step();
+    in.releaseMouse(0);
+    world->step();
+    const Vector3 moved = node(2).transform().position();
+    EXPECT_GT(std::fabs(moved.x - start.x), 0.5f);
+    EXPECT_FLOAT_EQ(moved.y, start.y);
+    EXPECT_FLOAT_EQ(moved.z, start.z);
+}
+
+TEST_F(EditorHistoryTest, ANewSplineCopiesTheLoftingSetUpAndTakesItsNodesFromClicks) {
+    settle();
+    ASSERT_TRUE(editor->startNewSpline(road()));
+    for (const Vector3& p : {Vector3(50, 0, 0), Vector3(50, 0, 25), Vector3(70, 0, 40), Vector3(90, 0, 40)})
+        ASSERT_TRUE(editor->placeAt(p)) << editor->status();
+    editor->stopPlacing();
+    settle();
+    kb::GameObject* copy = world->findObject("Road 2");
+    ASSERT_NE(copy, nullptr);
+    SplineFormer& s = *copy->getComponent<SplineFormer>();
+    ASSERT_EQ(s.Nodes.size(), 4u);
+    EXPECT_EQ(s.Nodes[0]->transform().position(), Vector3(50, 0, 0));
+    EXPECT_EQ(s.Nodes[3]->transform().position(), Vector3(90, 0, 40));
+    EXPECT_EQ(s.SegmentsNumber, road().SegmentsNumber);
+    // Its lofting group hands the road to its own filter and collider.
+    EXPECT_EQ(&s.FirstGroup().MeshFilter->gameObject(), copy);
+    ASSERT_TRUE(s.FirstGroup().ResultMesh);
+    EXPECT_GT(s.FirstGroup().ResultMesh->triangleCount(), 0);
+    EXPECT_EQ(road().Nodes.size(), 4u) << "the template spline keeps its nodes";
+    // Close it, then delete it: one step each.
+    editor->select(s.Nodes[1].get());
+    const size_t before = steps();
+    ASSERT_TRUE(kb::editor::setSelectedLoop(*editor, true));
+    settle();
+    EXPECT_TRUE(world->findObject("Road 2")->getComponent<SplineFormer>()->Loop);
+    editor->select(world->findObject("Road 2")->getComponent<SplineFormer>()->Nodes[0].get());
+    ASSERT_TRUE(kb::editor::deleteSelectedSpline(*editor));
+    settle();
+    EXPECT_EQ(world->findObject("Road 2"), nullptr);
+    EXPECT_EQ(steps(), before + 2);
+}
+
+TEST_F(EditorHistoryTest, OpensOnTheWholeTrackFromAboveAndTogglesTheTopView) {
+    settle();
+    EXPECT_GE(editor->view().pitch, 45.0f);
+    for (size_t i = 0; i < 4; ++i) {
+        const Vector3 s = camera().worldToScreenPoint(node(i).transform().position());
+        EXPECT_GT(s.z, 0.0f);
+        EXPECT_TRUE(s.x > 0 && s.x < 1280 && s.y > 0 && s.y < 720) << "node " << i << " at " << s.x << ", " << s.y;
+    }
+    const kb::editor::OrbitView before = editor->view();
+    editor->toggleTopView();
+    EXPECT_NEAR(editor->view().pitch, 89.0f, 1e-3f);
+    editor->toggleTopView();
+    EXPECT_FLOAT_EQ(editor->view().pitch, before.pitch);
+    EXPECT_FLOAT_EQ(editor->view().yaw, before.yaw);
+    // Two fingers spreading zoom in.
+    kb::Input& in = world->input();
+    const float distance = editor->view().distance;
+    in.touchBegan(1, {600, 360});
+    in.touchBegan(2, {680, 360});
+    world->step();
+    in.touchMoved(1, {560, 360});
+    in.touchMoved(2, {720, 360});
+    world->step();
+    in.touchEnded(1, {560, 360});
+    in.touchEnded(2, {720, 360});
+    world->step();
+    EXPECT_NEAR(editor->view().distance, distance / 2.0f, distance * 0.01f);
+}
+
+TEST_F(EditorHistoryTest, ATestDriveLeavesTheDocumentTheViewAndTheSelectionAsTheyWere) {
+    settle();
+    editor->select(&node(2));
+    const std::string before = editor->document();
+    const kb::editor::OrbitView view = editor->view();
+    ASSERT_TRUE(editor->startTestDrive(false)) << editor->status();
+    EXPECT_TRUE(world->isPlaying());
+    EXPECT_TRUE(editor->testDriving());
+    EXPECT_FALSE(editor->save()) << "no save while driving";
+    world->run(20);
+    // What play does to the scene stays in play.
+    world->findObject("Road")->transform().setPosition({0, 50, 0});
+    world->input().pressKey(kb::Key::Escape);
+    world->step();
+    world->input().releaseKey(kb::Key::Escape);
+    settle();
+    EXPECT_FALSE(world->isPlaying());
+    EXPECT_FALSE(editor->testDriving());
+    EXPECT_EQ(editor->document(), before);
+    EXPECT_FALSE(editor->modified());
+    EXPECT_EQ(editor->view().pivot, view.pivot);
+    EXPECT_FLOAT_EQ(editor->view().distance, view.distance);
+    ASSERT_NE(editor->selected(), nullptr);
+    EXPECT_EQ(editor->selected()->gameObject().name(), "node2");
+}
+
+}  // namespace
