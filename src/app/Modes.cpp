@@ -13,6 +13,7 @@
 #endif
 #include "game/Autopilot.h"
 #include "platform/Log.h"
+#include "platform/PreferenceStore.h"
 #include "platform/Random.h"
 
 namespace kb::app {
@@ -62,7 +63,7 @@ int runInWindow(const RunOptions& options) {
 #ifdef __EMSCRIPTEN__
         return engine::web::runInPage(std::move(world), window);  // the page's animation frames go on
 #else
-        return engine::runWindowed(*world, window);
+        return withProgressSaved(*world, engine::runWindowed(*world, window));
 #endif
     } catch (const std::exception& e) {
         std::cerr << "kerbstone: " << e.what() << "\n";
@@ -71,6 +72,11 @@ int runInWindow(const RunOptions& options) {
 }
 
 }  // namespace
+
+int withProgressSaved(World& world, int status) {
+    PreferenceStore* store = world.service<PreferenceStore>();
+    return store && !store->flushAtClose() ? (status != 0 ? status : 1) : status;
+}
 
 int run(const RunOptions& options) {
     if (options.headless) return runHeadless(options);
@@ -95,7 +101,7 @@ int runHeadless(const RunOptions& options) {
         }
         log::info("Ran " + std::to_string(options.frames) + " frames of scene " +
                   std::to_string(world->activeSceneBuildIndex()) + " (" + world->activeSceneName() + ")");
-        return 0;
+        return withProgressSaved(*world, 0);
     } catch (const std::exception& e) {
         std::cerr << "kerbstone: " << e.what() << "\n";
         return 1;

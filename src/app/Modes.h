@@ -3,6 +3,10 @@
 #include <optional>
 #include <string>
 
+namespace kb {
+class World;
+}
+
 namespace kb::app {
 
 struct RunOptions {
@@ -17,6 +21,9 @@ struct RunOptions {
 };
 
 int run(const RunOptions& options);
+// The status a run ends with: a failure once the world's store could not write the progress it held back
+// (the store has said so), whatever `status` was.
+int withProgressSaved(World& world, int status);
 int runHeadless(const RunOptions& options);
 
 }  // namespace kb::app

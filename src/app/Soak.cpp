@@ -78,6 +78,7 @@ public:
         trace("done\n");
         ++writes_;
     }
+    bool flushAtClose() override { return inner_->flushAtClose(); }
     long long writes() const { return writes_; }
 
 private:
@@ -565,8 +566,7 @@ int runSoak(const RunOptions& options, const SoakOptions& soak) {
             fd = ::open(soak.traceWrites.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
             if (fd < 0) throw std::runtime_error("cannot open the write trace " + soak.traceWrites);
         }
-        auto store =
-            std::make_shared<TracingStore>(engine::SqlitePreferenceStore::open(dir / engine::kPreferenceFileName), fd);
+        auto store = std::make_shared<TracingStore>(engine::openPlayerStore(dir), fd);
         world->setService<PreferenceStore>(store);
         world->setFixedFrameTime(static_cast<float>(options.frameTime));
         if (!options.adSettings.empty())
@@ -574,7 +574,7 @@ int runSoak(const RunOptions& options, const SoakOptions& soak) {
                 net->configure(engine::parseAdSettings(options.adSettings));
         const int start = world->hasBuildIndex(options.scene) ? options.scene : 0;
         SoakRun run(*world, soak, start, store.get());
-        return run.run();
+        return withProgressSaved(*world, run.run());
     } catch (const std::exception& e) {
         std::cerr << "kerbstone: " << e.what() << "\n";
         return 1;

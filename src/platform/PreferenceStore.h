@@ -14,6 +14,10 @@ public:
     virtual void setInt(std::string_view key, int value) = 0;
     virtual std::string getString(std::string_view key) = 0;  // never-written key (or an int key) reads ""
     virtual void setString(std::string_view key, std::string_view value) = 0;
+    // For the program as it ends, not for the game: writes what the disk refused earlier, and gives false
+    // (having logged the loss) when some values are still unsaved. A store that never holds values back has
+    // nothing to do.
+    virtual bool flushAtClose() { return true; }
 };
 
 }  // namespace kb

@@ -1,6 +1,7 @@
 // The kerbstone program run headless with bad files: a clear message naming the file, a failing exit status
 // (or a fresh store for a damaged one), no crash, and the stored progress as it was.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -249,4 +250,58 @@ TEST(HeadlessBadInput, AFrameTimeOutsideItsRangeIsRefused) {
     expectProgress(dir / "data");
     const ProgramRun good = runKerbstone(headless(dir / "data", {"--frame-time", "0.5"}));
     EXPECT_TRUE(good.exited && good.status == 0) << good.output;
+}
+
+// A full disk: the writes the store could not make are retried at close, and when they still fail the program
+// says what it lost and ends with a failing status (it ended with 0). The disk fills up through a file size
+// limit the child inherits: 36 KB leave room for the store's shared memory file (32 KB) and a few
+// write-ahead frames, which a level's finish outgrows.
+TEST(HeadlessBadInput, AFullDiskAtCloseFailsTheRunAfterSayingSo) {
+    kb::test::TempDir dir;
+    writeProgress(dir / "data");
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 36 * 1024;
+    const auto previous = signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of killing
+    setrlimit(RLIMIT_FSIZE, &small);
+    const ProgramRun run = runKerbstone(
+        {"--headless", "--scene", "9", "--frames", "3000", "--autopilot", "--data-dir", (dir / "data").string()});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+    ASSERT_TRUE(run.exited) << "ended by signal " << run.status << "\n" << run.output;
+    EXPECT_EQ(run.status, 1) << run.output;
+    const std::string said = "preference store " + (dir / "data" / "progress.sqlite").string() + " lost ";
+    EXPECT_NE(run.output.find(said), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" unsaved values at close: "), std::string::npos) << run.output;
+}
+
+// One game per data folder: while one runs, a second on the same folder is told so and refused before it
+// reads or writes progress (four at once ended with 16,050 coins where their earnings made 22,000); once the
+// first has ended, the folder is free again.
+TEST(HeadlessBadInput, ASecondGameOnTheSameDataFolderIsRefused) {
+    kb::test::TempDir dir;
+    writeProgress(dir / "data");
+    const fs::path output = dir / "first.txt";
+    const pid_t first = kb::test::startKerbstone(
+        {"--headless", "--scene", "0", "--frames", "100000000", "--data-dir", (dir / "data").string()}, output);
+    const fs::path lock = dir / "data" / "kerbstone.lock";
+    for (int i = 0; i < 500 && readBytes(lock) != std::to_string(first) + "\n"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(readBytes(lock), std::to_string(first) + "\n") << readBytes(output);
+
+    const ProgramRun second = runKerbstone(headless(dir / "data"));
+    EXPECT_TRUE(second.exited && second.status == 1) << second.output;
+    EXPECT_NE(second.output.find("kerbstone: the data folder " + (dir / "data").string() +
+                                 " is in use by another kerbstone (process " + std::to_string(first) +
+                                 "); one game at a time may use a data folder"),
+              std::string::npos)
+        << second.output;
+    const ProgramRun elsewhere = runKerbstone(headless(dir / "other"));
+    EXPECT_TRUE(elsewhere.exited && elsewhere.status == 0) << elsewhere.output;
+
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
+    const ProgramRun after = runKerbstone(headless(dir / "data"));
+    EXPECT_TRUE(after.exited && after.status == 0) << after.output;
 }

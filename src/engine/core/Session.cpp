@@ -10,7 +10,7 @@ std::unique_ptr<World> openSession(const SessionOptions& options) {
     auto world = std::make_unique<World>(options.assetRoot);
     world->setBuild(readBuildFile(world->assetRoot() / "build.json"));
     const std::filesystem::path dir = dataDirOrDefault(options.dataDir);
-    std::shared_ptr<PreferenceStore> store = SqlitePreferenceStore::open(dir / kPreferenceFileName);
+    std::shared_ptr<PreferenceStore> store = openPlayerStore(dir);
     world->setService<PreferenceStore>(store);
     world->setPlaying(options.playing);
     return world;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/prefs/DataFolderLock.h"
 #include "platform/Log.h"
 
 namespace kb::engine {
@@ -262,14 +263,20 @@ SqlitePreferenceStore::SqlitePreferenceStore(std::filesystem::path file, std::un
     : file_(std::move(file)), db_(std::move(connection)) {}
 
 SqlitePreferenceStore::~SqlitePreferenceStore() {
-    if (unsaved_.empty()) return;
+    if (!lossLogged_) flushAtClose();
+}
+
+bool SqlitePreferenceStore::flushAtClose() {
+    if (unsaved_.empty()) return true;
     std::optional<std::string> failure = persistUnsaved();
     if (!failure) {
         if (afterCommit_) afterCommit_();
-        return;
+        return true;
     }
     log::error("preference store " + file_.string() + " lost " + std::to_string(unsaved_.size()) +
                " unsaved values at close: " + *failure);
+    lossLogged_ = true;
+    return false;
 }
 
 int SqlitePreferenceStore::getInt(std::string_view key) {
@@ -382,6 +389,13 @@ std::filesystem::path defaultDataDir() {
     if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && *pw->pw_dir)
         return fs::path(pw->pw_dir) / ".local/share/kerbstone";
     throw std::runtime_error("cannot find a data folder: neither XDG_DATA_HOME nor HOME is set");
+}
+
+std::unique_ptr<SqlitePreferenceStore> openPlayerStore(const std::filesystem::path& dataDir) {
+    // Opened first, so that a folder that cannot be used gets the store's own message.
+    std::unique_ptr<SqlitePreferenceStore> store = SqlitePreferenceStore::open(dataDir / kPreferenceFileName);
+    lockDataFolder(dataDir);
+    return store;
 }
 
 std::filesystem::path dataDirOrDefault(std::optional<std::filesystem::path> overrideDir) {

@@ -26,6 +26,11 @@ std::filesystem::path defaultDataDir();
 // The folder given on the command line, else defaultDataDir().
 std::filesystem::path dataDirOrDefault(std::optional<std::filesystem::path> overrideDir);
 
+class SqlitePreferenceStore;
+// The player's store in the data folder, which this process then holds alone (DataFolderLock.h): a game, a
+// soak run. Tools and tests that only read or prepare a store open it directly.
+std::unique_ptr<SqlitePreferenceStore> openPlayerStore(const std::filesystem::path& dataDir);
+
 // Not thread-safe: the game uses it from the main thread only.
 class SqlitePreferenceStore final : public PreferenceStore {
 public:
@@ -42,6 +47,9 @@ public:
     void setInt(std::string_view key, int value) override;
     std::string getString(std::string_view key) override;
     void setString(std::string_view key, std::string_view value) override;
+    // Logs "preference store F lost N unsaved values at close: REASON" when it fails; the destructor does the
+    // same unless this already said so.
+    bool flushAtClose() override;
 
     const std::filesystem::path& file() const { return file_; }
     // Called after each write that reached the file (the browser build copies the data folder to the
@@ -63,6 +71,7 @@ private:
     std::unique_ptr<Connection> db_;
     // Writes the disk refused (full, locked): this run still reads them, and the next write retries them.
     std::map<std::string, Value, std::less<>> unsaved_;
+    bool lossLogged_ = false;
     std::function<void()> afterCommit_;
 };
 
