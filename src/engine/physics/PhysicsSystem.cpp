@@ -92,14 +92,15 @@ bool PhysicsSystem::actorsMayTouch(const Actor& a, const Actor& b) const {
     return a.dynamicBody() || b.dynamicBody();
 }
 
-bool PhysicsSystem::wheelRayAccepts(const Actor& chassis, const btCollisionObject* hit) const {
-    const Actor* a = actorOf(hit);
-    if (!a || a->isTrigger()) return false;  // a car over a finish trigger keeps its wheels on the road
-    if (a == &chassis || (a->body && a->body == chassis.body)) return false;
-    if (a->kind == ActorKind::Body) {
-        if (!a->body->active) return false;
-    }
-    return masksAllow(chassis.layer, a->layer);
+std::optional<RayTarget> PhysicsSystem::rayTarget(const btCollisionObject* o) const {
+    const Actor* a = actorOf(o);
+    if (!a) return std::nullopt;
+    RayTarget t;
+    t.trigger = a->isTrigger();
+    t.body = a->body ? a->body->body.get() : nullptr;
+    t.simulated = !(a->kind == ActorKind::Body && !a->body->active);
+    t.layer = a->layer;
+    return t;
 }
 
 void PhysicsSystem::rayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) const {

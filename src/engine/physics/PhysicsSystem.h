@@ -38,13 +38,21 @@ struct BodyRecord;
 struct ColliderRecord;
 enum class ColliderPlacement : std::uint8_t;
 
+// What the physics tells an engine part's ray filter about a Bullet object of its world.
+struct RayTarget {
+    bool trigger = false;
+    const btRigidBody* body = nullptr;  // the body the object is part of, or the body a trigger rides on
+    bool simulated = true;              // false for a body that is out of the simulation
+    int layer = 0;
+};
+
 // Engine parts that act on every physics step around the Bullet step (the drive controllers).
 class StepListener {
 public:
     virtual ~StepListener() = default;
-    virtual void prePhysics(float dt) = 0;          // after the scene is synced, before the Bullet step
-    virtual void postPhysics(float dt) = 0;         // after body poses are written back, before events
-    virtual void bodyRemoved(BodyRecord& /*b*/) {}  // the body is about to be deleted
+    virtual void prePhysics(float dt) = 0;                 // after the scene is synced, before the Bullet step
+    virtual void postPhysics(float dt) = 0;                // after body poses are written back, before events
+    virtual void bodyRemoved(const btRigidBody& /*b*/) {}  // the body is about to be deleted
 };
 
 class PhysicsSystem final : public WorldSystem, public PhysicsWorld {
@@ -70,7 +78,6 @@ public:
     void syncTransforms() override { sync(); }
 
     // --- components ---
-    BodyRecord& bodyRecord(RigidBody& rb);  // made on first use
     void bodyActivated(RigidBody& rb);
     void bodyDeactivated(RigidBody& rb);
     void bodyDestroyed(RigidBody& rb);
@@ -86,6 +93,15 @@ public:
     // Adds to the angular velocity over the next step, like a force (ForceMode::Acceleration for torques).
     void addAngularAcceleration(RigidBody& rb, const btVector3& a);
 
+    // --- engine parts that drive a body of their own (the wheeled-vehicle controller) ---
+    // The Bullet body of `rb` while it is simulated (enabled, dynamic, in the world), else null.
+    btRigidBody* simulatedBody(RigidBody& rb);
+    // Where a body's centre of mass sits from its object's origin, in the object's rotated frame (scale
+    // applied).
+    Vector3 centreOfMassOffset(const btRigidBody& body) const;
+    // What a ray filter may know of a Bullet object; none for an object that is not this physics' own.
+    std::optional<RayTarget> rayTarget(const btCollisionObject* o) const;
+
     // --- engine parts ---
     btDiscreteDynamicsWorld& dynamics() { return *dynamics_; }
     Physics2DWorld& physics2D() { return *physics2D_; }
@@ -95,8 +111,6 @@ public:
     static Actor* actorOf(const btCollisionObject* o) { return o ? static_cast<Actor*>(o->getUserPointer()) : nullptr; }
     // Whether two actors may touch (layers, trigger rules, bodies).
     bool actorsMayTouch(const Actor& a, const Actor& b) const;
-    // Whether a wheel ray of the car whose chassis is `chassis` may rest on `hit`.
-    bool wheelRayAccepts(const Actor& chassis, const btCollisionObject* hit) const;
     // Bullet's ray test, with boxes intersected exactly (its convex cast misses large boxes, such as a ground
     // slab, from a short ray).
     void rayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& cb) const;
@@ -104,6 +118,7 @@ public:
     Collider* colliderOfHit(const Actor& a, int childIndex) const;
 
 private:
+    BodyRecord& bodyRecord(RigidBody& rb);  // made on first use
     // Whether the layer matrix lets layers a and b (both in 0..31) collide.
     bool masksAllow(int a, int b) const { return ((layerMasks_[a] >> b) & 1u) != 0; }
     void syncCollider(ColliderRecord& r);

@@ -8,7 +8,7 @@
 namespace kb::engine {
 namespace {
 // Where the centre of mass sits from the object's origin, in the object's rotated frame (scale applied).
-Vector3 centreOfMassOffset(const RigidBody& rb) {
+Vector3 measureComOffset(const RigidBody& rb) {
     const Transform& t = rb.transform();
     return Quaternion::inverse(t.rotation()) * (rb.worldCenterOfMass() - t.position());
 }
@@ -64,7 +64,7 @@ void PhysicsSystem::bodyDestroyed(RigidBody& rb) {
 
 void PhysicsSystem::dropBody(BodyRecord& rec) {
     BodyRecord* b = &rec;
-    for (StepListener* l : std::vector<StepListener*>(listeners_)) l->bodyRemoved(*b);
+    for (StepListener* l : std::vector<StepListener*>(listeners_)) l->bodyRemoved(*b->body);
     removeActor(b->actor);
     forgetActor(b->actor);
     // Its colliders (and the triggers riding on it) find their place again: another body above them, or
@@ -105,6 +105,17 @@ void PhysicsSystem::addAngularAcceleration(RigidBody& rb, const btVector3& a) {
     bodyRecord(rb).pendingAngularAccel += a;
 }
 
+btRigidBody* PhysicsSystem::simulatedBody(RigidBody& rb) {
+    BodyRecord& b = bodyRecord(rb);
+    if (!b.active || b.kinematic || !b.actor.inWorld) return nullptr;
+    return b.body.get();
+}
+
+Vector3 PhysicsSystem::centreOfMassOffset(const btRigidBody& body) const {
+    const Actor* a = actorOf(&body);
+    return a && a->body ? a->body->comLocal : Vector3::zero();
+}
+
 btTransform PhysicsSystem::bodyWorldPose(const BodyRecord& b) const {
     return btTransform(toBt(b.component->transform().rotation()), toBt(b.component->worldCenterOfMass()));
 }
@@ -116,7 +127,7 @@ void PhysicsSystem::applyBodyProps(BodyRecord& b) {
     if (wasInWorld) removeActor(b.actor);
     b.propsDirty = false;
     b.kinematic = rb.isKinematic();
-    b.comLocal = centreOfMassOffset(rb);
+    b.comLocal = measureComOffset(rb);
     int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT);
     if (b.kinematic) {
         body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -173,7 +184,7 @@ void PhysicsSystem::syncBody(BodyRecord& b) {
     const Transform& t = rb.transform();
     if (t.changeCount() != b.writtenCount) {
         // Moved by code: the body goes there (a kinematic body sweeps there during the step).
-        b.comLocal = centreOfMassOffset(rb);
+        b.comLocal = measureComOffset(rb);
         const btTransform pose = bodyWorldPose(b);
         b.body->setWorldTransform(pose);
         if (!b.kinematic) {
