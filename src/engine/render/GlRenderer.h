@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/render/Image.h"
+#include "engine/render/TextureCache.h"
 #include "platform/render/RenderService.h"
 
 namespace kb::render {
@@ -33,10 +34,7 @@ public:
     void drawGuides(const World& world);
     // An interface sprite (a file under assets/) as a texture, loaded once; id 0 when it cannot be read (warned
     // once). Its first row is the image's top row.
-    struct SpriteTexture {
-        unsigned id = 0;
-        int width = 0, height = 0;
-    };
+    using SpriteTexture = render::SpriteTexture;
     SpriteTexture spriteTexture(World& world, const std::string& path);
     // Draw calls of the last scene pass and guides.
     int lastDrawCalls() const;

@@ -1,8 +1,7 @@
-// The frame loop's render step, the null renderer, and the registration of the rendering types.
+// The frame loop's render step and the registration of the rendering types.
 #include <filesystem>
 
 #include "engine/core/JsonFile.h"
-#include "engine/render/DrawList.h"
 #include "engine/render/NullRenderer.h"
 #include "platform/Assets.h"
 #include "platform/TypeRegistry.h"
@@ -81,18 +80,6 @@ void installRendering(World& world) {
 }
 
 }  // namespace
-
-void NullRenderer::renderScene(World& world) {
-    ++scenePasses_;
-    current().stats = statsOf(collectDraws(world));
-}
-
-std::shared_ptr<NullRenderer> installNullRenderer(World& world) {
-    auto r = std::make_shared<NullRenderer>();
-    if (RenderService* old = world.service<RenderService>()) r->takeRequestsFrom(*old);
-    world.setService<RenderService>(r);
-    return r;
-}
 
 KB_REGISTER_TYPES(registerRenderTypes)
 KB_REGISTER_WORLD_SETUP(installRendering)

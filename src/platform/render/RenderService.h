@@ -52,6 +52,8 @@ struct RenderFrame {
 class RenderService {
 public:
     virtual ~RenderService() = default;
+    // The rendering service of the world whose frame is running (World::current()), or null.
+    static RenderService* ofCurrentWorld();
     virtual std::string_view backendName() const = 0;
     // The scene as seen by the main camera (the frame loop's render step). Fills current().stats.
     virtual void renderScene(World& world) = 0;
