@@ -55,7 +55,16 @@ Editor::Editor(World& world, std::unique_ptr<SplineAccess> splines, std::filesys
     controls_ = &controls;
     frameAll();
     view_.apply(g.transform());
-    history_.reset(document());
+    resetHistory();
+}
+
+void Editor::resetHistory() {
+    try {
+        history_.reset(document());
+    } catch (const std::exception& e) {
+        // The scene opens and edits; a change is recorded once the scene can be written again.
+        notify(std::string("Undo starts once the scene can be written: ") + e.what(), true);
+    }
 }
 
 Editor::~Editor() {
@@ -89,7 +98,7 @@ void Editor::update() {
     // The scene as it first settles (nodes named and placed by their splines' first frames) is the clean state.
     if (settleFrames_ > 0) {
         --settleFrames_;
-        if (history_.size() == 1 && !pending_) history_.reset(document());
+        if (history_.size() == 1 && !pending_) resetHistory();
     }
     if (!dragging_ && !handleDrag_) flushCommit();
     const Input& in = world_.input();

@@ -158,6 +158,7 @@ private:
     struct PendingCommit {
         std::string label, mergeKey;
     };
+    void resetHistory();
     void updateView(bool ctrl, bool shift);
     void updatePinch();
     void updateKeys(bool ctrl, bool shift);

@@ -195,12 +195,17 @@ void EditorPanel::draw() {
         }
         ImGui::End();
     }
+    // A number let go ends its step: the next drag of the same field is a step of its own.
+    const bool active = ImGui::IsAnyItemActive();
+    if (wasActive_ && !active) editor_.sealHistory();
+    wasActive_ = active;
     editor_.setPointerCaptured(io.WantCaptureMouse);
     editor_.setKeyboardCaptured(io.WantCaptureKeyboard);
 }
 
 void EditorPanel::drawDriving() {
-    ImGui::SetNextWindowPos(ImVec2(12, 12), ImGuiCond_Always);
+    // Top centre, below the level's own labels and clear of its buttons.
+    ImGui::SetNextWindowPos(ImVec2(ImGui::GetIO().DisplaySize.x * 0.5f, 120.0f), ImGuiCond_Always, ImVec2(0.5f, 0.0f));
     ImGui::SetNextWindowBgAlpha(0.7f);
     if (ImGui::Begin("Test drive", nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoCollapse)) {
         ImGui::TextUnformatted("Driving the scene as edited; nothing is saved.");
@@ -245,7 +250,6 @@ void EditorPanel::drawSelection() {
     float xyz[3] = {p.x, p.y, p.z};
     if (ImGui::DragFloat3("Position", xyz, 0.05f, 0.0f, 0.0f, "%.3f"))
         editor_.setNodePosition(*node, {xyz[0], xyz[1], xyz[2]});
-    if (ImGui::IsItemDeactivatedAfterEdit()) editor_.sealHistory();
     ImGui::PushID(node);
     for (const InspectedField& f : inspectFields(editor_.world(), *node))
         if (auto e = ui.draw(f.name.c_str(), f.value, f.editable)) {

@@ -41,6 +41,7 @@ private:
     unsigned heldId_ = 0;  // the number being dragged keeps its own value, so integer fields can step
     double heldValue_ = 0.0;
     size_t templateIndex_ = 0;  // the spline a new one copies
+    bool wasActive_ = false;    // a widget had the pointer or the keyboard last frame
 };
 
 }  // namespace kb::editor

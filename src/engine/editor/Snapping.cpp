@@ -90,15 +90,15 @@ std::optional<Vector3> groundUnder(World& world, const Ray& ray, float maxDistan
 
 void drawGrid(const Vector3& center, float step, int cells) {
     if (!(step > 0.0f) || cells < 1 || !finite(center)) return;
-    const Vector3 c = snapToGrid(Vector3(center.x, 0.0f, center.z), step);
-    const float half = step * static_cast<float>(cells);
-    const Color faint(0.55f, 0.6f, 0.65f, 0.35f), strong(0.75f, 0.8f, 0.85f, 0.6f);
+    const Vector3 c = snapToGrid(center, step);
+    const float half = step * static_cast<float>(cells), y = c.y;
+    const Color faint(0.85f, 0.9f, 0.95f, 0.55f), strong(1.0f, 1.0f, 1.0f, 0.9f);
     for (int i = -cells; i <= cells; ++i) {
         const float o = step * static_cast<float>(i);
         const long long line = std::llround((c.x + o) / step);
-        Guides::line({c.x + o, 0.0f, c.z - half}, {c.x + o, 0.0f, c.z + half}, line % 10 == 0 ? strong : faint);
+        Guides::line({c.x + o, y, c.z - half}, {c.x + o, y, c.z + half}, line % 10 == 0 ? strong : faint);
         const long long row = std::llround((c.z + o) / step);
-        Guides::line({c.x - half, 0.0f, c.z + o}, {c.x + half, 0.0f, c.z + o}, row % 10 == 0 ? strong : faint);
+        Guides::line({c.x - half, y, c.z + o}, {c.x + half, y, c.z + o}, row % 10 == 0 ? strong : faint);
     }
 }
 

@@ -35,7 +35,8 @@ std::optional<Vector3> surfaceBelow(World& world, const Vector3& p, const GameOb
 // from both.
 std::optional<Vector3> groundUnder(World& world, const Ray& ray, float maxDistance);
 
-// The ground grid around `center` (snapped to the step), `cells` cells each way, every tenth line brighter.
+// The ground grid around `center` at its height (snapped to the step in x and z), `cells` cells each way, every
+// tenth line brighter.
 void drawGrid(const Vector3& center, float step, int cells);
 
 }  // namespace kb::editor
