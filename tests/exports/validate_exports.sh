@@ -15,16 +15,17 @@ rm -f /tmp/kb-gltf-install.$$
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 
-# One export per line: "kind scene extension"; two at a time.
+# One export per line: "kind|scene|extension" (paths may hold spaces); two at a time.
 jobs="$out/jobs"
 for scene in "$root"/assets/scenes/*.json; do
   for ext in glb gltf; do
-    echo "export $scene $ext" >>"$jobs"
-    if grep -q '"SplineFormer"' "$scene"; then echo "loft $scene $ext" >>"$jobs"; fi
+    echo "export|$scene|$ext" >>"$jobs"
+    if grep -q '"SplineFormer"' "$scene"; then echo "loft|$scene|$ext" >>"$jobs"; fi
   done
 done
 run() {
-  local kind="$1" scene="$2" ext="$3" name
+  local kind scene ext name
+  IFS='|' read -r kind scene ext <<<"$1"
   name="$(basename "$scene" .json)"
   if [ "$kind" = export ]; then
     "$KERBSTONE" export "$scene" --out "$OUT/$name.$ext" >/dev/null
@@ -34,7 +35,7 @@ run() {
 }
 export -f run
 export KERBSTONE="$kerbstone" OUT="$out"
-xargs -P 2 -L 1 bash -c 'run "$@"' _ <"$jobs"
+xargs -d '\n' -n 1 -P 2 bash -c 'run "$1"' _ <"$jobs"
 
 files=("$out"/*.glb "$out"/*.gltf)
 echo "validating ${#files[@]} files"
