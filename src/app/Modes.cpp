@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <memory>
 
 #include "engine/ads/SimulatedAdNetwork.h"
 #include "engine/core/ScriptedInput.h"
@@ -58,6 +59,13 @@ int runInWindow(const RunOptions& options) {
             window.vsync = false;
         }
         if (options.report) window.vsync = false;  // measure the frame, not the display's refresh
+        if (!options.inputFile.empty()) {
+            // A scripted run: the same events on the same frames as headless, so it repeats too.
+            auto script = std::make_shared<engine::ScriptedInput>(engine::ScriptedInput::fromFile(options.inputFile));
+            window.beforeFrame = [script](Input& in, long long frame) { script->feed(in, frame); };
+            window.fixedFrameTime = static_cast<float>(options.frameTime);
+            window.pauseOnFocusLoss = false;
+        }
         // Bounded runs (tools, screenshots, reports) run to the end whether or not the window has the focus.
         if (options.frames >= 0) window.pauseOnFocusLoss = false;
 #ifdef __EMSCRIPTEN__

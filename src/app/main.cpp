@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     app.add_option("--scene", opts.scene, "Build index of the scene to start with")->check(CLI::NonNegativeNumber);
     app.add_option("--frames", opts.frames, "Number of frames to run (headless: required)")
         ->check(CLI::NonNegativeNumber);
-    app.add_option("--input", opts.inputFile, "Scripted input file for headless runs (JSON events by frame)");
+    app.add_option("--input", opts.inputFile, "Scripted input file (JSON events by frame), headless or in a window");
     app.add_option("--data-dir", opts.dataDir, "Folder of the progress store (default $XDG_DATA_HOME/kerbstone)");
     app.add_option("--assets", opts.assetDir, "Asset folder (default: the one the game was built with)");
     app.add_option("--frame-time", opts.frameTime, "Headless frame time in seconds (default 1/60)")

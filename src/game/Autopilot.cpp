@@ -360,48 +360,7 @@ void Autopilot::describe(kb::TypeBuilder<Autopilot>& t) {
         .field("playFinish", &Autopilot::playFinish);
 }
 
-// ---------------------------------------------------------------- KeyboardDriving
-
-void KeyboardDriving::onFrame() {
-    if (!camera_) {
-        camera_ = kb::Handle<VehicleCamera>(world().findFirst<VehicleCamera>());
-        for (finishScript* f : world().findAll<finishScript>())
-            if (f->Hide_Ui) controls_ = f->Hide_Ui;
-    }
-    VehicleCamera* camera = camera_.get();
-    if (!camera || !camera->target) return;
-    if (controls_ && !controls_->activeInHierarchy()) {
-        // past the finish the controls are gone, and a finger on them never lifts: let go and stop the car
-        if (!released_) {
-            camera->CarAccelForward(0.0f);
-            camera->CarAccelBack(0.0f);
-            camera->CarShift(false);
-            camera->CarSteer(0.0f);
-            camera->CarHandBrake(true);
-            released_ = true;
-        }
-        return;
-    }
-    const kb::Input& in = world().input();
-    const float v = in.axis("Vertical"), h = in.axis("Horizontal");
-    // A game controller's triggers (0..1) drive like the up and down keys; the stronger of the two wins.
-    const float forward = std::max({0.0f, v, in.axis("Throttle")});
-    const float back = std::max({0.0f, -v, in.axis("Reverse")});
-    const bool brake = in.key(kb::Key::Space);
-    const bool boost = in.key(kb::Key::LeftShift) || in.key(kb::Key::RightShift);
-    if (std::fabs(forward - forward_) > 0.01f) camera->CarAccelForward(forward_ = forward);
-    if (std::fabs(back - back_) > 0.01f) camera->CarAccelBack(back_ = back);
-    if (std::fabs(h - steer_) > 0.01f) camera->CarSteer(steer_ = h);
-    if (brake != brake_) camera->CarHandBrake(brake_ = brake);
-    if (boost != boost_) camera->CarShift(boost_ = boost);
-}
-
-void KeyboardDriving::describe(kb::TypeBuilder<KeyboardDriving>&) {}
-
 namespace {
-void registerDriverTypes(kb::TypeRegistry& r) {
-    r.add<Autopilot>("Autopilot");
-    r.add<KeyboardDriving>("KeyboardDriving");
-}
+void registerDriverTypes(kb::TypeRegistry& r) { r.add<Autopilot>("Autopilot"); }
 }  // namespace
 KB_REGISTER_TYPES(registerDriverTypes)

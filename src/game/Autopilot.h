@@ -95,16 +95,3 @@ private:
     float nextPress_ = 0.0f;
     int sceneSerial_ = -1;
 };
-
-class KeyboardDriving : public kb::Component {
-public:
-    void onFrame() override;
-    static void describe(kb::TypeBuilder<KeyboardDriving>& t);
-
-private:
-    kb::Handle<VehicleCamera> camera_;
-    kb::Handle<kb::GameObject> controls_;  // the finish's Hide_Ui
-    bool released_ = false;
-    float forward_ = 0.0f, back_ = 0.0f, steer_ = 0.0f;
-    bool brake_ = false, boost_ = false;
-};

@@ -112,35 +112,11 @@ void Spinner::onFrame() {
 
 void Spinner::describe(kb::TypeBuilder<Spinner>& t) { t.field("degreesPerSecond", &Spinner::degreesPerSecond); }
 
-// ---------------------------------------------------------------- LevelTimer
-
-void LevelTimer::onFrame() {
-    if (kb::GameObject* r = running.get(); r && !r->activeInHierarchy()) return;
-    elapsed_ += world().time().deltaTime();
-    const int whole = static_cast<int>(elapsed_);
-    if (whole == shown_) return;
-    shown_ = whole;
-    kb::Text* t = label.get();
-    if (!t) return;
-    const int target = static_cast<int>(std::lround(targetSeconds));
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%d:%02d / %d:%02d", whole / 60, whole % 60, target / 60, target % 60);
-    t->text = buf;
-    t->color = elapsed_ > targetSeconds ? kb::Color(1, 0.3f, 0.25f, 1) : kb::Color(0.98f, 0.72f, 0.12f, 1);
-}
-
-void LevelTimer::describe(kb::TypeBuilder<LevelTimer>& t) {
-    t.field("label", &LevelTimer::label)
-        .field("targetSeconds", &LevelTimer::targetSeconds)
-        .field("running", &LevelTimer::running);
-}
-
 namespace {
 void registerContentTypes(kb::TypeRegistry& r) {
     r.add<PanelSwitch>("PanelSwitch");
     r.add<Confetti>("Confetti");
     r.add<Spinner>("Spinner");
-    r.add<LevelTimer>("LevelTimer");
 }
 }  // namespace
 KB_REGISTER_TYPES(registerContentTypes)

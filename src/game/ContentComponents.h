@@ -1,6 +1,6 @@
 #pragma once
 // Small components the game's scenes use around the game flow: showing and hiding widgets from buttons,
-// confetti, a spinning prop and the level timer.
+// confetti and a spinning prop.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -60,21 +60,4 @@ public:
     float degreesPerSecond = 90.0f;
     void onFrame() override;
     static void describe(kb::TypeBuilder<Spinner>& t);
-};
-
-// Shows the time since the level started against its target ("0:42 / 1:30"), red once over it; it stops when
-// `running` (the driving controls) is hidden, at the finish or a crash.
-class LevelTimer : public kb::Component {
-public:
-    kb::Handle<kb::Text> label;
-    float targetSeconds = 60.0f;
-    kb::Handle<kb::GameObject> running;
-
-    float elapsed() const { return elapsed_; }
-    void onFrame() override;
-    static void describe(kb::TypeBuilder<LevelTimer>& t);
-
-private:
-    float elapsed_ = 0.0f;
-    int shown_ = -1;
 };

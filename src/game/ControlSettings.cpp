@@ -21,7 +21,7 @@ void ControlSettings::RebindKey(int action) { wait(action, false); }
 void ControlSettings::RebindPad(int action) { wait(action, true); }
 
 void ControlSettings::ResetControls() {
-    InputBindings b = InputBindings::load(ProgressKeys::store(world()));
+    InputBindings& b = InputBindings::of(world());
     b.reset(ProgressKeys::store(world()));
     b.applyAxes(world().input());
     waiting_ = -1;
@@ -40,7 +40,7 @@ void ControlSettings::onFrame() {
         refresh();
         return;
     }
-    InputBindings b = InputBindings::load(store);
+    InputBindings& b = InputBindings::of(world());
     bool bound = false;
     if (!waitingPad_) {
         for (int k = 0; k < static_cast<int>(kb::Key::Count) && !bound; ++k)
@@ -63,7 +63,7 @@ void ControlSettings::onFrame() {
 }
 
 void ControlSettings::refresh() {
-    const InputBindings b = InputBindings::load(ProgressKeys::store(world()));
+    const InputBindings& b = InputBindings::of(world());
     for (int i = 0; i < InputBindings::kActionCount; ++i) {
         const auto a = static_cast<PlayerAction>(i);
         const bool waitKey = waiting_ == i && !waitingPad_, waitPad = waiting_ == i && waitingPad_;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/DisplaySettings.h"
+#include "game/RaceRecords.h"
 #include "game/SettingsSection.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
@@ -20,6 +21,8 @@ GameSettings* GameSettings::of(kb::World& world) { return world.findFirst<GameSe
 
 bool GameSettings::isOpen() const { return settingsPanel && settingsPanel->activeInHierarchy(); }
 
+bool GameSettings::backTakenThisFrame() const { return backFrame_ == world().time().frameCount(); }
+
 void GameSettings::onFirstFrame() {
     applySound();
     DisplaySettings::applyStored(world());
@@ -35,6 +38,7 @@ void GameSettings::onFrame() {
     const kb::Input& in = world().input();
     if (!in.keyDown(kb::Key::Escape) && !in.padButtonDown(kb::PadButton::B)) return;
     if (SettingsSection* s = section(shown_); s && s->capturesInput()) return;
+    backFrame_ = world().time().frameCount();
     if (confirmPanel && confirmPanel->activeSelf())
         CancelReset();
     else
@@ -96,6 +100,7 @@ void GameSettings::ConfirmReset() {
           ProgressKeys::Current_Level_number, ProgressKeys::Level_index_number, ProgressKeys::Level})
         store.setInt(key, 0);
     for (int i = 0; i < 10; ++i) store.setInt(ProgressKeys::purchasedVehicle(i), 0);
+    RaceRecords::erase(store, 0, static_cast<int>(world().build().size()) - 1);
     kb::log::info("Progress reset");
     Close();
     world().loadSceneAsync(world().activeSceneBuildIndex());

@@ -24,6 +24,8 @@ public:
     // The settings of the running scene (none when it has no settings object).
     static GameSettings* of(kb::World& world);
     bool isOpen() const;
+    // Whether Escape or B closed something of the settings this frame (so it is not also the pause key).
+    bool backTakenThisFrame() const;
     int shownSection() const { return shown_; }
 
     void Open();
@@ -48,4 +50,5 @@ private:
     SoundLevels sound_;
     int shown_ = 0;
     float soundCheck_ = 0.0f;
+    long long backFrame_ = -1;
 };

@@ -1,9 +1,15 @@
 // Registers the game-flow component types by the names that scene files use.
 #include "game/Car_Select.h"
 #include "game/CollectingEffectController.h"
+#include "game/ControlsCover.h"
+#include "game/FinishRecorder.h"
 #include "game/Game_over_script.h"
+#include "game/KeyboardDriving.h"
 #include "game/LevelMarkers.h"
+#include "game/LevelRecordsView.h"
+#include "game/LevelTimer.h"
 #include "game/Load_Levels.h"
+#include "game/PauseMenu.h"
 #include "game/WinCrackerScript.h"
 #include "game/finishScript.h"
 #include "game/level_selection.h"
@@ -33,6 +39,12 @@ void registerGameFlowTypes(kb::TypeRegistry& r) {
     r.add<CollectingEffectController>("CollectingEffectController");
     r.add<ItemDisplayer>("ItemDisplayer");
     r.add<CollectableItem>("CollectableItem");
+    r.add<LevelTimer>("LevelTimer");
+    r.add<KeyboardDriving>("KeyboardDriving");
+    r.add<PauseMenu>("PauseMenu");
+    r.add<ControlsCover>("ControlsCover");
+    r.add<FinishRecorder>("FinishRecorder");
+    r.add<LevelRecordsView>("LevelRecordsView");
 }
 }  // namespace
 KB_REGISTER_TYPES(registerGameFlowTypes)

@@ -1,6 +1,10 @@
 #include "game/InputBindings.h"
 
+#include <memory>
+
 #include "platform/Log.h"
+#include "platform/World.h"
+#include "progress/ProgressKeys.h"
 
 namespace {
 using kb::Key;
@@ -59,6 +63,14 @@ InputBindings InputBindings::load(kb::PreferenceStore& store) {
         }
     }
     return b;
+}
+
+InputBindings& InputBindings::of(kb::World& world) {
+    if (InputBindings* b = world.service<InputBindings>()) return *b;
+    auto b = std::make_shared<InputBindings>(load(ProgressKeys::store(world)));
+    b->applyAxes(world.input());
+    world.setService<InputBindings>(b);
+    return *b;
 }
 
 void InputBindings::store(kb::PreferenceStore& s, PlayerAction a) const {

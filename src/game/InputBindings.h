@@ -11,6 +11,10 @@
 #include "platform/Input.h"
 #include "platform/PreferenceStore.h"
 
+namespace kb {
+class World;
+}
+
 enum class PlayerAction { Throttle, Reverse, SteerLeft, SteerRight, Brake, Boost, Reset, View, Pause, Count };
 
 class InputBindings {
@@ -31,6 +35,9 @@ public:
 
     // The bindings the store holds (defaults where it holds none or a bad one).
     static InputBindings load(kb::PreferenceStore& store);
+    // The world's bindings, read from its store once and applied to its input's axes; changes made through the
+    // reference are stored and seen by every reader.
+    static InputBindings& of(kb::World& world);
 
     kb::Key key(PlayerAction action) const { return at(action).key; }
     kb::PadButton pad(PlayerAction action) const { return at(action).pad; }

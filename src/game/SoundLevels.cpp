@@ -27,7 +27,10 @@ float SoundLevels::stored(kb::World& world, SoundChannel channel) {
         if (used == text.size() && std::isfinite(v)) return std::clamp(v / 100.0f, 0.0f, 1.0f);
     } catch (const std::exception&) {
     }
-    // a damaged value: full volume rather than silence
+    // a damaged value: full volume rather than silence (said once per value: the levels are read again and again)
+    static std::string warned;
+    if (warned == std::string(key(channel)) + "=" + text) return 1.0f;
+    warned = std::string(key(channel)) + "=" + text;
     kb::log::warning("preference \"" + std::string(key(channel)) + "\" holds \"" + text +
                      "\", which is no volume; using 100");
     return 1.0f;

@@ -98,6 +98,8 @@ void Input::beginFrame(float dt) {
     pointerAtFrameStart_ = pointer_;
 
     for (const Event& e : queued_) apply(e);
+    focusLost_ = focusLostQueued_;
+    focusLostQueued_ = false;
     queued_.clear();
     pointerDelta_ = pointer_ - pointerAtFrameStart_;
 

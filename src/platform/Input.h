@@ -81,6 +81,8 @@ public:
     float axis(std::string_view name) const;
     float axisRaw(std::string_view name) const;
     Vector2 screenSize() const { return screen_; }
+    // The window lost the keyboard focus since the last frame (the game pauses).
+    bool focusLost() const { return focusLost_; }
 
     // --- what the frame loop feeds ---
     void setScreenSize(Vector2 size) { screen_ = size; }
@@ -101,6 +103,7 @@ public:
     // Starts a frame: events fed since the last call become this frame's state; axes smooth over dt.
     void beginFrame(float dt);
     void releaseAll();
+    void loseFocus() { focusLostQueued_ = true; }
 
 private:
     static size_t idx(Key k) { return static_cast<size_t>(k); }
@@ -134,6 +137,7 @@ private:
     void apply(const Event& e);
 
     std::vector<Event> queued_;
+    bool focusLost_ = false, focusLostQueued_ = false;
     std::array<bool, static_cast<size_t>(Key::Count)> held_{}, down_{}, up_{};
     std::array<bool, static_cast<size_t>(PadButton::Count)> padHeld_{}, padDown_{}, padUp_{};
     std::array<bool, 3> mouseHeld_{}, mouseDown_{}, mouseUp_{};

@@ -127,8 +127,10 @@ void VehicleCamera::onFrame() {
     const Input& input = world().input();
     const float dt = world().time().deltaTime();
 
-    if (input.keyDown(Key::G)) RestCar();
-    if (input.keyDown(Key::R) && (!reload_ || reload_->isDone()))
+    // While the world stands still (the pause menu) the keys wait: a reset would move the stopped car.
+    const bool stopped = world().time().timeScale() <= 0.0f;
+    if (!stopped && input.keyDown(Key::G)) RestCar();
+    if (!stopped && input.keyDown(Key::R) && (!reload_ || reload_->isDone()))
         reload_ = world().loadSceneAsync(world().activeSceneBuildIndex());
     if (restTime != 0.0f) restTime = math::moveTowards(restTime, 0.0f, dt);
 
@@ -137,7 +139,8 @@ void VehicleCamera::onFrame() {
         if (Camera* camera = gameObject().getComponent<Camera>())
             camera->fieldOfView = math::clamp(drive->roadSpeed() / 10.0f + 60.0f, kMinFieldOfView, kMaxFieldOfView);
 
-    if (input.keyDown(Key::C)) CameraSwitch();
+    if (!stopped && input.keyDown(Key::C)) CameraSwitch();
+    if (stopped) return;  // the view holds still with the world
 
     if (Switch != 0) {
         const auto& points = cameraSwitchView();

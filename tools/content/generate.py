@@ -254,6 +254,7 @@ def level_choice():
     ui.panel("Backdrop", anchor=(0.5, 0.5), pos=(0, -10), size=(1080, 560), color=[0.04, 0.05, 0.08, 0.55])
     ui.text("Title", "CHOOSE A LEVEL", anchor=(0.5, 1), pos=(0, -60), size=(700, 60), font=42)
     locks = [None] * (FIRST_LEVEL - 1)
+    stars, best = [], []
     for k in range(LEVEL_COUNT):
         col, row = k % 6, k // 6
         x = -425 + col * 170
@@ -261,8 +262,13 @@ def level_choice():
         bid = "Level%d" % (k + 1)
         ui.button(bid, "", [bind("LevelChoice", "level_selection", "Select_Level", FIRST_LEVEL + k)],
                   pos=(x, y), size=(150, 150), color=list(levels.THEMES[levels.LEVELS[k]["theme"]]["badge"]) + [1])
-        ui.text(bid + "_number", str(k + 1), parent=bid, pos=(0, 18), size=(140, 70), font=56)
-        ui.text(bid + "_name", levels.LEVELS[k]["title"], parent=bid, pos=(0, -42), size=(146, 30), font=16)
+        ui.text(bid + "_number", str(k + 1), parent=bid, pos=(0, 34), size=(140, 60), font=48)
+        ui.text(bid + "_name", levels.LEVELS[k]["title"], parent=bid, pos=(0, -10), size=(146, 26), font=16)
+        for j in range(3):
+            stars.append(ref(ui.image(bid + "_star%d" % j, parent=bid, pos=(-30 + 30 * j, -38), size=(26, 26),
+                                      sprite="textures/star.png"), "Image"))
+        best.append(ref(ui.text(bid + "_best", "--:--.--", parent=bid, pos=(0, -62), size=(146, 22), font=16,
+                                color=[0.95, 0.95, 1, 1]), "Text"))
         if k > 0:
             # the lock of level k+1 is entry FIRST_LEVEL + k - 1: it goes once the level before it has started
             lid = ui.image("Lock%d" % (k + 1), parent=bid, anchor=(0, 0), anchor_max=(1, 1), size=(0, 0),
@@ -276,6 +282,8 @@ def level_choice():
     s.add("Exits", "Exits", components=[{"type": "finishScript", "loadingScreen": ref(load),
                                          "loadingBar": ref(bar, "Slider")}])
     settings_object(s)
+    s.add("Records", "Records", components=[{"type": "LevelRecordsView", "firstBuildIndex": FIRST_LEVEL,
+                                             "bestLabels": best, "starImages": stars}])
     s.add("LevelChoice", "LevelChoice", components=[{"type": "level_selection", "loadingScreen": ref(load),
                                                      "loadingBar": ref(bar, "Slider"), "Lock_imgs": locks}])
     return s

@@ -796,7 +796,10 @@ def level_scene(root, k, build_index):
          "Coin_position": ref("CoinPosition"), "Car_claim_position": ref("ClaimPosition"), "Hide_Ui": ref("HUD"),
          "Particle_1": ref("Particle1"), "Particle_2": ref("Particle2"), "Particle_3": ref("Particle3"),
          "Particle_4": ref("Particle4"), "Particle_5": ref("Particle5"), "Particle_6": ref("Particle6"),
-         "After_Finish_camera": ref("AfterFinishCamera"), "After_Finish_camera_2": ref("AfterFinishCamera2")}])
+         "After_Finish_camera": ref("AfterFinishCamera"), "After_Finish_camera_2": ref("AfterFinishCamera2")},
+        {"type": "FinishRecorder", "timer": ref("LevelTimer", "LevelTimer"), "timeText": ref("Finish_time", "Text"),
+         "targetText": ref("Finish_target", "Text"), "bestText": ref("Finish_best", "Text"),
+         "recordBadge": ref("Finish_record"), "stars": [ref("RunStar%d" % j, "Image") for j in range(3)]}])
     pillars, banner = props.arch(roads.WIDE + 3.2)
     apath = "meshes/props/arch.obj"
     pillars.write_obj(root + "/meshes/props/arch_pillars.obj")
@@ -878,34 +881,41 @@ def hud_and_panels(s, ui, k, L, build_index):
              pivot=(0, 0.5))
     ui.text("BoostLabel", "BOOST", parent=hud, anchor=(0.5, 0), pos=(-180, 14), size=(80, 20), font=16,
             color=[0.7, 0.8, 1, 1])
-    # controls
-    ui.hold("SteerLeft", "<", [cs("CarSteer", -1.0)], [cs("CarSteer", 0.0)], parent=hud, anchor=(0, 0),
+    # controls, in a group of their own: hidden before the start and under every panel
+    drive = ui.group("DriveControls", parent=hud, anchor=(0, 0), anchor_max=(1, 1), size=(0, 0))
+    ui.hold("SteerLeft", "<", [cs("CarSteer", -1.0)], [cs("CarSteer", 0.0)], parent=drive, anchor=(0, 0),
             pos=(95, 110), size=(130, 130), font=54, sprite="textures/grey_button.png", color=sk.WHITE)
-    ui.hold("SteerRight", ">", [cs("CarSteer", 1.0)], [cs("CarSteer", 0.0)], parent=hud, anchor=(0, 0),
+    ui.hold("SteerRight", ">", [cs("CarSteer", 1.0)], [cs("CarSteer", 0.0)], parent=drive, anchor=(0, 0),
             pos=(250, 110), size=(130, 130), font=54, sprite="textures/grey_button.png", color=sk.WHITE)
-    ui.hold("Accelerate", "GO", [cs("CarAccelForward", 1.0)], [cs("CarAccelForward", 0.0)], parent=hud,
+    ui.hold("Accelerate", "GO", [cs("CarAccelForward", 1.0)], [cs("CarAccelForward", 0.0)], parent=drive,
             anchor=(1, 0), pos=(-95, 120), size=(140, 140), font=34, sprite="textures/pedal_button.png",
             color=sk.WHITE)
-    ui.hold("Reverse", "REV", [cs("CarAccelBack", 1.0)], [cs("CarAccelBack", 0.0)], parent=hud, anchor=(1, 0),
+    ui.hold("Reverse", "REV", [cs("CarAccelBack", 1.0)], [cs("CarAccelBack", 0.0)], parent=drive, anchor=(1, 0),
             pos=(-250, 90), size=(110, 110), font=24, sprite="textures/brake_button.png", color=sk.WHITE)
-    ui.hold("HandBrake", "BRAKE", [cs("CarHandBrake", True)], [cs("CarHandBrake", False)], parent=hud,
+    ui.hold("HandBrake", "BRAKE", [cs("CarHandBrake", True)], [cs("CarHandBrake", False)], parent=drive,
             anchor=(1, 0), pos=(-250, 215), size=(100, 100), font=18, sprite="textures/grey_button.png",
             color=sk.WHITE)
-    ui.hold("Boost", "BOOST", [cs("CarShift", True)], [cs("CarShift", False)], parent=hud, anchor=(1, 0),
+    ui.hold("Boost", "BOOST", [cs("CarShift", True)], [cs("CarShift", False)], parent=drive, anchor=(1, 0),
             pos=(-95, 270), size=(110, 110), font=20, sprite="textures/boost_button.png", color=sk.WHITE)
+    ui.button("PauseButton", "II", [bind("Pause", "PauseMenu", "TogglePause")], parent=hud, anchor=(0, 1),
+              pos=(50, -40), size=(64, 50), color=sk.GREY, font=24)
     ui.button("ViewSwitch", "VIEW", [cs("CameraSwitch")], parent=hud, anchor=(1, 1), pos=(-80, -45), size=(120, 50),
               color=sk.GREY, font=20)
     ui.button("ResetCar", "RESET", [cs("RestCar")], parent=hud, anchor=(1, 1), pos=(-215, -45), size=(120, 50),
               color=sk.GREY, font=20)
     ui.button("RestartLevel", "RESTART", [bind("LevelLoader", "Load_Levels", "Restart")], parent=hud, anchor=(1, 1),
               pos=(-350, -45), size=(130, 50), color=sk.GREY, font=20)
-    ui.text("LevelName", "LEVEL %d  %s" % (k + 1, L["title"].upper()), parent=hud, anchor=(0, 1), pos=(230, -40),
+    ui.text("LevelName", "LEVEL %d  %s" % (k + 1, L["title"].upper()), parent=hud, anchor=(0, 1), pos=(320, -40),
             size=(440, 36), font=24, align="MiddleLeft")
-    ui.text("Timer", "0:00.00", parent=hud, anchor=(0, 1), pos=(110, -80), size=(200, 36), font=28, color=sk.ACCENT,
+    ui.text("Timer", "0:00.00", parent=hud, anchor=(0, 1), pos=(130, -80), size=(240, 36), font=28, color=sk.ACCENT,
             align="MiddleLeft")
+    ui.text("Countdown", "3", size=(400, 200), font=120, color=sk.ACCENT, active=False)
     s.add("LevelTimer", "LevelTimer", components=[{"type": "LevelTimer", "label": ref("Timer", "Text"),
-                                                   "targetSeconds": L["time"], "running": ref("HUD")}])
-    ui.text("Keys", "Keys: arrows / WASD drive, Space brake, Shift boost, C view, G reset", parent=hud,
+                                                   "targetSeconds": L["time"], "running": ref("HUD"),
+                                                   "raceInfo": ref("RaceInfoPanel"),
+                                                   "countdownText": ref("Countdown", "Text"),
+                                                   "countdownSeconds": 3}])
+    ui.text("Keys", "Keys: arrows / WASD drive, Space brake, Shift boost, C view, G reset, Esc pause", parent=hud,
             anchor=(0.5, 1), pos=(0, -100), size=(900, 24), font=16, color=[1, 1, 1, 0.55])
     # race information
     info = ui.panel("RaceInfoPanel", size=(620, 330), active=False)
@@ -919,10 +929,16 @@ def hud_and_panels(s, ui, k, L, build_index):
               size=(200, 64), color=sk.GREEN, font=30)
     fin = "Finish"
     # finish panels
-    fp = ui.panel("FinishPanel", anchor=(0.5, 1), pos=(0, -110), size=(520, 140), active=False,
-                  color=[0.05, 0.06, 0.1, 0.6])
-    ui.text("Finish_text", "FINISH!", parent=fp, size=(500, 80), font=64, color=sk.ACCENT)
-    vic = ui.group("VictoryImg", parent=fp, pos=(0, -100), size=(300, 60), active=False)
+    fp = ui.panel("FinishPanel", anchor=(0.5, 1), pos=(0, -150), size=(660, 210), active=False,
+                  color=[0.05, 0.06, 0.1, 0.75])
+    ui.text("Finish_text", "FINISH!", parent=fp, pos=(0, 62), size=(500, 70), font=56, color=sk.ACCENT)
+    for j in range(3):
+        ui.image("RunStar%d" % j, parent=fp, pos=(-56 + 56 * j, 10), size=(44, 44), sprite="textures/star.png")
+    for j, (oid, text) in enumerate([("Finish_time", "TIME"), ("Finish_target", "TARGET"), ("Finish_best", "BEST")]):
+        ui.text(oid, text, parent=fp, pos=(-215 + 215 * j, -36), size=(210, 34), font=22)
+    ui.text("Finish_record", "NEW RECORD!", parent=fp, pos=(0, -78), size=(400, 34), font=28, color=sk.GREEN,
+            active=False)
+    vic = ui.group("VictoryImg", parent=fp, pos=(0, -150), size=(300, 60), active=False)
     for j in range(3):
         ui.image("Star%d" % j, parent=vic, pos=(-80 + 80 * j, 0), size=(60, 60), sprite="textures/star.png")
     cp = ui.panel("CoinPanel", size=(560, 320), pos=(0, -60), active=False)
@@ -968,6 +984,20 @@ def hud_and_panels(s, ui, k, L, build_index):
               anchor=(0.5, 0), pos=(-120, 60), size=(210, 70), color=sk.GREEN, font=28)
     ui.button("Crash_home", "HOME", [bind("Exits", "finishScript", "Home")], parent=crash, anchor=(0.5, 0),
               pos=(120, 60), size=(210, 70), color=sk.GREY, font=28)
+    pause = ui.panel("PausePanel", size=(460, 470), active=False, color=[0.05, 0.06, 0.1, 0.94])
+    ui.text("Pause_title", "PAUSED", parent=pause, anchor=(0.5, 1), pos=(0, -50), size=(400, 60), font=48,
+            color=sk.ACCENT)
+    for j, (oid, text, method, color) in enumerate([("Pause_resume", "RESUME", "Resume", sk.GREEN),
+                                                    ("Pause_restart", "RESTART", "Restart", sk.BLUE),
+                                                    ("Pause_settings", "SETTINGS", "OpenSettings", sk.GREY),
+                                                    ("Pause_home", "HOME GARAGE", "Home", sk.GREY)]):
+        ui.button(oid, text, [bind("Pause", "PauseMenu", method)], parent=pause, anchor=(0.5, 1),
+                  pos=(0, -140 - 78 * j), size=(300, 64), color=color, font=28)
+    s.add("Pause", "Pause", components=[{"type": "PauseMenu", "pausePanel": ref("PausePanel"),
+                                         "exits": ref("Exits", "finishScript")}])
+    s.add("ControlsCover", "ControlsCover", components=[{
+        "type": "ControlsCover", "controls": ref("DriveControls"),
+        "panels": [ref("PausePanel"), ref("CrashPanel"), ref("RaceInfoPanel"), ref("SettingsPanel")]}])
     # the crash panel's exits live on an object of their own: the finish object is hidden by the crash
     s.add("Exits", "Exits", components=[{"type": "finishScript", "loadingScreen": ref(load),
                                          "loadingBar": ref(bar, "Slider")}])

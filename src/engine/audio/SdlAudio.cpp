@@ -1,9 +1,12 @@
 #include "engine/audio/SdlAudio.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -59,6 +62,31 @@ struct SdlAudioOutput::Slot {
 
 namespace {
 
+// The sound library under SDL (ALSA) prints its own error lines on stderr when there is no sound card; the
+// game says it once in its own words, so the first try at the real device runs with stderr closed.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+        }
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
 // Starts SDL's audio on `driver` (SDL's choice when empty). The hint overrides SDL_AUDIODRIVER from the
 // environment and is reset afterwards, so that a later start tries the real device again.
 bool startAudio(const std::string& driver, std::string* why) {
@@ -89,11 +117,14 @@ bool openOn(SdlAudioOutput::Device& d, const SdlAudioOptions& o, std::string* wh
 std::unique_ptr<SdlAudioOutput::Device> openDevice(const SdlAudioOptions& o) {
     auto d = std::make_unique<SdlAudioOutput::Device>();
     std::string why;
-    if (startAudio(o.driver, &why)) {
-        d->subsystem = true;
-        if (!openOn(*d, o, &why)) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            d->subsystem = false;
+    {
+        QuietStderr quiet;
+        if (startAudio(o.driver, &why)) {
+            d->subsystem = true;
+            if (!openOn(*d, o, &why)) {
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+                d->subsystem = false;
+            }
         }
     }
     if (!d->id) {

@@ -347,6 +347,7 @@ bool WindowLoop::frame() {
     double dt = st.o.fixedFrameTime > 0 ? st.o.fixedFrameTime : seconds(t1 - st.last);
     if (dt > 0.25) dt = 0.25;  // a stall (debugger, window drag) does not fast-forward the game
     st.last = t1;
+    if (st.o.beforeFrame) st.o.beforeFrame(st.world.input(), st.frames + 1);
     st.world.step(static_cast<float>(dt));
     const Clock::time_point t2 = Clock::now();
     st.drawOverlays(static_cast<float>(dt), st.showOverlay ? st.overlayText : std::string());

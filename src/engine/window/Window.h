@@ -25,6 +25,8 @@ struct WindowOptions {
     bool pauseOnFocusLoss = true;
     bool showFrameTimes = false;  // the F3 overlay from the start
     int shadowMapSize = 1024;     // 0: no shadows
+    // Called before each frame's step with the frame's number (1 = the first): scripted input (--input).
+    std::function<void(Input&, long long frame)> beforeFrame;
 };
 
 // A window and its frame loop, one frame at a time: open() once (0, or the code runWindowed returns), then

@@ -1,0 +1,28 @@
+#pragma once
+// Drives the level's car from the keyboard and game controllers through the follow camera's relays, by the
+// player's bindings (InputBindings): the "Vertical" and "Horizontal" axes (bound keys, arrows, left stick), the
+// triggers, the bound buttons for throttle, reverse, steering, hand brake and boost, and the bound reset and view
+// actions (G and C act through the camera itself). Nothing is relayed before the start or while paused; past
+// the finish it lets go and holds the hand brake.
+#include "platform/Component.h"
+#include "platform/GameObject.h"
+#include "platform/TypeRegistry.h"
+
+class VehicleCamera;
+class LevelTimer;
+
+class KeyboardDriving : public kb::Component {
+public:
+    void onFrame() override;
+    static void describe(kb::TypeBuilder<KeyboardDriving>& t);
+
+private:
+    void releaseAtFinish(VehicleCamera& camera);
+    void actions(VehicleCamera& camera);
+    kb::Handle<VehicleCamera> camera_;
+    kb::Handle<LevelTimer> timer_;
+    kb::Handle<kb::GameObject> controls_;  // the finish's Hide_Ui
+    bool released_ = false;
+    float forward_ = 0.0f, back_ = 0.0f, steer_ = 0.0f;
+    bool brake_ = false, boost_ = false;
+};

@@ -1,0 +1,72 @@
+#include "game/RaceRecords.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/Log.h"
+#include "platform/PreferenceStore.h"
+
+namespace {
+// A day: no finish takes longer, and the hundredths stay far from the 32-bit limit.
+constexpr int kLongestCentiseconds = 24 * 3600 * 100;
+}  // namespace
+
+std::string RaceRecords::carClass(int carIndex) { return carIndex >= 7 ? "A" : carIndex >= 4 ? "B" : "C"; }
+
+int RaceRecords::starsFor(float seconds, float targetSeconds) {
+    if (seconds <= targetSeconds) return 3;
+    if (seconds <= targetSeconds * 1.25f) return 2;
+    return 1;
+}
+
+int RaceRecords::toCentiseconds(float seconds) {
+    if (!std::isfinite(seconds) || seconds <= 0.0f) return 0;
+    const double cs = std::floor(static_cast<double>(seconds) * 100.0 + 1e-6);
+    return cs >= kLongestCentiseconds ? kLongestCentiseconds : static_cast<int>(cs);
+}
+
+std::string RaceRecords::format(int centiseconds) {
+    if (centiseconds < 0) centiseconds = 0;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d:%02d.%02d", centiseconds / 6000, centiseconds / 100 % 60, centiseconds % 100);
+    return buf;
+}
+
+std::string RaceRecords::timeKey(int buildIndex, const std::string& c) {
+    return "Best_Time_" + std::to_string(buildIndex) + "_" + c;
+}
+
+std::string RaceRecords::starsKey(int buildIndex, const std::string& c) {
+    return "Stars_" + std::to_string(buildIndex) + "_" + c;
+}
+
+std::optional<RaceRecord> RaceRecords::best(kb::PreferenceStore& store, int buildIndex, const std::string& c) {
+    const std::string tk = timeKey(buildIndex, c), sk = starsKey(buildIndex, c);
+    const int time = store.getInt(tk), stars = store.getInt(sk);
+    if (time == 0 && stars == 0) return std::nullopt;  // never written
+    if (time <= 0 || time > kLongestCentiseconds || stars < 1 || stars > 3) {
+        kb::log::warning("preferences \"" + tk + "\" = " + std::to_string(time) + " and \"" + sk +
+                         "\" = " + std::to_string(stars) + " are no finish record; the level counts as not finished");
+        return std::nullopt;
+    }
+    return RaceRecord{time, stars};
+}
+
+bool RaceRecords::record(kb::PreferenceStore& store, int buildIndex, const std::string& c, float seconds,
+                         float targetSeconds) {
+    const int cs = toCentiseconds(seconds);
+    if (cs <= 0) return false;
+    const std::optional<RaceRecord> old = best(store, buildIndex, c);
+    if (old && old->centiseconds <= cs) return false;
+    store.setInt(timeKey(buildIndex, c), cs);
+    store.setInt(starsKey(buildIndex, c), starsFor(static_cast<float>(cs) / 100.0f, targetSeconds));
+    return true;
+}
+
+void RaceRecords::erase(kb::PreferenceStore& store, int first, int last) {
+    for (int i = first; i <= last; ++i)
+        for (const char* c : {"A", "B", "C"}) {
+            store.setInt(timeKey(i, c), 0);
+            store.setInt(starsKey(i, c), 0);
+        }
+}

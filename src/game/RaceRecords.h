@@ -1,0 +1,36 @@
+#pragma once
+// Best times and stars, kept per level and car class: "Best_Time_<build index>_<class>" holds the best finish
+// time in hundredths of a second and "Stars_<build index>_<class>" the stars of that finish (1..3). A level's
+// stars come from the time against its target: 3 within the target, 2 within 1.25 x the target, 1 otherwise.
+// Cars fall in three classes by their car index: "C" (0-3), "B" (4-6), "A" (7-9). A stored value out of its
+// range reads as no record, with one warning.
+#include <optional>
+#include <string>
+
+namespace kb {
+class PreferenceStore;
+}
+
+struct RaceRecord {
+    int centiseconds = 0;
+    int stars = 0;
+};
+
+class RaceRecords {
+public:
+    static std::string carClass(int carIndex);
+    static int starsFor(float seconds, float targetSeconds);
+    static int toCentiseconds(float seconds);
+    // "1:05.42": minutes, seconds and hundredths.
+    static std::string format(int centiseconds);
+    static std::string formatSeconds(float seconds) { return format(toCentiseconds(seconds)); }
+
+    static std::string timeKey(int buildIndex, const std::string& carClass);
+    static std::string starsKey(int buildIndex, const std::string& carClass);
+    static std::optional<RaceRecord> best(kb::PreferenceStore& store, int buildIndex, const std::string& carClass);
+    // Keeps the finish when it beats the stored best (or there is none); true when it did.
+    static bool record(kb::PreferenceStore& store, int buildIndex, const std::string& carClass, float seconds,
+                       float targetSeconds);
+    // Forgets every record of these levels.
+    static void erase(kb::PreferenceStore& store, int firstBuildIndex, int lastBuildIndex);
+};

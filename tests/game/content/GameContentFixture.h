@@ -1,0 +1,80 @@
+#pragma once
+// A game session over the shipped content: the real scenes, a temporary progress store, and helpers that find,
+// press and wait for what a player sees.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "engine/core/Session.h"
+#include "platform/PreferenceStore.h"
+#include "platform/World.h"
+#include "platform/ui/Button.h"
+#include "tests/support/TestWorld.h"
+
+namespace kb {
+
+constexpr int kHome = 0, kLevelChoice = 1, kFirstLevel = 9, kLastLevel = 20;
+
+class GameContent : public ::testing::Test {
+protected:
+    test::TempDir data;
+    std::unique_ptr<World> world;
+
+    void SetUp() override { open(); }
+    void open() {
+        engine::SessionOptions o;
+        o.dataDir = data.path();
+        world = engine::openSession(o);
+    }
+    PreferenceStore& store() { return *world->service<PreferenceStore>(); }
+
+    GameObject& object(const std::string& name) {
+        GameObject* g = world->findObject(name);
+        if (!g) throw std::runtime_error("no active object named " + name);
+        return *g;
+    }
+    bool shown(const std::string& name) { return world->findObject(name) != nullptr; }
+    void click(const std::string& name) {
+        Button* b = object(name).getComponent<Button>();
+        ASSERT_NE(b, nullptr) << name;
+        b->click();
+    }
+    // Steps (with real time for the loader's worker) until `done` holds; false after `seconds` of game time.
+    template <class F>
+    bool stepUntil(F done, float seconds) {
+        const int frames = static_cast<int>(seconds / world->fixedFrameTime());
+        for (int i = 0; i < frames; ++i) {
+            if (done()) return true;
+            world->step();
+        }
+        return done();
+    }
+    // Steps until a new scene replaced the current one (a reload counts); returns its build index, or -1 after
+    // 30 s of real time. Scene files are read on a worker thread, so frames are paced while waiting.
+    int waitForNewScene() {
+        GameObject* marker = nullptr;
+        for (GameObject* r : world->roots())
+            if (!world->isKeptAlive(*r)) {
+                marker = r;
+                break;
+            }
+        Handle<GameObject> old(marker);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            world->step();
+            if (!old) return world->activeSceneBuildIndex();
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return -1;
+    }
+    void loadLevel(int buildIndex) {
+        world->loadScene(buildIndex);
+        world->step();
+    }
+};
+
+}  // namespace kb

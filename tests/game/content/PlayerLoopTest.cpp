@@ -1,0 +1,243 @@
+// The loop around a level as a player meets it: the start (race information, countdown), the pause menu, times
+// and records, stars, and the settings reached from the pause menu.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "game/FinishRecorder.h"
+#include "game/GameSettings.h"
+#include "game/LevelTimer.h"
+#include "game/PauseMenu.h"
+#include "game/RaceRecords.h"
+#include "game/finishScript.h"
+#include "platform/DriveController.h"
+#include "platform/Log.h"
+#include "platform/RigidBody.h"
+#include "tests/game/content/GameContentFixture.h"
+#include "vehicle/VehicleCamera.h"
+
+using namespace kb;
+
+namespace {
+
+class PlayerLoop : public GameContent {
+protected:
+    VehicleCamera& camera() { return *world->findFirst<VehicleCamera>(); }
+    LevelTimer& timer() { return *world->findFirst<LevelTimer>(); }
+    PauseMenu& pause() { return *world->findFirst<PauseMenu>(); }
+    void tapKey(Key k) {
+        world->input().pressKey(k);
+        world->step();
+        world->input().releaseKey(k);
+        world->step();
+    }
+    // Level start to the green light: the panel opens after 1 s, OK closes it, then the countdown.
+    void startRace(int level) {
+        loadLevel(level);
+        ASSERT_TRUE(stepUntil([&] { return shown("RaceInfoPanel"); }, 2.0f));
+        click("Info_ok");
+        ASSERT_TRUE(stepUntil([&] { return timer().racing(); }, 4.0f));
+    }
+    // Everything of the car the physics and the finish chain carry from frame to frame.
+    struct Snapshot {
+        Vector3 position, velocity;
+        Quaternion rotation;
+        float elapsed;
+        double gameTime;
+        size_t calls, routines;
+        bool operator==(const Snapshot& o) const {
+            return std::memcmp(&position, &o.position, sizeof position) == 0 &&
+                   std::memcmp(&velocity, &o.velocity, sizeof velocity) == 0 &&
+                   std::memcmp(&rotation, &o.rotation, sizeof rotation) == 0 && elapsed == o.elapsed &&
+                   gameTime == o.gameTime && calls == o.calls && routines == o.routines;
+        }
+    };
+    Snapshot snapshot() {
+        GameObject& car = *camera().target;
+        const RigidBody* body = car.getComponent<RigidBody>();
+        return {car.transform().position(), body->velocity(),          car.transform().rotation(), timer().elapsed(),
+                world->time().time(),       world->pendingCallCount(), world->routineCount()};
+    }
+};
+
+TEST_F(PlayerLoop, TheCarWaitsForTheRaceInformationAndTheCountdown) {
+    loadLevel(kFirstLevel);
+    world->input().pressKey(Key::W);
+    ASSERT_TRUE(stepUntil([&] { return shown("RaceInfoPanel"); }, 2.0f));
+    world->run(60);
+    EXPECT_EQ(timer().phase(), LevelTimer::Phase::Waiting);
+    EXPECT_FLOAT_EQ(timer().elapsed(), 0.0f);
+    EXPECT_FALSE(shown("SteerLeft")) << "the touch controls wait too";
+    EXPECT_EQ(camera().carScript->throttleForward, 0.0f);
+    click("Info_ok");
+    world->step();
+    EXPECT_EQ(timer().phase(), LevelTimer::Phase::Countdown);
+    EXPECT_EQ(object("Countdown").getComponent<Text>()->text, "3");
+    ASSERT_TRUE(stepUntil([&] { return timer().racing(); }, 4.0f));
+    world->run(30);
+    EXPECT_GT(camera().carScript->throttleForward, 0.0f);
+    EXPECT_TRUE(shown("SteerLeft"));
+    EXPECT_GT(timer().elapsed(), 0.4f);
+    const std::string label = object("Timer").getComponent<Text>()->text;
+    EXPECT_EQ(label.substr(0, 5), "0:00.") << label;
+}
+
+// A pause of any length leaves the world exactly where it stopped: the same frames after the pause give the same
+// state, to the bit, as a run that never paused.
+TEST_F(PlayerLoop, PauseAndResumeKeepTheWorldBitForBit) {
+    auto drive = [&](bool withPause) {
+        startRace(kFirstLevel);
+        world->input().pressKey(Key::W);
+        world->run(90);
+        if (withPause) {
+            tapKey(Key::Escape);
+            EXPECT_TRUE(pause().isPaused());
+            EXPECT_TRUE(shown("PausePanel"));
+            EXPECT_FALSE(shown("SteerLeft"));
+            const Snapshot stopped = snapshot();
+            world->input().pressKey(Key::G);  // a reset or a view change waits for the game
+            world->run(200);
+            EXPECT_TRUE(snapshot() == stopped);
+            world->input().releaseKey(Key::G);
+            click("Pause_resume");
+            EXPECT_FALSE(shown("PausePanel"));
+        } else {
+            world->run(1);  // the frame Escape went down still ran
+        }
+        world->run(120);
+        return snapshot();
+    };
+    const Snapshot paused = drive(true);
+    open();
+    const Snapshot straight = drive(false);
+    EXPECT_TRUE(paused == straight);
+    EXPECT_GT(paused.elapsed, 3.0f);
+}
+
+TEST_F(PlayerLoop, ThePauseKeyPadStartAndFocusLossPauseAndTheFinishChainWaits) {
+    startRace(kFirstLevel);
+    tapKey(Key::P);
+    EXPECT_TRUE(pause().isPaused());
+    world->input().pressPadButton(PadButton::B);  // B in the menu resumes
+    world->step();
+    EXPECT_FALSE(pause().isPaused());
+    world->input().releasePadButton(PadButton::B);
+    world->input().pressPadButton(PadButton::Start);
+    world->step();
+    EXPECT_TRUE(pause().isPaused());
+    world->input().releasePadButton(PadButton::Start);
+    click("Pause_resume");
+    world->input().loseFocus();
+    world->step();
+    EXPECT_TRUE(pause().isPaused());
+    click("Pause_resume");
+
+    // the finish chain's delayed steps wait on game time
+    finishScript& finish = *object("Finish").getComponent<finishScript>();
+    finish.touchedBy("Vehicle");
+    world->run(30);
+    pause().Pause();
+    world->run(600);
+    EXPECT_FALSE(shown("FinishPanel"));
+    pause().Resume();
+    ASSERT_TRUE(stepUntil([&] { return shown("FinishPanel"); }, 3.6f));
+}
+
+TEST_F(PlayerLoop, RestartAndHomeFromThePauseMenu) {
+    startRace(kFirstLevel + 1);
+    tapKey(Key::Escape);
+    click("Pause_restart");
+    EXPECT_FALSE(pause().isPaused());
+    EXPECT_EQ(world->time().timeScale(), 1.0f);
+    EXPECT_EQ(waitForNewScene(), kFirstLevel + 1);
+
+    startRace(kFirstLevel);
+    tapKey(Key::Escape);
+    click("Pause_settings");
+    EXPECT_TRUE(shown("SettingsPanel"));
+    tapKey(Key::Escape);  // closes the settings, the menu stays
+    EXPECT_FALSE(shown("SettingsPanel"));
+    EXPECT_TRUE(pause().isPaused());
+    click("Pause_home");
+    EXPECT_EQ(waitForNewScene(), kHome);
+    EXPECT_EQ(world->time().timeScale(), 1.0f);
+}
+
+TEST_F(PlayerLoop, StarsByTimeAndTheBestTimeIsKept) {
+    struct Case {
+        float seconds, target;
+        int stars;
+    };
+    for (const Case& c : {Case{40.0f, 40.0f, 3}, Case{40.01f, 40.0f, 2}, Case{50.0f, 40.0f, 2}, Case{50.1f, 40.0f, 1}})
+        EXPECT_EQ(RaceRecords::starsFor(c.seconds, c.target), c.stars) << c.seconds;
+    EXPECT_EQ(RaceRecords::format(6542), "1:05.42");
+    EXPECT_EQ(RaceRecords::formatSeconds(0.0f), "0:00.00");
+
+    // a finish records its time; a slower one keeps the better; a faster one replaces it
+    auto finishAfter = [&](float seconds) {
+        startRace(kFirstLevel);
+        const float start = timer().elapsed();
+        stepUntil([&] { return timer().elapsed() - start >= seconds; }, seconds + 1.0f);
+        // the car at the line: both components of the finish object hear it
+        object("Finish").getComponent<finishScript>()->touchedBy("Vehicle");
+        FinishRecorder& rec = *object("Finish").getComponent<FinishRecorder>();
+        rec.touchedBy("Vehicle");
+        return &rec;
+    };
+    store().setInt("Current_Car", 5);  // class B
+    FinishRecorder* first = finishAfter(2.0f);
+    EXPECT_TRUE(first->newRecord());
+    EXPECT_EQ(first->starsEarned(), 3);
+    const int best = store().getInt(RaceRecords::timeKey(kFirstLevel, "B"));
+    EXPECT_NEAR(best, RaceRecords::toCentiseconds(timer().elapsed()), 0);
+    EXPECT_FALSE(timer().racing());
+    EXPECT_EQ(store().getInt(RaceRecords::starsKey(kFirstLevel, "B")), 3);
+    EXPECT_EQ(first->bestText->text, "BEST " + RaceRecords::format(best));
+
+    FinishRecorder* slower = finishAfter(3.0f);
+    EXPECT_FALSE(slower->newRecord());
+    EXPECT_EQ(store().getInt(RaceRecords::timeKey(kFirstLevel, "B")), best);
+    EXPECT_EQ(slower->bestText->text, "BEST " + RaceRecords::format(best));
+    ASSERT_TRUE(stepUntil([&] { return shown("Finish_best"); }, 4.0f)) << "the finish panel shows it";
+    EXPECT_FALSE(shown("Finish_record"));
+
+    FinishRecorder* faster = finishAfter(1.0f);
+    EXPECT_TRUE(faster->newRecord());
+    EXPECT_LT(store().getInt(RaceRecords::timeKey(kFirstLevel, "B")), best);
+    EXPECT_EQ(store().getInt(RaceRecords::timeKey(kFirstLevel, "C")), 0) << "another class keeps its own";
+
+    // the level choice shows it with the selected car's class
+    world->loadScene(kLevelChoice);
+    world->step();
+    EXPECT_EQ(object("Level1_best").getComponent<Text>()->text,
+              RaceRecords::format(store().getInt(RaceRecords::timeKey(kFirstLevel, "B"))));
+    EXPECT_EQ(object("Level2_best").getComponent<Text>()->text, "--:--.--");
+}
+
+TEST_F(PlayerLoop, BadStoredValuesFallBackWithAWarning) {
+    store().setInt(RaceRecords::timeKey(kFirstLevel, "C"), -5);
+    store().setInt(RaceRecords::starsKey(kFirstLevel, "C"), 7);
+    store().setString("Bind_Key_Throttle", "NoSuchKey");
+    store().setString("Sound_Volume", "loud");
+    store().setString("Display_Size", "12x7");
+    log::Capture capture;
+    world->loadScene(kLevelChoice);
+    world->step();
+    EXPECT_EQ(object("Level1_best").getComponent<Text>()->text, "--:--.--");
+    startRace(kFirstLevel);
+    world->input().pressKey(Key::W);  // the default key still drives
+    world->run(20);
+    EXPECT_GT(camera().carScript->throttleForward, 0.0f);
+    int warnings = 0;
+    for (const auto& line : capture.lines())
+        if (line.level == log::Level::Warning)
+            for (const char* key : {"Best_Time_9_C", "Bind_Key_Throttle", "Sound_Volume"})
+                if (line.text.find(key) != std::string::npos) ++warnings;
+    EXPECT_GE(warnings, 3);
+    // a record after the bad one replaces it
+    object("Finish").getComponent<FinishRecorder>()->touchedBy("Vehicle");
+    EXPECT_GT(store().getInt(RaceRecords::timeKey(kFirstLevel, "C")), 0);
+    EXPECT_EQ(store().getInt(RaceRecords::starsKey(kFirstLevel, "C")), 3);
+}
+
+}  // namespace
