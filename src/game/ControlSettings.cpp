@@ -29,8 +29,10 @@ void ControlSettings::ResetControls() {
 }
 
 void ControlSettings::onFrame() {
+    if (justBound_) world().input().holdNavigation();
     justBound_ = false;
     if (waiting_ < 0) return;
+    world().input().holdNavigation();
     const kb::Input& in = world().input();
     const auto action = static_cast<PlayerAction>(waiting_);
     kb::PreferenceStore& store = ProgressKeys::store(world());

@@ -99,6 +99,7 @@ void Input::beginFrame(float dt) {
 
     for (const Event& e : queued_) apply(e);
     focusLost_ = focusLostQueued_;
+    navigationHeld_ = false;
     focusLostQueued_ = false;
     queued_.clear();
     pointerDelta_ = pointer_ - pointerAtFrameStart_;

@@ -104,6 +104,10 @@ public:
     void beginFrame(float dt);
     void releaseAll();
     void loseFocus() { focusLostQueued_ = true; }
+    // For this frame the interface's keyboard and controller navigation leaves the keys alone (a settings row
+    // that waits for a key to bind takes them).
+    void holdNavigation() { navigationHeld_ = true; }
+    bool navigationHeld() const { return navigationHeld_; }
 
 private:
     static size_t idx(Key k) { return static_cast<size_t>(k); }
@@ -137,7 +141,7 @@ private:
     void apply(const Event& e);
 
     std::vector<Event> queued_;
-    bool focusLost_ = false, focusLostQueued_ = false;
+    bool focusLost_ = false, focusLostQueued_ = false, navigationHeld_ = false;
     std::array<bool, static_cast<size_t>(Key::Count)> held_{}, down_{}, up_{};
     std::array<bool, static_cast<size_t>(PadButton::Count)> padHeld_{}, padDown_{}, padUp_{};
     std::array<bool, 3> mouseHeld_{}, mouseDown_{}, mouseUp_{};

@@ -898,13 +898,13 @@ def hud_and_panels(s, ui, k, L, build_index):
     ui.hold("Boost", "BOOST", [cs("CarShift", True)], [cs("CarShift", False)], parent=drive, anchor=(1, 0),
             pos=(-95, 270), size=(110, 110), font=20, sprite="textures/boost_button.png", color=sk.WHITE)
     ui.button("PauseButton", "II", [bind("Pause", "PauseMenu", "TogglePause")], parent=hud, anchor=(0, 1),
-              pos=(50, -40), size=(64, 50), color=sk.GREY, font=24)
+              pos=(50, -40), size=(64, 50), color=sk.GREY, font=24, navigable=False)
     ui.button("ViewSwitch", "VIEW", [cs("CameraSwitch")], parent=hud, anchor=(1, 1), pos=(-80, -45), size=(120, 50),
-              color=sk.GREY, font=20)
+              color=sk.GREY, font=20, navigable=False)
     ui.button("ResetCar", "RESET", [cs("RestCar")], parent=hud, anchor=(1, 1), pos=(-215, -45), size=(120, 50),
-              color=sk.GREY, font=20)
+              color=sk.GREY, font=20, navigable=False)
     ui.button("RestartLevel", "RESTART", [bind("LevelLoader", "Load_Levels", "Restart")], parent=hud, anchor=(1, 1),
-              pos=(-350, -45), size=(130, 50), color=sk.GREY, font=20)
+              pos=(-350, -45), size=(130, 50), color=sk.GREY, font=20, navigable=False)
     ui.text("LevelName", "LEVEL %d  %s" % (k + 1, L["title"].upper()), parent=hud, anchor=(0, 1), pos=(320, -40),
             size=(440, 36), font=24, align="MiddleLeft")
     ui.text("Timer", "0:00.00", parent=hud, anchor=(0, 1), pos=(130, -80), size=(240, 36), font=28, color=sk.ACCENT,
@@ -918,7 +918,7 @@ def hud_and_panels(s, ui, k, L, build_index):
     ui.text("Keys", "Keys: arrows / WASD drive, Space brake, Shift boost, C view, G reset, Esc pause", parent=hud,
             anchor=(0.5, 1), pos=(0, -100), size=(900, 24), font=16, color=[1, 1, 1, 0.55])
     # race information
-    info = ui.panel("RaceInfoPanel", size=(620, 330), active=False)
+    info = ui.panel("RaceInfoPanel", size=(620, 330), active=False, modal=True)
     ui.text("Info_title", "LEVEL %d" % (k + 1), parent=info, anchor=(0.5, 1), pos=(0, -40), size=(500, 50), font=40,
             color=sk.ACCENT)
     ui.text("Info_name", L["title"], parent=info, anchor=(0.5, 1), pos=(0, -90), size=(560, 40), font=30)
@@ -941,7 +941,7 @@ def hud_and_panels(s, ui, k, L, build_index):
     vic = ui.group("VictoryImg", parent=fp, pos=(0, -150), size=(300, 60), active=False)
     for j in range(3):
         ui.image("Star%d" % j, parent=vic, pos=(-80 + 80 * j, 0), size=(60, 60), sprite="textures/star.png")
-    cp = ui.panel("CoinPanel", size=(560, 320), pos=(0, -60), active=False)
+    cp = ui.panel("CoinPanel", size=(560, 320), pos=(0, -60), active=False, modal=True)
     ui.text("Coin_title", "COINS EARNED", parent=cp, anchor=(0.5, 1), pos=(0, -36), size=(500, 44), font=34)
     disp = ui.group("CoinDisplay", parent=cp, anchor=(0.5, 1), pos=(0, -92), size=(240, 50))
     ui.image("CoinDisplay_icon", parent=disp, anchor=(0, 0.5), pos=(20, 0), size=(42, 42), sprite="textures/coin.png")
@@ -965,7 +965,7 @@ def hud_and_panels(s, ui, k, L, build_index):
         {"type": "CollectingEffectController", "_playSoundMode": "OnArrival", "_expansionMode": "Explosion",
          "_emissionRate": 0.08, "_itemDisplayer": ref("CoinDisplay"), "_popPosition": ref("CoinPop"),
          "_itemPrefab": template("templates/coin_item.json")}])
-    claim = ui.panel("ClaimPanel", anchor=(0.5, 0), pos=(0, 120), size=(620, 190), active=False)
+    claim = ui.panel("ClaimPanel", anchor=(0.5, 0), pos=(0, 120), size=(620, 190), active=False, modal=True)
     ui.text("Claim_title", "A NEW CAR FOR YOU!", parent=claim, anchor=(0.5, 1), pos=(0, -36), size=(580, 44),
             font=34, color=sk.ACCENT)
     ui.button("Claim", "CLAIM", [bind(fin, "finishScript", "Claim_car")], parent=claim, anchor=(0.5, 0),
@@ -976,7 +976,7 @@ def hud_and_panels(s, ui, k, L, build_index):
     ui.text("Unlocked_title", "CAR UNLOCKED!", parent=un, pos=(0, 20), size=(580, 50), font=42, color=sk.GREEN)
     ui.text("Unlocked_text", "It waits for you in the garage. Next level...", parent=un, pos=(0, -35),
             size=(580, 30), font=22)
-    crash = ui.panel("CrashPanel", size=(560, 300), active=False, color=[0.12, 0.03, 0.03, 0.9])
+    crash = ui.panel("CrashPanel", size=(560, 300), active=False, color=[0.12, 0.03, 0.03, 0.9], modal=True)
     ui.text("Crash_title", "CRASHED!", parent=crash, anchor=(0.5, 1), pos=(0, -50), size=(500, 70), font=56,
             color=sk.RED)
     ui.text("Crash_text", "You hit an obstacle.", parent=crash, pos=(0, 10), size=(500, 30), font=24)
@@ -984,7 +984,7 @@ def hud_and_panels(s, ui, k, L, build_index):
               anchor=(0.5, 0), pos=(-120, 60), size=(210, 70), color=sk.GREEN, font=28)
     ui.button("Crash_home", "HOME", [bind("Exits", "finishScript", "Home")], parent=crash, anchor=(0.5, 0),
               pos=(120, 60), size=(210, 70), color=sk.GREY, font=28)
-    pause = ui.panel("PausePanel", size=(460, 470), active=False, color=[0.05, 0.06, 0.1, 0.94])
+    pause = ui.panel("PausePanel", size=(460, 470), active=False, color=[0.05, 0.06, 0.1, 0.94], modal=True)
     ui.text("Pause_title", "PAUSED", parent=pause, anchor=(0.5, 1), pos=(0, -50), size=(400, 60), font=48,
             color=sk.ACCENT)
     for j, (oid, text, method, color) in enumerate([("Pause_resume", "RESUME", "Resume", sk.GREEN),

@@ -134,9 +134,13 @@ class Ui:
                           components=[rect(anchor, pos, size, pivot, anchor_max)])
 
     def panel(self, oid, parent=None, anchor=(0.5, 0.5), pos=(0, 0), size=(400, 300), color=DARK, active=True,
-              anchor_max=None, pivot=None, name=None):
+              anchor_max=None, pivot=None, name=None, modal=False):
+        """A modal panel keeps keyboard and controller navigation inside it while it is shown."""
+        comp = {"type": "Panel", "color": color}
+        if modal:
+            comp["modal"] = True
         return self.s.add(oid, name or oid, parent=parent or self.canvas, active=active,
-                          components=[rect(anchor, pos, size, pivot, anchor_max), {"type": "Panel", "color": color}])
+                          components=[rect(anchor, pos, size, pivot, anchor_max), comp])
 
     def image(self, oid, parent=None, anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), color=WHITE, sprite=None,
               active=True, catch=False, rotation=None, pivot=None, anchor_max=None, name=None):
@@ -155,13 +159,16 @@ class Ui:
                                        "alignment": ALIGN.index(align)}])
 
     def button(self, oid, label, bindings, parent=None, anchor=(0.5, 0.5), pos=(0, 0), size=(200, 64), color=BLUE,
-               font=26, active=True, sprite=None, label_color=WHITE, pivot=None):
+               font=26, active=True, sprite=None, label_color=WHITE, pivot=None, navigable=True):
         img = {"type": "Image", "color": color}
         if sprite:
             img["sprite"] = sprite
             img["preserveAspect"] = True
+        btn = {"type": "Button", "onClick": bindings}
+        if not navigable:
+            btn["navigable"] = False
         self.s.add(oid, oid, parent=parent or self.canvas, active=active,
-                   components=[rect(anchor, pos, size, pivot), img, {"type": "Button", "onClick": bindings}])
+                   components=[rect(anchor, pos, size, pivot), img, btn])
         if label:
             self.text(oid + "_label", label, parent=oid, anchor=(0, 0), anchor_max=(1, 1), size=(0, 0), font=font,
                       color=label_color)
@@ -191,7 +198,7 @@ class Ui:
     def loading_view(self, prefix=""):
         """The loading view: a full-screen cover with a title, a hint and the progress bar."""
         lid = self.panel(prefix + "LoadingScreen", anchor=(0, 0), anchor_max=(1, 1), size=(0, 0),
-                         color=[0.05, 0.06, 0.09, 1], active=False)
+                         color=[0.05, 0.06, 0.09, 1], active=False, modal=True)
         self.text(prefix + "LoadingTitle", "KERBSTONE", parent=lid, pos=(0, 90), size=(800, 90), font=72, color=ACCENT)
         self.text(prefix + "LoadingText", "Loading...", parent=lid, pos=(0, 0), size=(600, 40), font=28)
         bar = self.slider(prefix + "LoadingBar", parent=lid, pos=(0, -70), size=(640, 22), fill=ACCENT)

@@ -73,7 +73,7 @@ SECTIONS = [("SOUND", "Settings_sound", sound_section), ("CONTROLS", "Settings_c
 
 def settings_screen(s, ui):
     """The panel, its tabs and sections, the progress reset with its confirmation, and the Settings object."""
-    panel = ui.panel(PANEL, size=(920, 620), active=False, color=[0.06, 0.07, 0.1, 0.96])
+    panel = ui.panel(PANEL, size=(920, 620), active=False, color=[0.06, 0.07, 0.1, 0.96], modal=True)
     ui.text("Settings_title", "SETTINGS", parent=panel, anchor=(0.5, 1), pos=(0, -36), size=(400, 50), font=36)
     tabs, roots = [], []
     width = 860 // len(SECTIONS)
@@ -89,7 +89,7 @@ def settings_screen(s, ui):
               anchor=(0.5, 0), pos=(-270, 42), size=(260, 52), color=sk.RED, font=22)
     ui.button("SettingsClose", "CLOSE", [bind("Settings", "GameSettings", "Close")], parent=panel, anchor=(0.5, 0),
               pos=(270, 42), size=(200, 52), color=sk.BLUE)
-    confirm = ui.panel("ConfirmReset", size=(600, 260), active=False, color=[0.1, 0.04, 0.04, 0.97])
+    confirm = ui.panel("ConfirmReset", size=(600, 260), active=False, color=[0.1, 0.04, 0.04, 0.97], modal=True)
     ui.text("Confirm_text", "Erase coins, cars, unlocked levels and records?", parent=confirm, anchor=(0.5, 1),
             pos=(0, -60), size=(580, 40), font=24)
     ui.button("Confirm_yes", "ERASE", [bind("Settings", "GameSettings", "ConfirmReset")], parent=confirm,

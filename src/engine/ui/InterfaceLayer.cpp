@@ -279,6 +279,17 @@ void paintCanvases(ImDrawList& dl, const World& world, float screenHeight, const
     });
 }
 
+// The frame around the widget that keyboard or controller navigation focused.
+void paintFocus(ImDrawList& dl, const World& world, float screenHeight) {
+    const UiSystem* ui = UiSystem::of(world);
+    GameObject* g = ui ? ui->focused() : nullptr;
+    const UiRect* rect = g ? g->getComponent<UiRect>() : nullptr;
+    if (!rect) return;
+    const Rect r = rect->screenRect();
+    const ImVec2 a(r.x - 4, screenHeight - (r.y + r.height) - 4), b(r.x + r.width + 4, screenHeight - r.y + 4);
+    dl.AddRect(a, b, packed(Color(0.98f, 0.72f, 0.12f, 1)), 6.0f, 0, 4.0f);
+}
+
 // ---------------------------------------------------------------- immediate mode
 
 // Immediate-mode rects are in pixels, origin top-left: a pixel space with the origin at the rect's top-left.
@@ -506,6 +517,7 @@ void InterfaceLayer::paint(const World& world, std::string_view frameOverlay) {
     makeCurrent();
     ImDrawList& back = *ImGui::GetBackgroundDrawList();
     paintCanvases(back, world, screen_.y, sprites);
+    paintFocus(back, world, screen_.y);
     if (const RenderService* r = world.service<RenderService>())
         paintImmediate(back, r->lastFrame().interface, screen_.y);
     ImDrawList& front = *ImGui::GetForegroundDrawList();

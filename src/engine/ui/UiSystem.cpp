@@ -175,6 +175,7 @@ void UiSystem::update() {
     layout();
     if (!world_.isPlaying()) {
         pointers_.clear();
+        focus_.clear();
         return;
     }
     const Input& in = world_.input();
@@ -197,6 +198,8 @@ void UiSystem::update() {
                 break;
         }
     }
+    // By frames of the nominal length: the pause menu navigates while game time stands still.
+    focus_.update(*this, in, world_.fixedFrameTime());
 }
 
 void UiSystem::press(int id, Vector2 position) {

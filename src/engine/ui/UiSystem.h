@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "engine/ui/UiFocus.h"
 #include "platform/Object.h"
 #include "platform/World.h"
 #include "platform/ui/Canvas.h"
@@ -43,6 +44,9 @@ public:
     // Every active object under the canvases, in drawing order (parents before children, later siblings on top).
     void forEachInDrawingOrder(const std::function<void(GameObject&)>& fn) const;
 
+    // The widget keyboard or controller navigation has focused (shown), or null.
+    GameObject* focused() const { return focus_.focused(); }
+
     // Movement (pixels) after which a pressed pointer starts dragging instead of clicking.
     float dragThreshold = 5.0f;
 
@@ -64,6 +68,7 @@ private:
     World& world_;
     std::vector<Handle<Canvas>> canvases_;
     std::vector<Pointer> pointers_;
+    UiFocus focus_;
 };
 
 }  // namespace kb

@@ -10,6 +10,8 @@ namespace kb {
 class Button : public Component, public PointerDownHandler, public PointerUpHandler, public PointerClickHandler {
 public:
     bool interactable = true;
+    // Keyboard and game-controller navigation may focus it (the driving interface's buttons say no).
+    bool navigable = true;
     std::vector<UiBinding> onClick;
 
     // Fires the bindings as a click would (when the button is interactable and active).
@@ -24,6 +26,7 @@ public:
 
     static void describe(TypeBuilder<Button>& t) {
         t.field("interactable", &Button::interactable)
+            .field("navigable", &Button::navigable)
             .field("onClick", &Button::onClick)
             .method("Click", &Button::click);
     }

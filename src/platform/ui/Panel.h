@@ -8,7 +8,12 @@ namespace kb {
 class Panel : public Graphic {
 public:
     Panel() { color = Color{0.0f, 0.0f, 0.0f, 0.6f}; }
-    static void describe(TypeBuilder<Panel>& t) { describeGraphic(t); }
+    // A menu over the screen: while it is shown, keyboard and controller navigation stay inside it.
+    bool modal = false;
+    static void describe(TypeBuilder<Panel>& t) {
+        describeGraphic(t);
+        t.field("modal", &Panel::modal);
+    }
 };
 
 }  // namespace kb
