@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ads/AdsController.h"
+#include "engine/ads/AdOverlay.h"
 #include "engine/ads/SimulatedAdNetwork.h"
 #include "engine/core/SceneLoader.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
@@ -145,7 +146,7 @@ Census census(World& world) {
     });
     c.routines = static_cast<long long>(world.routineCount());
     c.calls = static_cast<long long>(world.pendingCallCount());
-    if (auto* net = world.service<engine::SimulatedAdNetwork>()) {
+    if (auto* net = world.service<engine::AdOverlay>()) {
         c.liveBanners = net->liveAds(AdFormat::Banner);
         c.liveInterstitials = net->liveAds(AdFormat::Interstitial);
     }
@@ -457,7 +458,7 @@ void SoakRun::closeAds() {
             v.waitUntil = v.frames + 20;
         }
     }
-    auto* net = world_.service<engine::SimulatedAdNetwork>();
+    auto* net = world_.service<engine::AdOverlay>();
     if (!net) return;
     const auto ad = net->fullScreenAd();
     if (!ad) {

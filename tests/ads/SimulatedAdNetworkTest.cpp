@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/ads/AdNetworkPump.h"
 #include "engine/ads/SimulatedAdNetwork.h"
 
 namespace kb::test {

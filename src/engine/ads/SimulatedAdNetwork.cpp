@@ -1,17 +1,16 @@
 #include "engine/ads/SimulatedAdNetwork.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
-#include <limits>
 #include <mutex>
 #include <queue>
 #include <random>
 #include <stdexcept>
 #include <thread>
 
+#include "engine/ads/AdNetworkPump.h"
 #include "engine/core/WorkerThreads.h"
 
 namespace kb::engine {
@@ -19,17 +18,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr float kCloseButtonSize = 48.0f;
 constexpr float kCloseButtonMargin = 16.0f;
-constexpr double kMaxSeconds = 3600.0;  // beyond this a wait is a typo, and clock arithmetic would overflow
 }  // namespace
-
-std::string_view adFormatName(AdFormat format) {
-    switch (format) {
-        case AdFormat::Banner: return "banner";
-        case AdFormat::Interstitial: return "interstitial";
-        case AdFormat::RewardedVideo: return "rewarded";
-    }
-    return "banner";
-}
 
 // ---------------------------------------------------------------- ads
 
@@ -266,7 +255,7 @@ bool isTestId(std::string_view id) {
     return id == SimulatedAdNetwork::kTestBannerId || id == SimulatedAdNetwork::kTestInterstitialId ||
            id == SimulatedAdNetwork::kTestRewardedId;
 }
-double sanitizedSeconds(double s) { return std::isfinite(s) ? std::clamp(s, 0.0, kMaxSeconds) : 0.0; }
+double sanitizedSeconds(double s) { return std::isfinite(s) ? std::clamp(s, 0.0, kMaxAdSeconds) : 0.0; }
 }  // namespace
 
 void SimulatedAdNetwork::Impl::startLoad(SimAd& ad, const AdRequest& request) {
@@ -476,6 +465,7 @@ std::shared_ptr<SimulatedAdNetwork> SimulatedAdNetwork::install(World& world, Se
     auto network = std::make_shared<SimulatedAdNetwork>(std::move(settings));
     world.setService<AdSdk>(network);
     world.setService<SimulatedAdNetwork>(network);
+    world.setService<AdOverlay>(network);
     const auto& systems = world.systems();
     const bool pumped = std::any_of(systems.begin(), systems.end(), [](const std::shared_ptr<WorldSystem>& s) {
         return dynamic_cast<AdNetworkPump*>(s.get()) != nullptr;
@@ -604,6 +594,8 @@ std::vector<SimulatedAdNetwork::BannerOverlay> SimulatedAdNetwork::banners() con
     return out;
 }
 
+float SimulatedAdNetwork::rewardedSeconds() const { return static_cast<float>(impl_->settings.rewardedSeconds); }
+
 std::optional<SimulatedAdNetwork::FullScreenOverlay> SimulatedAdNetwork::fullScreenAd() const {
     if (impl_->fullScreen.empty()) return std::nullopt;
     const Impl::Showing& s = impl_->fullScreen.front();
@@ -662,152 +654,6 @@ int SimulatedAdNetwork::liveAds(AdFormat format) const {
         case AdFormat::RewardedVideo: return impl_->rewarded ? 1 : 0;
     }
     return 0;
-}
-
-// ---------------------------------------------------------------- frame loop
-
-void AdNetworkPump::endFrame() {
-    auto* network = world_.service<SimulatedAdNetwork>();
-    if (!network) return;
-    network->setScreenSize(world_.input().screenSize());
-    network->advance(world_.time().deltaTime());
-    network->deliverEvents();
-}
-
-namespace {
-void installSimulatedAdNetwork(World& world) {
-    if (!world.service<AdSdk>()) SimulatedAdNetwork::install(world);
-}
-}  // namespace
-KB_REGISTER_WORLD_SETUP(installSimulatedAdNetwork)
-
-// ---------------------------------------------------------------- --ads
-
-namespace {
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
-bool parseDouble(std::string_view s, double& out) {
-    if (s.empty()) return false;
-    if (s.front() == '+') s.remove_prefix(1);
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && end == s.data() + s.size() && std::isfinite(out);
-}
-
-bool parseCount(std::string_view s, long long max, long long& out) {
-    if (s.empty()) return false;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && end == s.data() + s.size() && out >= 0 && out <= max;
-}
-}  // namespace
-
-SimulatedAdNetwork::Settings parseAdSettings(std::string_view text) {
-    SimulatedAdNetwork::Settings settings;
-    size_t index = 0;
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t comma = text.find(',', pos);
-        if (comma == std::string_view::npos) comma = text.size();
-        const std::string_view item = trim(text.substr(pos, comma - pos));
-        pos = comma + 1;
-        ++index;
-        if (item.empty()) continue;
-
-        auto fail = [&](const std::string& why) {
-            throw std::invalid_argument("--ads item " + std::to_string(index) + " \"" + std::string(item) +
-                                        "\": " + why);
-        };
-        auto rate = [&](std::string_view v) {
-            double r = 0;
-            if (!parseDouble(v, r) || r < 0.0 || r > 1.0) fail("the fill rate must be a number from 0 to 1");
-            return r;
-        };
-        auto seconds = [&](std::string_view v) {
-            double scale = 1.0;
-            if (v.size() > 2 && v.substr(v.size() - 2) == "ms") {
-                v.remove_suffix(2);
-                scale = 0.001;
-            } else if (v.size() > 1 && v.back() == 's') {
-                v.remove_suffix(1);
-            }
-            double s = 0;
-            if (!parseDouble(trim(v), s) || s < 0.0 || s * scale > kMaxSeconds)
-                fail("expected seconds from 0 to 3600 (\"0.5\", \"0.5s\" or \"500ms\")");
-            return s * scale;
-        };
-        auto failCount = [&](std::string_view v) {
-            if (v == "always") return -1;
-            long long n = 0;
-            if (!parseCount(v, 1000000, n)) fail("the failure count must be \"always\" or a whole number from 0");
-            return static_cast<int>(n);
-        };
-
-        const size_t eq = item.find('=');
-        if (eq == std::string_view::npos) fail("expected KEY=VALUE");
-        const std::string_view key = trim(item.substr(0, eq));
-        const std::string_view value = trim(item.substr(eq + 1));
-        if (value.empty()) fail("missing value");
-
-        if (key == "fill") {
-            settings.defaults.fillRate = rate(value);
-        } else if (key == "latency") {
-            settings.defaults.latency = seconds(value);
-        } else if (key == "watch") {
-            settings.rewardedSeconds = seconds(value);
-        } else if (key == "jitter") {
-            settings.jitter = seconds(value);
-        } else if (key == "late") {
-            long long n = 0;
-            if (!parseCount(value, 100000, n)) fail("the frames must be a whole number from 0 to 100000");
-            settings.lateFrames = static_cast<int>(n);
-        } else if (key == "shuffle") {
-            if (value == "on" || value == "1" || value == "true")
-                settings.shuffle = true;
-            else if (value == "off" || value == "0" || value == "false")
-                settings.shuffle = false;
-            else
-                fail("expected shuffle=on or shuffle=off");
-        } else if (key == "threads") {
-            long long n = 0;
-            if (!parseCount(value, SimulatedAdNetwork::kMaxThreads, n) || n < 1)
-                fail("the threads must be a whole number from 1 to " + std::to_string(SimulatedAdNetwork::kMaxThreads));
-            settings.threads = static_cast<int>(n);
-        } else if (key == "seed") {
-            long long n = 0;
-            if (!parseCount(value, std::numeric_limits<long long>::max(), n))
-                fail("the seed must be a whole number from 0");
-            settings.seed = static_cast<std::uint64_t>(n);
-        } else if (key == "fail") {
-            std::string_view unit = value;
-            int count = -1;
-            if (const size_t colon = value.rfind(':'); colon != std::string_view::npos) {
-                unit = trim(value.substr(0, colon));
-                count = failCount(trim(value.substr(colon + 1)));
-            }
-            if (unit.empty()) fail("expected fail=UNIT or fail=UNIT:COUNT");
-            settings.units[std::string(unit)].fail = count;
-        } else {
-            const size_t dot = key.rfind('.');
-            if (dot == std::string_view::npos || dot == 0)
-                fail("unknown setting \"" + std::string(key) +
-                     "\"; expected fill, latency, watch, seed, fail, jitter, late, shuffle, threads or UNIT.fill, "
-                     "UNIT.latency, UNIT.fail");
-            const std::string unit(trim(key.substr(0, dot)));
-            const std::string_view property = key.substr(dot + 1);
-            if (property == "fill")
-                settings.units[unit].fillRate = rate(value);
-            else if (property == "latency")
-                settings.units[unit].latency = seconds(value);
-            else if (property == "fail")
-                settings.units[unit].fail = failCount(value);
-            else
-                fail("unknown property \"" + std::string(property) + "\"; expected fill, latency or fail");
-        }
-    }
-    return settings;
 }
 
 }  // namespace kb::engine

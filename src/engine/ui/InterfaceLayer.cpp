@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/ads/SimulatedAdNetwork.h"
+#include "engine/ads/AdOverlay.h"
 #include "engine/ui/UiFont.h"
 #include "engine/ui/UiSystem.h"
 #include "platform/GameObject.h"
@@ -335,7 +335,7 @@ void corners(const Rect& r, float screenHeight, ImVec2& min, ImVec2& max) {
     max = ImVec2(r.x + r.width, screenHeight - r.y);
 }
 
-void paintBanner(ImDrawList& dl, const SimulatedAdNetwork::BannerOverlay& b, float screenHeight) {
+void paintBanner(ImDrawList& dl, const AdOverlay::BannerOverlay& b, float screenHeight) {
     ImVec2 a, z;
     corners(b.rect, screenHeight, a, z);
     const float h = z.y - a.y, w = z.x - a.x;
@@ -369,8 +369,7 @@ void paintCloseButton(ImDrawList& dl, const Rect& rect, float screenHeight, bool
     dl.AddLine(ImVec2(c.x - k, c.y + k), ImVec2(c.x + k, c.y - k), cross, t);
 }
 
-void paintFullScreen(ImDrawList& dl, const SimulatedAdNetwork::FullScreenOverlay& o, float rewardedSeconds,
-                     float screenHeight) {
+void paintFullScreen(ImDrawList& dl, const AdOverlay::FullScreenOverlay& o, float rewardedSeconds, float screenHeight) {
     ImVec2 a, z;
     corners(o.rect, screenHeight, a, z);
     const float w = z.x - a.x, h = z.y - a.y;
@@ -418,11 +417,10 @@ void paintFullScreen(ImDrawList& dl, const SimulatedAdNetwork::FullScreenOverlay
 }
 
 void paintAds(ImDrawList& dl, const World& world, float screenHeight) {
-    const auto* net = world.service<SimulatedAdNetwork>();
+    const auto* net = world.service<AdOverlay>();
     if (!net) return;
     for (const auto& b : net->banners()) paintBanner(dl, b, screenHeight);
-    if (auto o = net->fullScreenAd())
-        paintFullScreen(dl, *o, static_cast<float>(net->settings().rewardedSeconds), screenHeight);
+    if (auto o = net->fullScreenAd()) paintFullScreen(dl, *o, net->rewardedSeconds(), screenHeight);
 }
 
 void paintFrameOverlay(ImDrawList& dl, std::string_view text) {

@@ -14,7 +14,7 @@
 #include <memory>
 #include <thread>
 
-#include "engine/ads/SimulatedAdNetwork.h"
+#include "engine/ads/AdOverlay.h"
 #include "engine/audio/SdlAudio.h"
 #include "engine/render/GlDialect.h"
 #include "engine/render/GlRenderer.h"
@@ -121,7 +121,7 @@ static bool displayReachable(std::string* why) {
 
 std::function<bool(Vector2)> adPressFilter(World& world) {
     return [&world](Vector2 p) {
-        auto* ads = world.service<SimulatedAdNetwork>();
+        auto* ads = world.service<AdOverlay>();
         return ads && ads->pointerPressed(p);
     };
 }

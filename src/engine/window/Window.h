@@ -55,8 +55,8 @@ private:
 // The world keeps running with a null renderer afterwards.
 int runWindowed(World& world, const WindowOptions& options);
 
-// The overlays' claim on presses that the window's input asks about: true when the world's simulated ad
-// network has an ad on screen where the press lands (a full-screen ad takes every press and closes at its
+// The overlays' claim on presses that the window's input asks about: true when the world's ad overlay has an
+// ad on screen where the press lands (a full-screen ad takes every press and closes at its
 // close button); such presses never reach the game.
 std::function<bool(Vector2)> adPressFilter(World& world);
 
