@@ -1,7 +1,8 @@
+#include "platform/Audio.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Audio.h"
 #include "platform/GameObject.h"
 #include "platform/World.h"
 
