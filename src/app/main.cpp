@@ -6,21 +6,15 @@
 #include <optional>
 #include <string>
 
+#include "app/EditCommand.h"
+#include "app/ExportCommand.h"
 #include "app/Modes.h"
 #include "app/OptionChecks.h"
 #include "app/Soak.h"
-
-#if __has_include("app/SplineCommand.h")
 #include "app/SplineCommand.h"
-#define KB_HAS_SPLINE_COMMAND 1
-#endif
-#include "app/EditCommand.h"
-#include "app/ExportCommand.h"
 
 int main(int argc, char** argv) {
-#ifdef KB_HAS_SPLINE_COMMAND
     if (argc > 1 && std::strcmp(argv[1], "spline") == 0) return runSplineCommand(argc - 1, argv + 1);
-#endif
     if (argc > 1 && std::strcmp(argv[1], "edit") == 0) return runEditCommand(argc - 1, argv + 1);
     if (argc > 1 && std::strcmp(argv[1], "export") == 0) return runExportCommand(argc - 1, argv + 1);
     CLI::App app{

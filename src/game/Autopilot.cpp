@@ -136,11 +136,15 @@ bool Autopilot::buildRoute(const kb::Vector3& from) {
     return true;
 }
 
+std::vector<Autopilot::Point>::const_iterator Autopilot::pointAfter(float distance) const {
+    return std::upper_bound(route_.begin(), route_.end(), distance,
+                            [](float d, const Point& p) { return d < p.distance; });
+}
+
 kb::Vector3 Autopilot::pointAt(float distance, kb::Vector3* direction) const {
     if (route_.empty()) return {};
     distance = std::clamp(distance, 0.0f, route_.back().distance);
-    auto it = std::upper_bound(route_.begin(), route_.end(), distance,
-                               [](float d, const Point& p) { return d < p.distance; });
+    auto it = pointAfter(distance);
     size_t i = it == route_.begin() ? 0 : static_cast<size_t>(it - route_.begin()) - 1;
     if (i + 1 >= route_.size()) i = route_.size() - 2;
     const Point& a = route_[i];
@@ -160,8 +164,7 @@ float Autopilot::targetSpeed(float speed, float grip) const {
     for (float ahead = 0.0f; ahead < reach; ahead += 4.0f) {
         const float d = progress_ + ahead;
         if (d + kSpan > routeLength()) break;
-        auto it =
-            std::upper_bound(route_.begin(), route_.end(), d, [](float v, const Point& p) { return v < p.distance; });
+        auto it = pointAfter(d);
         if (it != route_.end() && it->fullThrottle) {
             // loops: fast enough to stay on the road over the top, not so fast that the springs bottom out
             if (ahead < 60.0f) allowed = std::min(allowed, kLoopSpeed);
@@ -218,8 +221,7 @@ void Autopilot::recoverIfStuck(VehicleCamera& camera, bool pushing, float speed,
     const kb::Vector3 pos = car->transform().position();
     const float up = car->transform().up().y;
     const bool onLoop = [&] {
-        auto it = std::upper_bound(route_.begin(), route_.end(), progress_,
-                                   [](float v, const Point& p) { return v < p.distance; });
+        auto it = pointAfter(progress_);
         return it != route_.end() && it->fullThrottle && it->position.y - pos.y < 2.0f &&
                std::fabs(it->position.y - route_.front().position.y) > 3.0f;
     }();

@@ -76,6 +76,8 @@ private:
     void drive(VehicleCamera& camera, float dt);
     void watchEnd();
     void pressFinishButtons();
+    // The first route point beyond `distance` along the route (the end when there is none).
+    std::vector<Point>::const_iterator pointAfter(float distance) const;
     kb::Vector3 pointAt(float distance, kb::Vector3* direction = nullptr) const;
     float targetSpeed(float speed, float grip) const;
     float avoidance(float at) const;

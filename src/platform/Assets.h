@@ -35,7 +35,6 @@ public:
     static void registerLoader(std::function<std::shared_ptr<T>(const std::filesystem::path&)> load) {
         registerLoader<T>([load](const std::filesystem::path& f, const std::filesystem::path&) { return load(f); });
     }
-    static bool hasLoader(std::type_index type) { return loaders().count(type) > 0; }
 
     // Throws std::runtime_error naming the file when it is missing or cannot be decoded.
     std::shared_ptr<void> load(std::type_index type, const std::string& relativePath);

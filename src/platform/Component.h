@@ -44,7 +44,6 @@ public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool enabled);
     bool isActiveAndEnabled() const;
-    bool hasStarted() const { return started_; }
 
     // Calls a registered method by name after `delaySeconds` of game time.
     void invoke(std::string_view method, float delaySeconds);

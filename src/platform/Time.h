@@ -7,12 +7,10 @@ public:
     // Seconds of the current frame (the physics step while physics steps run).
     float deltaTime() const { return inPhysicsStep_ ? fixedDeltaTime_ : deltaTime_; }
     float fixedDeltaTime() const { return fixedDeltaTime_; }
-    void setFixedDeltaTime(float seconds) { fixedDeltaTime_ = seconds > 0.0001f ? seconds : 0.0001f; }
     // Seconds of game time since the world started, and since the current scene was loaded.
     double time() const { return time_; }
     float timeSinceLevelLoad() const { return static_cast<float>(time_ - levelStart_); }
     long long frameCount() const { return frameCount_; }
-    bool inPhysicsStep() const { return inPhysicsStep_; }
     // Frames per second the loop aims at when not bound to the display; -1 for as fast as the display allows.
     int targetFrameRate() const { return targetFrameRate_; }
     void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }

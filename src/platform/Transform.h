@@ -58,10 +58,8 @@ public:
     Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
     Vector3 transformPoint(const Vector3& p) const { return localToWorldMatrix().multiplyPoint(p); }
     Vector3 inverseTransformPoint(const Vector3& p) const { return worldToLocalMatrix().multiplyPoint(p); }
-    Vector3 transformVector(const Vector3& v) const { return localToWorldMatrix().multiplyVector(v); }
     // Directions ignore scale.
     Vector3 transformDirection(const Vector3& d) const { return rotation() * d; }
-    Vector3 inverseTransformDirection(const Vector3& d) const { return Quaternion::inverse(rotation()) * d; }
 
     void translate(const Vector3& delta, bool inWorldSpace = false);
     void rotate(const Vector3& eulerDegrees, bool inWorldSpace = false);

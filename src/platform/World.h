@@ -156,7 +156,7 @@ private:
 
     void registerObject(std::unique_ptr<GameObject> object);
     void destroyTree(GameObject& object);
-    void destroyComponentNow(Component& c);
+    void runDestroyHooks(Component& c);
     void runFirstFrames();
     void runHook(int bit, void (Component::*hook)());
     void runPhysics(float dt);

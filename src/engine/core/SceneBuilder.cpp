@@ -50,6 +50,14 @@ std::vector<std::unique_ptr<GameObject>> SceneBuilder::build(const Value& scene,
     return out;
 }
 
+template <class T>
+void SceneBuilder::readKey(const Value& obj, const char* key, T& target) {
+    if (const Value* v = obj.find(key)) {
+        PathScope s(*this, std::string(key));
+        FieldCodec<T>::read(*v, target, *this);
+    }
+}
+
 void SceneBuilder::buildObject(const Value& obj, size_t index, const std::string& idPrefix,
                                std::vector<std::unique_ptr<GameObject>>& out) {
     expect(obj, Value::Kind::Object);
@@ -58,16 +66,10 @@ void SceneBuilder::buildObject(const Value& obj, size_t index, const std::string
             PathScope s(*this, key);
             fail("unknown key \"" + key + "\" of a scene object");
         }
-    auto read = [&](const char* key, auto& target) {
-        if (const Value* v = obj.find(key)) {
-            PathScope s(*this, std::string(key));
-            FieldCodec<std::remove_reference_t<decltype(target)>>::read(*v, target, *this);
-        }
-    };
     std::string id = "object" + std::to_string(index);
-    read("id", id);
+    readKey(obj, "id", id);
     std::string name = id;
-    read("name", name);
+    readKey(obj, "name", name);
     auto g = std::make_unique<GameObject>(world_, name);
     g->staged_ = true;
     g->id_ = idPrefix + id;
@@ -78,58 +80,68 @@ void SceneBuilder::buildObject(const Value& obj, size_t index, const std::string
     byId_[id] = g.get();
 
     std::string tag = "Untagged";
-    read("tag", tag);
+    readKey(obj, "tag", tag);
     g->setTag(tag);
     int layer = 0;
-    read("layer", layer);
+    readKey(obj, "layer", layer);
     if (layer < 0 || layer > 31) {
         PathScope s(*this, std::string("layer"));
         fail("layer " + std::to_string(layer) + " is outside 0..31");
     }
     g->layer_ = layer;
     bool active = true;
-    read("active", active);
+    readKey(obj, "active", active);
     g->active_ = active;
     bool keep = false;
-    read("keepAlive", keep);
+    readKey(obj, "keepAlive", keep);
     g->keptAlive_ = keep;
 
+    readPose(obj, *g);
+    readParent(obj, *g);
+    readComponents(obj, *g);
+    out.push_back(std::move(g));
+}
+
+void SceneBuilder::readPose(const Value& obj, GameObject& g) {
     Vector3 position, scale{1, 1, 1}, euler;
-    read("position", position);
-    read("scale", scale);
+    readKey(obj, "position", position);
+    readKey(obj, "scale", scale);
     Quaternion rotation;
     if (obj.has("rotationQuaternion")) {
-        read("rotationQuaternion", rotation);
+        readKey(obj, "rotationQuaternion", rotation);
         rotation = rotation.normalized();
     } else {
-        read("rotation", euler);
+        readKey(obj, "rotation", euler);
         rotation = Quaternion::euler(euler);
     }
-    g->transform().localPosition_ = position;
-    g->transform().localRotation_ = rotation;
-    g->transform().localScale_ = scale;
-    g->transform().markDirty();
+    g.transform().localPosition_ = position;
+    g.transform().localRotation_ = rotation;
+    g.transform().localScale_ = scale;
+    g.transform().markDirty();
+}
 
-    if (const Value* parent = obj.find("parent"); parent && !parent->isNull()) {
-        PathScope s(*this, std::string("parent"));
-        std::string pid;
-        if (parent->isObject() && parent->find("ref")) {
-            FieldCodec<std::string>::read(*parent->find("ref"), pid, *this);
-        } else {
-            FieldCodec<std::string>::read(*parent, pid, *this);
-        }
-        parents_.push_back({g.get(), {path_, pid}});
+void SceneBuilder::readParent(const Value& obj, GameObject& g) {
+    const Value* parent = obj.find("parent");
+    if (!parent || parent->isNull()) return;
+    PathScope s(*this, std::string("parent"));
+    std::string pid;
+    if (parent->isObject() && parent->find("ref")) {
+        FieldCodec<std::string>::read(*parent->find("ref"), pid, *this);
+    } else {
+        FieldCodec<std::string>::read(*parent, pid, *this);
     }
+    parents_.push_back({&g, {path_, pid}});
+}
 
-    if (const Value* comps = obj.find("components")) {
-        PathScope s(*this, std::string("components"));
-        expect(*comps, Value::Kind::Array);
-        for (size_t i = 0; i < comps->size(); ++i) {
-            PathScope e(*this, i);
-            readComponent(*g, comps->asArray()[i]);
-        }
+void SceneBuilder::readComponents(const Value& obj, GameObject& g) {
+    const Value* comps = obj.find("components");
+    if (!comps) return;
+    PathScope s(*this, std::string("components"));
+    expect(*comps, Value::Kind::Array);
+    for (size_t i = 0; i < comps->size(); ++i) {
+        PathScope e(*this, i);
+        readComponent(g, comps->asArray()[i]);
     }
-    out.push_back(std::move(g));
 }
 
 void SceneBuilder::readComponent(GameObject& g, const Value& comp) {

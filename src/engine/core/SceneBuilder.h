@@ -43,6 +43,11 @@ private:
     };
     void buildObject(const Value& obj, size_t index, const std::string& idPrefix,
                      std::vector<std::unique_ptr<GameObject>>& out);
+    template <class T>
+    void readKey(const Value& obj, const char* key, T& target);
+    void readPose(const Value& obj, GameObject& g);
+    void readParent(const Value& obj, GameObject& g);
+    void readComponents(const Value& obj, GameObject& g);
     void readComponent(GameObject& g, const Value& comp);
     void resolve();
     void checkTemplate(const Template& t);

@@ -21,83 +21,104 @@ ScriptedInput ScriptedInput::fromText(std::string_view json, const std::string& 
     return parse(parseJsonText(json, name), name);
 }
 
+namespace {
+// The fields of one event, read with errors that name the file and the event.
+struct EventFields {
+    const Value& v;
+    const std::string& name;
+    const std::string& path;
+
+    [[noreturn]] void fail(const std::string& what) const { throw SceneFileError(name, path, what); }
+    double number(const char* key) const {
+        const Value* n = v.find(key);
+        if (!n || !n->isNumber()) fail(std::string("expected a number \"") + key + "\"");
+        return n->asNumber();
+    }
+    // Frame numbers and ids are whole numbers of a range the run can use; anything else is a typo, and
+    // converting it would be undefined.
+    long long whole(const char* key, double lowest, double highest) const {
+        const double d = number(key);
+        if (!(d >= lowest && d <= highest) || d != std::floor(d))
+            fail(std::string("\"") + key + "\" must be a whole number from " +
+                 std::to_string(static_cast<long long>(lowest)) + " to " +
+                 std::to_string(static_cast<long long>(highest)));
+        return static_cast<long long>(d);
+    }
+    int id(const char* key) const {
+        return static_cast<int>(whole(key, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    }
+    // Positions and axis values become floats: a value beyond their range would be infinite.
+    float single(double d, const std::string& what) const {
+        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+            fail(what + " is not finite in single precision");
+        return static_cast<float>(d);
+    }
+    bool flag(const char* key) const {
+        const Value* b = v.find(key);
+        if (!b || !b->isBool()) fail(std::string("expected true or false for \"") + key + "\"");
+        return b->asBool();
+    }
+    Vector2 pointer(const Value& p) const {
+        if (!p.isArray() || p.size() != 2 || !p.asArray()[0].isNumber() || !p.asArray()[1].isNumber())
+            fail("\"pointer\" must be [x, y]");
+        const double x = p.asArray()[0].asNumber(), y = p.asArray()[1].asNumber();
+        if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > std::numeric_limits<float>::max() ||
+            std::fabs(y) > std::numeric_limits<float>::max())
+            fail("\"pointer\" must be [x, y] with finite single-precision numbers");
+        return {static_cast<float>(x), static_cast<float>(y)};
+    }
+    std::string phase() const {
+        const Value* ph = v.find("phase");
+        if (!ph || !ph->isString() ||
+            (ph->asString() != "began" && ph->asString() != "moved" && ph->asString() != "ended"))
+            fail("\"phase\" must be \"began\", \"moved\" or \"ended\"");
+        return ph->asString();
+    }
+};
+}  // namespace
+
+ScriptedInput::Event ScriptedInput::readEvent(const Value& v, const std::string& name, const std::string& path) {
+    const EventFields f{v, name, path};
+    if (!v.isObject()) f.fail("expected an event object");
+    Event e{};
+    if (f.number("frame") < 1) f.fail("frames count from 1");
+    e.frame = f.whole("frame", 1, kMaxFrame);
+    if (const Value* k = v.find("key")) {
+        if (!k->isString()) f.fail("\"key\" must be a key name");
+        auto key = keyFromName(k->asString());
+        if (!key) f.fail("unknown key \"" + k->asString() + "\"");
+        e.kind = Event::Kind::Key;
+        e.key = *key;
+        e.down = f.flag("down");
+    } else if (v.has("mouse")) {
+        e.kind = Event::Kind::Mouse;
+        e.id = f.id("mouse");
+        e.down = f.flag("down");
+    } else if (const Value* p = v.find("pointer")) {
+        e.position = f.pointer(*p);
+        e.kind = Event::Kind::Pointer;
+    } else if (v.has("touch")) {
+        e.kind = Event::Kind::Touch;
+        e.id = f.id("touch");
+        e.phase = f.phase();
+        e.position = {f.single(f.number("x"), "\"x\""), f.single(f.number("y"), "\"y\"")};
+    } else if (const Value* a = v.find("axis")) {
+        if (!a->isString()) f.fail("\"axis\" must be an axis name");
+        e.kind = Event::Kind::Axis;
+        e.axis = a->asString();
+        e.value = f.single(f.number("value"), "\"value\"");
+    } else {
+        f.fail("expected one of \"key\", \"mouse\", \"pointer\", \"touch\", \"axis\"");
+    }
+    return e;
+}
+
 ScriptedInput ScriptedInput::parse(const Value& root, const std::string& name) {
     const Value* events = root.find("events");
     if (!events || !events->isArray()) throw SceneFileError(name, "events", "expected \"events\": [...]");
     ScriptedInput out;
-    for (size_t i = 0; i < events->size(); ++i) {
-        const Value& v = events->asArray()[i];
-        const std::string path = "events[" + std::to_string(i) + "]";
-        auto fail = [&](const std::string& what) { throw SceneFileError(name, path, what); };
-        auto number = [&](const char* key) {
-            const Value* n = v.find(key);
-            if (!n || !n->isNumber()) fail(std::string("expected a number \"") + key + "\"");
-            return n->asNumber();
-        };
-        // Frame numbers and ids are whole numbers of a range the run can use; anything else is a typo, and
-        // converting it would be undefined.
-        auto whole = [&](const char* key, double lowest, double highest) {
-            const double d = number(key);
-            if (!(d >= lowest && d <= highest) || d != std::floor(d))
-                fail(std::string("\"") + key + "\" must be a whole number from " +
-                     std::to_string(static_cast<long long>(lowest)) + " to " +
-                     std::to_string(static_cast<long long>(highest)));
-            return static_cast<long long>(d);
-        };
-        // Positions and axis values become floats: a value beyond their range would be infinite.
-        auto single = [&](double d, const std::string& what) {
-            if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
-                fail(what + " is not finite in single precision");
-            return static_cast<float>(d);
-        };
-        auto flag = [&](const char* key) {
-            const Value* b = v.find(key);
-            if (!b || !b->isBool()) fail(std::string("expected true or false for \"") + key + "\"");
-            return b->asBool();
-        };
-        if (!v.isObject()) fail("expected an event object");
-        Event e{};
-        if (number("frame") < 1) fail("frames count from 1");
-        e.frame = whole("frame", 1, kMaxFrame);
-        if (const Value* k = v.find("key")) {
-            if (!k->isString()) fail("\"key\" must be a key name");
-            auto key = keyFromName(k->asString());
-            if (!key) fail("unknown key \"" + k->asString() + "\"");
-            e.kind = Event::Kind::Key;
-            e.key = *key;
-            e.down = flag("down");
-        } else if (v.has("mouse")) {
-            e.kind = Event::Kind::Mouse;
-            e.id = static_cast<int>(whole("mouse", std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-            e.down = flag("down");
-        } else if (const Value* p = v.find("pointer")) {
-            if (!p->isArray() || p->size() != 2 || !p->asArray()[0].isNumber() || !p->asArray()[1].isNumber())
-                fail("\"pointer\" must be [x, y]");
-            const double x = p->asArray()[0].asNumber(), y = p->asArray()[1].asNumber();
-            if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > std::numeric_limits<float>::max() ||
-                std::fabs(y) > std::numeric_limits<float>::max())
-                fail("\"pointer\" must be [x, y] with finite single-precision numbers");
-            e.kind = Event::Kind::Pointer;
-            e.position = {static_cast<float>(x), static_cast<float>(y)};
-        } else if (v.has("touch")) {
-            e.kind = Event::Kind::Touch;
-            e.id = static_cast<int>(whole("touch", std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-            const Value* ph = v.find("phase");
-            if (!ph || !ph->isString() ||
-                (ph->asString() != "began" && ph->asString() != "moved" && ph->asString() != "ended"))
-                fail("\"phase\" must be \"began\", \"moved\" or \"ended\"");
-            e.phase = ph->asString();
-            e.position = {single(number("x"), "\"x\""), single(number("y"), "\"y\"")};
-        } else if (const Value* a = v.find("axis")) {
-            if (!a->isString()) fail("\"axis\" must be an axis name");
-            e.kind = Event::Kind::Axis;
-            e.axis = a->asString();
-            e.value = single(number("value"), "\"value\"");
-        } else {
-            fail("expected one of \"key\", \"mouse\", \"pointer\", \"touch\", \"axis\"");
-        }
-        out.events_.push_back(std::move(e));
-    }
+    for (size_t i = 0; i < events->size(); ++i)
+        out.events_.push_back(readEvent(events->asArray()[i], name, "events[" + std::to_string(i) + "]"));
     std::stable_sort(out.events_.begin(), out.events_.end(),
                      [](const Event& a, const Event& b) { return a.frame < b.frame; });
     return out;

@@ -36,6 +36,7 @@ private:
         Vector2 position;
         float value = 0.0f;
     };
+    static Event readEvent(const Value& v, const std::string& name, const std::string& path);
     std::vector<Event> events_;  // sorted by frame
 };
 

@@ -95,17 +95,21 @@ void World::destroyImmediate(GameObject& object) {
         roots_.erase(std::remove(roots_.begin(), roots_.end(), &object), roots_.end());
 }
 
+// A component's last hooks: disabled (when it was enabled), then destroyed (when it was created).
+void World::runDestroyHooks(Component& c) {
+    c.destroying_ = true;
+    if (c.enabledCalled_) {
+        c.enabledCalled_ = false;
+        c.onDisabled();
+    }
+    if (c.created_) c.onDestroyed();
+}
+
 void World::destroyTree(GameObject& g) {
     g.destroying_ = true;
     for (size_t i = 0; i < g.components_.size(); ++i) {
         Component* c = g.components_[i].get();
-        if (!c->isAlive() || c->destroying_) continue;
-        c->destroying_ = true;
-        if (c->enabledCalled_) {
-            c->enabledCalled_ = false;
-            c->onDisabled();
-        }
-        if (c->created_) c->onDestroyed();
+        if (c->isAlive() && !c->destroying_) runDestroyHooks(*c);
     }
     const auto children = g.transform().children();
     for (Transform* child : children)
@@ -132,12 +136,7 @@ void World::destroyImmediate(Component& c) {
     if (!c.isAlive() || c.destroying_) return;
     GameObject& g = *c.owner_;
     if (g.destroying_) return;
-    c.destroying_ = true;
-    if (c.enabledCalled_) {
-        c.enabledCalled_ = false;
-        c.onDisabled();
-    }
-    if (c.created_) c.onDestroyed();
+    runDestroyHooks(c);
     stopRoutines(c);
     c.markDestroyed();
     hookListsDirty_ = true;
