@@ -7,6 +7,7 @@ if(NOT KB_WEB_PREFIX)
   message(FATAL_ERROR "KB_WEB_PREFIX is not set: build the browser version with tools/web")
 endif()
 
+set(KB_WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf CACHE FILEPATH "The interface font")
 file(GLOB_RECURSE WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
 add_executable(kerbstone ${WEB_SOURCES})
 # One static program: no position-independent code (it costs WebAssembly speed and size).
@@ -28,8 +29,11 @@ target_link_options(kerbstone PRIVATE ${web_flags}
   -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728
   -sMINIFY_HTML=0 -sEXIT_RUNTIME=0 -sENVIRONMENT=web
-  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[$autoResumeAudioContext,$dynCall]"
-  "-sEXPORTED_RUNTIME_METHODS=[callMain]"
-  --shell-file ${CMAKE_SOURCE_DIR}/web/shell.html
-  --preload-file ${CMAKE_SOURCE_DIR}/assets@/assets)
+  # SDL's audio needs these of Emscripten's library (read from a file: the names begin with '$').
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-functions.json
+  "-sEXPORTED_RUNTIME_METHODS=[ccall]"
+  "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/web/shell.html"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+  # The interface font from the same Debian package as the desktop's, where the game looks for it.
+  "SHELL:--preload-file ${KB_WEB_FONT}@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
 set_property(TARGET kerbstone APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/shell.html)

@@ -1,5 +1,6 @@
 #include "platform/ui/Canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/ui/UiSystem.h"
@@ -12,7 +13,9 @@ float Canvas::scaleFactorFor(Vector2 screen) const {
     const float m = math::clamp01(matchWidthOrHeight);
     const float logW = std::log2(screen.x / referenceResolution.x);
     const float logH = std::log2(screen.y / referenceResolution.y);
-    return std::exp2(logW + (logH - logW) * m);
+    // A screen narrower than the reference (a phone held upright) still shows the reference's whole width:
+    // what is laid out across it (the level grid) stays on screen and can be tapped.
+    return std::exp2(std::min(logW + (logH - logW) * m, logW));
 }
 
 void Canvas::onEnabled() {

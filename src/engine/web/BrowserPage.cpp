@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/prefs/SqlitePreferenceStore.h"
+#include "engine/web/PageProbe.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 
@@ -28,7 +29,7 @@ void animationFrame(void* data) {
         // The page's own measure of start-up: load to the first drawn frame.
         EM_ASM({
             Module.kbFirstFrame = performance.now();
-            if (Module.setStatus) Module.setStatus('');
+            if (Module.setStatus) Module.setStatus("");
         });
     }
     if (!more) {
@@ -56,6 +57,7 @@ int runInPage(std::unique_ptr<World> world, WindowOptions options) {
         return failed;
     }
     persistDataAfterWrites(*page->world);
+    setProbedWorld(page->world.get());
     emscripten_set_main_loop_arg(animationFrame, page, 0, 0);
     return 0;
 }
