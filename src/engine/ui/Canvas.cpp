@@ -13,9 +13,10 @@ float Canvas::scaleFactorFor(Vector2 screen) const {
     const float m = math::clamp01(matchWidthOrHeight);
     const float logW = std::log2(screen.x / referenceResolution.x);
     const float logH = std::log2(screen.y / referenceResolution.y);
-    // A screen narrower than the reference (a phone held upright) still shows the reference's whole width:
-    // what is laid out across it (the level grid) stays on screen and can be tapped.
-    return std::exp2(std::min(logW + (logH - logW) * m, logW));
+    const float blend = logW + (logH - logW) * m;
+    // An upright screen (a phone held in portrait) still shows the reference's whole width: what is laid out
+    // across it (the level grid) stays on screen and can be tapped.
+    return std::exp2(screen.y > screen.x ? std::min(blend, logW) : blend);
 }
 
 void Canvas::onEnabled() {

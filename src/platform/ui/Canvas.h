@@ -11,8 +11,8 @@ namespace kb {
 class Canvas : public Component {
 public:
     Vector2 referenceResolution{1280, 720};
-    // 0 scales with the screen width, 1 with its height, between blends the two (logarithmically); never
-    // beyond the width's scale, so a screen narrower than the reference shows all of its width.
+    // 0 scales with the screen width, 1 with its height, between blends the two (logarithmically); on an
+    // upright screen never beyond the width's scale, so a phone in portrait shows all of the reference's width.
     float matchWidthOrHeight = 0.5f;
     // Canvases with a higher order are drawn over, and take pointer presses before, lower ones.
     int sortingOrder = 0;

@@ -84,7 +84,7 @@ TEST_F(Ui, LayoutPlacesAnchoredRectsInScreenPixels) {
     EXPECT_FLOAT_EQ(w.component<Canvas>("Canvas").scaleFactor(), 2.0f);
 }
 
-TEST(CanvasScale, BlendsWidthAndHeightButKeepsTheWholeWidthOnANarrowScreen) {
+TEST(CanvasScale, BlendsWidthAndHeightButKeepsTheWholeWidthOnAnUprightScreen) {
     Canvas canvas;  // 1280x720, halfway between width and height
     const struct {
         Vector2 screen;
@@ -92,9 +92,10 @@ TEST(CanvasScale, BlendsWidthAndHeightButKeepsTheWholeWidthOnANarrowScreen) {
     } cases[] = {
         {{1280, 720}, 1.0f},
         {{2560, 1440}, 2.0f},
-        {{844, 390}, std::sqrt(844.0f / 1280.0f * 390.0f / 720.0f)},  // a phone on its side: the blend
-        {{390, 844}, 390.0f / 1280.0f},                               // upright: the whole width shows
-        {{1024, 768}, 0.8f},
+        {{844, 390}, std::sqrt(844.0f / 1280.0f * 390.0f / 720.0f)},    // a phone on its side: the blend
+        {{390, 844}, 390.0f / 1280.0f},                                 // upright: the whole width shows
+        {{1024, 768}, std::sqrt(1024.0f / 1280.0f * 768.0f / 720.0f)},  // landscape, if narrower: the blend
+        {{720, 1280}, 720.0f / 1280.0f},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(canvas.scaleFactorFor(c.screen), c.scale, 1e-4f) << c.screen.x << "x" << c.screen.y;
