@@ -4,11 +4,8 @@
 // game's log. Usage: node journey.js SITE_DIR OUT_DIR [journey|smoke]
 'use strict';
 const fs = require('fs');
-const http = require('http');
-const os = require('os');
 const path = require('path');
-const { execFileSync } = require('child_process');
-const puppeteer = require('puppeteer-core');
+const { serve, launch } = require('./browser');
 
 const [siteDir, outDir, mode = 'journey'] = process.argv.slice(2);
 if (!siteDir || !outDir) {
@@ -16,33 +13,6 @@ if (!siteDir || !outDir) {
   process.exit(2);
 }
 fs.mkdirSync(outDir, { recursive: true });
-
-// A plain static server: no special headers, as any static host.
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
-function serve(dir) {
-  const root = path.resolve(dir);
-  const server = http.createServer((req, res) => {
-    const url = new URL(req.url, 'http://localhost');
-    const file = path.resolve(root, '.' + decodeURIComponent(url.pathname === '/' ? '/index.html' : url.pathname));
-    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      res.writeHead(404);
-      res.end();
-      return;
-    }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
-  });
-  return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-function chromiumPath() {
-  for (const name of ['chromium', 'chromium-browser']) {
-    try {
-      return execFileSync('sh', ['-c', 'command -v ' + name]).toString().trim();
-    } catch (e) { /* next */ }
-  }
-  throw new Error('chromium is not on PATH (tools/web installs it)');
-}
 
 const problems = [];
 function fail(text) {
@@ -203,11 +173,8 @@ async function smoke(browser, base) {
 (async () => {
   const server = await serve(siteDir);
   const base = 'http://127.0.0.1:' + server.address().port;
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kerbstone-chromium-'));
-  const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-                '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // root cannot use the sandbox
-  const browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, userDataDir: profile, args });
+  const chromium = await launch();
+  const browser = chromium.browser;
   let code = 0;
   try {
     const run = mode === 'smoke' ? smoke : journey;
@@ -216,9 +183,8 @@ async function smoke(browser, base) {
   } catch (e) {
     fail(e.message);
   } finally {
-    await browser.close();
+    await chromium.close();
     server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
   }
   if (problems.length) {
     console.error('web test (' + mode + '): ' + problems.length + ' problem(s)');
