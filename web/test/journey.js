@@ -152,10 +152,52 @@ async function journey(browser, base) {
   if (coinsReloaded !== coinsAfter) fail('the coins did not survive the reload (' + coinsReloaded + ', was ' + coinsAfter + ')');
   await new Promise(r => setTimeout(r, 1500));
   await screenshot(page, '5-home-after-reload');
+  await touchDrive(page);
   const notice = await page.evaluate(() => document.getElementById('notice').style.display === 'block' &&
                                            document.getElementById('notice').textContent);
   if (notice) fail('the page shows a notice: ' + notice);
   return firstFrame;
+}
+
+// Two fingers at once, as on a phone: one holds the pedal, the other the left steering control. The car must
+// gain speed and steer left.
+async function touchDrive(page) {
+  await tapButton(page, 'Next_btn');
+  await waitFor(page, 'the level choice', () => JSON.parse(Module.ccall('kb_probe_scene', 'string', [], [])).index === 1, 30000);
+  await new Promise(r => setTimeout(r, 800));
+  await tapButton(page, 'Level1');
+  await waitFor(page, 'level 1', () => JSON.parse(Module.ccall('kb_probe_scene', 'string', [], [])).index === 9, 30000);
+  for (let i = 0; i < 20; i++) {  // the level's interstitial, then the controls
+    await new Promise(r => setTimeout(r, 500));
+    if (await closeAd(page)) continue;
+    const buttons = await page.evaluate(() => JSON.parse(Module.ccall('kb_probe_buttons', 'string', [], [])));
+    if (buttons.some(b => b.name === 'Accelerate')) break;
+  }
+  const buttons = await page.evaluate(() => JSON.parse(Module.ccall('kb_probe_buttons', 'string', [], [])));
+  const control = name => {
+    const b = buttons.find(x => x.name === name);
+    if (!b) throw new Error('no touch control ' + name + ' on screen');
+    return centreOf(page, b.rect);
+  };
+  const pedal = await control('Accelerate');
+  const left = await control('SteerLeft');
+  const cdp = await page.target().createCDPSession();
+  const point = (p, id) => ({ x: p.x, y: p.y, id, radiusX: 4, radiusY: 4, force: 1 });
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point(pedal, 1)] });
+  await new Promise(r => setTimeout(r, 300));
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [point(pedal, 1), point(left, 2)] });
+  let best = { speed: 0, steer: 0 };
+  for (let i = 0; i < 30; i++) {
+    await new Promise(r => setTimeout(r, 100));
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [point(pedal, 1), point(left, 2)] });
+    const car = (await scene(page)).car || { speed: 0, steer: 0 };
+    best = { speed: Math.max(best.speed, car.speed), steer: Math.min(best.steer, car.steer) };
+  }
+  await screenshot(page, '6-touch-driving');
+  await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  console.log('two-finger drive: ' + best.speed.toFixed(0) + ' km/h, steering ' + best.steer.toFixed(1) + ' degrees');
+  if (!(best.speed > 5)) fail('holding the pedal did not move the car (' + best.speed + ' km/h)');
+  if (!(best.steer < -1)) fail('holding the left control with a second finger did not steer (' + best.steer + ' degrees)');
 }
 
 // The short run: the page starts, draws the garage (not blank), a tap reaches the level choice, no error.
