@@ -82,8 +82,9 @@ async function screenshot(page, name) {
   console.log('screenshot ' + file + ' (' + stats.colours + ' colours)');
 }
 
-async function openPage(browser, base, query, log) {
+async function openPage(browser, base, query, log, prepare) {
   const page = await browser.newPage();
+  if (prepare) await prepare(page);
   await page.emulate({
     viewport: { width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true, isLandscape: false },
     userAgent: 'Mozilla/5.0 (Linux; Android 14; Phone) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120 Mobile Safari/537.36',
@@ -156,6 +157,8 @@ async function journey(browser, base) {
   const notice = await page.evaluate(() => document.getElementById('notice').style.display === 'block' &&
                                            document.getElementById('notice').textContent);
   if (notice) fail('the page shows a notice: ' + notice);
+  await page.close();
+  await refusedStorage(browser, base);
   return firstFrame;
 }
 
@@ -198,6 +201,25 @@ async function touchDrive(page) {
   console.log('two-finger drive: ' + best.speed.toFixed(0) + ' km/h, steering ' + best.steer.toFixed(1) + ' degrees');
   if (!(best.speed > 5)) fail('holding the pedal did not move the car (' + best.speed + ' km/h)');
   if (!(best.steer < -1)) fail('holding the left control with a second finger did not steer (' + best.steer + ' degrees)');
+}
+
+// A browser that refuses storage (private mode, storage blocked): the page says so and the game goes on.
+async function refusedStorage(browser, base) {
+  const log = [];
+  const noStorage = page => page.evaluateOnNewDocument(() => {
+    Object.defineProperty(window, 'indexedDB', { get: () => undefined });
+  });
+  const { page } = await openPage(browser, base, '', log, noStorage);
+  const notice = await page.evaluate(() => document.getElementById('notice').style.display === 'block' &&
+                                           document.getElementById('notice').textContent);
+  if (!notice) fail('without storage the page shows no notice');
+  else console.log('without storage: "' + notice + '"');
+  await new Promise(r => setTimeout(r, 1000));
+  await screenshot(page, '7-without-storage');
+  await tapButton(page, 'Next_btn');
+  await waitFor(page, 'the level choice without storage',
+                () => JSON.parse(Module.ccall('kb_probe_scene', 'string', [], [])).index === 1, 30000);
+  await page.close();
 }
 
 // The short run: the page starts, draws the garage (not blank), a tap reaches the level choice, no error.
