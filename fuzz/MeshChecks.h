@@ -20,6 +20,16 @@ inline void checkMesh(const Mesh& m) {
     check(m.hasFiniteValues(&why), "a reader returned a mesh with a non-finite value: " + why);
 }
 
+// Normals and tangents as a written file must hold them: unit length, and a tangent's w a handedness of +1 or -1.
+inline void checkWrittenFrames(const Mesh& m) {
+    auto unit = [](float x, float y, float z) { return std::fabs(std::sqrt(x * x + y * y + z * z) - 1.0f) < 1e-3f; };
+    for (const Vector3& n : m.normals()) check(unit(n.x, n.y, n.z), "a written normal is not of unit length");
+    for (const Vector4& t : m.tangents()) {
+        check(unit(t.x, t.y, t.z), "a written tangent is not of unit length");
+        check(t.w == 1.0f || t.w == -1.0f, "a written tangent has no handedness");
+    }
+}
+
 template <class V>
 bool sameFloats(const V& a, const V& b, float tolerance) {
     const float* x = reinterpret_cast<const float*>(&a);

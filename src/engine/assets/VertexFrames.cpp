@@ -5,6 +5,15 @@
 namespace kb {
 namespace {
 
+// `v` scaled to unit length, or zero when it has no direction. Dividing by the largest component first keeps
+// the squared length of very large (or very small) finite vectors from overflowing to infinity or to zero.
+Vector3 unitOrZero(const Vector3& v) {
+    const float m = std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z)));
+    if (!(m > 0.0f) || !std::isfinite(m)) return Vector3::zero();
+    const Vector3 s = v / m;
+    return s / std::sqrt(s.sqrMagnitude());
+}
+
 // Any unit vector at right angles to the unit vector `n`.
 Vector3 perpendicular(const Vector3& n) {
     const Vector3 axis = std::fabs(n.x) < 0.9f ? Vector3::right() : Vector3::up();
@@ -13,7 +22,7 @@ Vector3 perpendicular(const Vector3& n) {
 
 // The angle at corner `a` of the triangle (a, b, c), 0 when an edge has no length.
 float cornerAngle(const Vector3& a, const Vector3& b, const Vector3& c) {
-    const Vector3 u = (b - a).normalized(), v = (c - a).normalized();
+    const Vector3 u = unitOrZero(b - a), v = unitOrZero(c - a);
     if (u.sqrMagnitude() == 0.0f || v.sqrMagnitude() == 0.0f) return 0.0f;
     return std::acos(std::fmax(-1.0f, std::fmin(1.0f, Vector3::dot(u, v))));
 }
@@ -22,7 +31,7 @@ float cornerAngle(const Vector3& a, const Vector3& b, const Vector3& c) {
 
 Vector3 unitLength(const Vector3& v) {
     const float d = v.sqrMagnitude() - 1.0f;
-    return d > -1e-6f && d < 1e-6f ? v : v.normalized();
+    return d > -1e-6f && d < 1e-6f ? v : unitOrZero(v);
 }
 
 std::vector<Vector3> unitNormals(const std::vector<Vector3>& positions, const std::vector<Vector3>& normals,
@@ -44,7 +53,7 @@ std::vector<Vector3> unitNormals(const std::vector<Vector3>& positions, const st
     }
     for (std::size_t i = 0; i < n; ++i) {
         if (out[i].sqrMagnitude() != 0.0f) continue;
-        const Vector3 face = faces[i].normalized();
+        const Vector3 face = unitOrZero(faces[i]);
         out[i] = face.sqrMagnitude() != 0.0f ? face : Vector3::up();
     }
     return out;
@@ -76,14 +85,14 @@ std::vector<Vector4> computeTangents(const std::vector<Vector3>& positions, cons
         if (!gu.isFinite() || !gv.isFinite()) continue;
         for (int c = 0; c < 3; ++c) {
             const float w = cornerAngle(positions[k[c]], positions[k[(c + 1) % 3]], positions[k[(c + 2) % 3]]);
-            du[static_cast<std::size_t>(k[c])] += gu.normalized() * w;
-            dv[static_cast<std::size_t>(k[c])] += gv.normalized() * w;
+            du[static_cast<std::size_t>(k[c])] += unitOrZero(gu) * w;
+            dv[static_cast<std::size_t>(k[c])] += unitOrZero(gv) * w;
         }
     }
     std::vector<Vector4> out(n);
     for (std::size_t i = 0; i < n; ++i) {
         const Vector3& nrm = normals[i];
-        Vector3 t = Vector3::projectOnPlane(du[i], nrm).normalized();
+        Vector3 t = unitOrZero(Vector3::projectOnPlane(du[i], nrm));
         if (t.sqrMagnitude() == 0.0f) t = perpendicular(nrm);
         const float w = Vector3::dot(Vector3::cross(nrm, t), dv[i]) < 0.0f ? -1.0f : 1.0f;
         out[i] = Vector4(t, w);

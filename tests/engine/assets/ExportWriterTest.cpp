@@ -73,6 +73,11 @@ TEST(VertexFrames, DegenerateInputStillGivesValidFrames) {
     const auto n = unitNormals(s.positions, normals, s.triangles);
     EXPECT_EQ(n, (std::vector<Vector3>{{0, 1, 0}, {0, 1, 0}, {0, 1, 0}, {0, 0, 1}}));
     EXPECT_EQ(unitNormals(s.positions, {}, s.triangles), s.normals);
+
+    // Finite normals too long to square (the fuzzer's find: they became NaN) keep their direction.
+    const std::vector<Vector3> huge{{0, 3e38f, 0}, {0, -3e38f, 0}, {1e-30f, 0, 0}, {0, 0, 1}};
+    EXPECT_EQ(unitNormals(s.positions, huge, s.triangles),
+              (std::vector<Vector3>{{0, 1, 0}, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}}));
 }
 
 // A parent turned 90 degrees about up at (1, 2, 3) with a child of scale 2 drawing a box.
