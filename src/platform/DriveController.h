@@ -76,7 +76,6 @@ public:
     // --- more state ---
     float forwardSpeed() const { return forwardSpeed_; }  // m/s along the heading, negative backwards
     float steerAngle() const { return steerAngle_; }      // degrees of the steered wheels now
-    int wheelCount() const { return static_cast<int>(wheels.size()); }
     int groundedWheels() const { return groundedWheels_; }
     bool isHolding() const { return holding_; }  // stopped and held by the brakes
     void setAutomaticGearbox(bool on);

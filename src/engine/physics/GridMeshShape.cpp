@@ -75,8 +75,7 @@ void GridMeshShape::chooseCells(double meanSize) {
     nz_ = static_cast<int>(extent.z() / cell_) + 1;
 }
 
-void GridMeshShape::cellRange(const float* bounds, int r[6]) const {
-    const float inv = 1.0f / cell_;
+void GridMeshShape::cellRange(const float* bounds, float inv, int r[6]) const {
     for (int a = 0; a < 3; ++a) {
         const int n = a == 0 ? nx_ : (a == 1 ? ny_ : nz_);
         r[a] = std::clamp(static_cast<int>((bounds[a] - lo_[a]) * inv), 0, n - 1);
@@ -87,11 +86,12 @@ void GridMeshShape::cellRange(const float* bounds, int r[6]) const {
 void GridMeshShape::fillCells() {
     // Counting sort of (cell, triangle) entries into one array.
     const size_t triangles = indices_.size() / 3;
+    const float inv = 1.0f / cell_;
     start_.assign(static_cast<size_t>(nx_) * ny_ * nz_ + 1, 0);
     std::vector<std::uint8_t> isLarge(triangles, 0);
     for (size_t t = 0; t < triangles; ++t) {
         int r[6];
-        cellRange(&triBounds_[t * 6], r);
+        cellRange(&triBounds_[t * 6], inv, r);
         const long long count = static_cast<long long>(r[3] - r[0] + 1) * (r[4] - r[1] + 1) * (r[5] - r[2] + 1);
         if (count > kMaxCellsPerTriangle) {
             isLarge[t] = 1;
@@ -108,7 +108,7 @@ void GridMeshShape::fillCells() {
     for (size_t t = 0; t < triangles; ++t) {
         if (isLarge[t]) continue;
         int r[6];
-        cellRange(&triBounds_[t * 6], r);
+        cellRange(&triBounds_[t * 6], inv, r);
         for (int z = r[2]; z <= r[5]; ++z)
             for (int y = r[1]; y <= r[4]; ++y)
                 for (int x = r[0]; x <= r[3]; ++x)

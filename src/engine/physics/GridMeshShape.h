@@ -30,7 +30,7 @@ private:
     // counts, the cells a bounds box covers, and the cell lists.
     double boundTriangles();
     void chooseCells(double meanSize);
-    void cellRange(const float* bounds, int r[6]) const;
+    void cellRange(const float* bounds, float inv, int r[6]) const;  // inv: 1 / cell size
     void fillCells();
     void triangle(int t, btVector3 out[3]) const;
 
