@@ -1,5 +1,5 @@
-// OBJ text: any bytes either give a sound mesh or a std::runtime_error "fuzz.obj:LINE: ..."; a mesh read
-// is written and read back unchanged.
+// OBJ text: any bytes either give a sound mesh with triangles or a std::runtime_error "fuzz.obj:..."; a mesh
+// read is written and read back unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const std::string input = kb::fuzz::expanded(data, size);  // files far longer than the input, too
+    const std::string_view text(input);
     kb::MeshPtr mesh;
     try {
         mesh = kb::parseObj(text, "fuzz.obj");
@@ -28,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     kb::fuzz::check(mesh != nullptr, "no mesh and no error");
     kb::fuzz::checkMesh(*mesh);
+    kb::fuzz::check(mesh->triangleCount() > 0, "a mesh without triangles was read");
 
     std::ostringstream out;
     kb::writeObj(*mesh, out);

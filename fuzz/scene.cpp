@@ -201,7 +201,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static kb::World& world = *new kb::World(assetFolder().path());
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const std::string input = kb::fuzz::expanded(data, size);  // nesting and lists past the input length too
+    const std::string_view text(input);
 
     world.loadSceneText(kBase, "base.json");
     const std::size_t baseObjects = countObjects(world);

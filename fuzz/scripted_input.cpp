@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const std::string input = kb::fuzz::expanded(data, size);  // nesting and lists past the input length too
+    const std::string_view text(input);
     std::optional<kb::engine::ScriptedInput> script;
     try {
         script = kb::engine::ScriptedInput::fromText(text, "input.json");

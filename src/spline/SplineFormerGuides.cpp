@@ -1,9 +1,11 @@
 // The editor guides of a spline: links between its nodes, the sampled curve and the waypoint path.
+#include <algorithm>
 #include <vector>
 
 #include "platform/GameObject.h"
 #include "platform/render/Guides.h"
 #include "spline/SplineFormer.h"
+#include "spline/SplineInputCheck.h"
 
 void SplineFormer::onGuidePass() {
     if (VisualOptions && VisualOptions->ShowNodeLinks) {
@@ -25,6 +27,8 @@ void SplineFormer::onGuidePass() {
 void SplineFormer::DrawSegmentsPath() {
     // Fewer than two points make no line; evaluation needs two nodes (the repair supplies them before a rebuild).
     if (SegmentsNumber < 2 || Nodes.size() < 2) return;
-    const std::vector<kb::Vector3> points = GetSplinePoints(SegmentsNumber);
+    // A setting from a file may ask for any count; a path of more points than a mesh can hold copies shows no
+    // more (a billion would take 12 GB each frame).
+    const std::vector<kb::Vector3> points = GetSplinePoints(std::min(SegmentsNumber, kMaxSplineSegments));
     for (size_t i = 0; i + 1 < points.size(); ++i) kb::Guides::line(points[i], points[i + 1]);
 }

@@ -190,13 +190,17 @@ TEST(SplineCommandTest, RepairedSettingsWarnAndTheLargestSampleStreams) {
     }
     const Result r = kerbstone(dir, "sample \"" + kScene + "\" --points 1000000");
     ASSERT_EQ(0, r.status) << r.err;
-    const auto json = nlohmann::json::parse(r.out);
-    EXPECT_EQ(json.at("object"), "Road");
-    ASSERT_EQ(json.at("points").size(), 1000000u);
+    EXPECT_EQ(0u, r.out.rfind(R"({"object":"Road","points":[[)", 0));
+    size_t points = 0;
+    for (size_t at = r.out.find("],["); at != std::string::npos; at = r.out.find("],[", at + 3)) ++points;
+    EXPECT_EQ(points + 1, 1000000u);
+    // The last point as the spline gives it.
+    const auto last =
+        nlohmann::json::parse(r.out.substr(r.out.rfind("],[") + 2, r.out.size() - r.out.rfind("],[") - 5));
     InProcess in;
-    const auto last = in.spline->GetSplinePoints(1000000).back();
-    EXPECT_EQ(json.at("points").back()[0].get<float>(), last.x);
-    EXPECT_EQ(json.at("points").back()[2].get<float>(), last.z);
+    const auto end = in.spline->GetSplinePoints(2).back();
+    EXPECT_EQ(last[0].get<float>(), end.x);
+    EXPECT_EQ(last[2].get<float>(), end.z);
 }
 
 }  // namespace

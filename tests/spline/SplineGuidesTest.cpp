@@ -60,13 +60,14 @@ TEST(SplineGuides, NodeLinksInWhiteAndTheSampledPathInRed) {
         int segments;
         size_t lines;
     };
-    for (const Case& c : {Case{5, 4}, Case{2, 1}, Case{1, 0}, Case{0, 0}, Case{-3, 0}}) {
+    // A count from a file beyond what a mesh holds draws the most points a mesh holds.
+    for (const Case& c : {Case{5, 4}, Case{2, 1}, Case{1, 0}, Case{0, 0}, Case{-3, 0}, Case{1000000000, 65534}}) {
         s.sf->SegmentsNumber = c.segments;
         g = s.frame();
         const auto red = GuideScene::only(g, GuideShape::Kind::Line, Color::red());
         EXPECT_EQ(red.size(), c.lines) << c.segments;
         if (c.lines > 0) {
-            const auto points = s.sf->GetSplinePoints(c.segments);
+            const auto points = s.sf->GetSplinePoints(static_cast<int>(c.lines) + 1);
             EXPECT_EQ(red.front().from, points.front());
             EXPECT_EQ(red.back().to, points.back());
         }
