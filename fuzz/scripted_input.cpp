@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string input = kb::fuzz::expanded(data, size);  // nesting and lists past the input length too
-    const std::string_view text(input);
+    const std::string bytes = kb::fuzz::expanded(data, size);  // nesting and lists past the input length too
+    const std::string_view text(bytes);
     std::optional<kb::engine::ScriptedInput> script;
     try {
         script = kb::engine::ScriptedInput::fromText(text, "input.json");
