@@ -175,6 +175,7 @@ async function touchDrive(page) {
     if (await closeAd(page)) continue;
     const buttons = await page.evaluate(() => JSON.parse(Module.ccall('kb_probe_buttons', 'string', [], [])));
     if (buttons.some(b => b.name === 'Accelerate')) break;
+    if (buttons.some(b => b.name === 'Info_ok')) await tapButton(page, 'Info_ok');  // the level's briefing
   }
   const buttons = await page.evaluate(() => JSON.parse(Module.ccall('kb_probe_buttons', 'string', [], [])));
   const control = name => {
