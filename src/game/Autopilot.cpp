@@ -320,7 +320,7 @@ void Autopilot::pressFinishButtons() {
     const float now = world().time().timeSinceLevelLoad();
     if (now < nextPress_) return;
     // in the order a player goes through the panels
-    for (const char* method : {"Claim_car", "Call_Claim_cars", "CollectItem"}) {
+    for (const char* method : {"Claim_car", "Call_Claim_cars", "Call_collectItem", "CollectItem"}) {
         for (kb::Button* b : world().findAll<kb::Button>()) {
             if (!b->interactable || !b->gameObject().activeInHierarchy()) continue;
             for (const kb::UiBinding& binding : b->onClick)

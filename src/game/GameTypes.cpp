@@ -10,6 +10,7 @@
 #include "game/LevelTimer.h"
 #include "game/Load_Levels.h"
 #include "game/PauseMenu.h"
+#include "game/RoadCoin.h"
 #include "game/WinCrackerScript.h"
 #include "game/finishScript.h"
 #include "game/level_selection.h"
@@ -42,6 +43,7 @@ void registerGameFlowTypes(kb::TypeRegistry& r) {
     r.add<LevelTimer>("LevelTimer");
     r.add<KeyboardDriving>("KeyboardDriving");
     r.add<PauseMenu>("PauseMenu");
+    r.add<RoadCoin>("RoadCoin");
     r.add<ControlsCover>("ControlsCover");
     r.add<FinishRecorder>("FinishRecorder");
     r.add<LevelRecordsView>("LevelRecordsView");

@@ -769,6 +769,24 @@ def level_scene(root, k, build_index):
             mesh_object(s, oid + "_barrels", "Barrels", "meshes/props/barrels.obj", vh.mat((0.85, 0.25, 0.1), name="Barrels"),
                         parent=oid, position=(0, 0, -0.4))
         obstacles.append(oid)
+    # ---- coins along the road, at its edges (clear of the centre line) and away from the obstacles
+    coin_side = 1
+    # (the autopilot swerves from 65 m before an obstacle to 20 m past it)
+    for j in range(1, 25):
+        d = track.total * j / 25.0
+        if any(q - 80.0 < d < q + 30.0 for q in spots) or d < 80.0 or d > track.total - 150.0:
+            continue
+        if any(a <= d <= b for a, b in track.forbidden(L.get("jumps", ()), "gap_at" in L)):
+            continue
+        p, f, r = track.frame(d)
+        coin_side = -coin_side
+        cid = "RoadCoin%d" % j
+        s.add(cid, "RoadCoin", position=ml.add(ml.add(p, ml.mul(r, coin_side * 3.6)), (0, 1.0, 0)),
+              rotation=(0, yaw_of(f), 0), components=[
+            {"type": "BoxCollider", "IsTrigger": True, "Size": [0.8, 1.6, 1.0]},
+            {"type": "CollectableItem", "_quantity": 1}, {"type": "RoadCoin"}])
+        mesh_object(s, cid + "_model", "Coin", "meshes/props/coin.obj", vh.mat((1, 0.8, 0.15), name="Gold"),
+                    parent=cid, scale=(0.6, 0.6, 0.6), extra=[{"type": "Spinner", "degreesPerSecond": 140}])
     # ---- celebration volumes: just before the finish and half way
     for j, d in enumerate((track.total * 0.5, finish_d - 45)):
         p, f, r = track.frame(d)
@@ -950,20 +968,35 @@ def hud_and_panels(s, ui, k, L, build_index):
     s.find("CoinDisplay")["components"].append({"type": "ItemDisplayer", "_itemDisplay": ref("CoinDisplay_text", "Text")})
     ui.text("Coin_reward", "+500", parent=cp, pos=(0, 0), size=(300, 50), font=42, color=sk.ACCENT)
     ui.group("CoinPop", parent=cp, pos=(0, 0), size=(10, 10))
-    ui.button("Collect", "COLLECT", [bind("CoinEffect", "CollectingEffectController", "CollectItem", 10),
+    ui.button("Collect", "COLLECT", [bind("CoinEffect", "CollectingEffectController", "Call_collectItem"),
                                      bind("Collect", "PanelSwitch", "Hide"), bind("ClaimCars", "PanelSwitch", "Show")],
               parent=cp, anchor=(0.5, 0), pos=(0, 60), size=(240, 70), color=sk.GREEN, font=30)
     s.find("Collect")["components"].append({"type": "PanelSwitch"})
     ui.button("ClaimCars", "NEW CAR >", [bind(fin, "finishScript", "Call_Claim_cars"),
+                                         bind(fin, "finishScript", "Call_Interstitial"),
                                          bind("ClaimCars", "PanelSwitch", "Hide")],
               parent=cp, anchor=(0.5, 0), pos=(-130, 60), size=(230, 70), color=sk.BLUE, font=28, active=False)
     s.find("ClaimCars")["components"].append({"type": "PanelSwitch"})
+    ui.button("SkipLevel", "SKIP >>", [bind("LevelLoader", "Load_Levels", "Skip_it")], parent=cp, anchor=(1, 1),
+              pos=(-70, -30), size=(120, 40), color=sk.GREY, font=18)
     ui.button("NextLevel", "NEXT LEVEL", [bind(fin, "finishScript", "Loss_it")], parent="ClaimCars",
               anchor=(1, 0.5), pos=(145, 0), size=(230, 70), color=sk.GREY, font=26)
     s.add("CoinEffect", "CoinEffect", components=[
         {"type": "AudioSource", "clip": asset("sounds/coin.wav"), "volume": 0.6},
         {"type": "CollectingEffectController", "_playSoundMode": "OnArrival", "_expansionMode": "Explosion",
          "_emissionRate": 0.08, "_itemDisplayer": ref("CoinDisplay"), "_popPosition": ref("CoinPop"),
+         "_itemPrefab": template("templates/coin_item.json"), "_callQuantity": 10}])
+    # the road's coins fly to the driving interface's coin display; this controller comes last, so pickups use it
+    hc = ui.panel("HudCoins", parent=hud, anchor=(0, 1), pos=(110, -125), size=(180, 44), color=[0.05, 0.06, 0.08, 0.6])
+    ui.image("HudCoins_icon", parent=hc, anchor=(0, 0.5), pos=(26, 0), size=(32, 32), sprite="textures/coin.png")
+    ui.text("HudCoins_text", "0", parent=hc, anchor=(0, 0.5), pos=(105, 0), size=(120, 36), font=26,
+            color=sk.ACCENT, align="MiddleLeft")
+    s.find("HudCoins")["components"].append({"type": "ItemDisplayer", "_itemDisplay": ref("HudCoins_text", "Text")})
+    ui.group("RoadCoinPop", parent=hud, pos=(0, 0), size=(10, 10))
+    s.add("RoadCoinEffect", "RoadCoinEffect", components=[
+        {"type": "AudioSource", "clip": asset("sounds/coin.wav"), "volume": 0.6},
+        {"type": "CollectingEffectController", "_playSoundMode": "OnArrival", "_expansionMode": "Upward",
+         "_emissionRate": 0.08, "_itemDisplayer": ref("HudCoins"), "_popPosition": ref("RoadCoinPop"),
          "_itemPrefab": template("templates/coin_item.json")}])
     claim = ui.panel("ClaimPanel", anchor=(0.5, 0), pos=(0, 120), size=(620, 190), active=False, modal=True)
     ui.text("Claim_title", "A NEW CAR FOR YOU!", parent=claim, anchor=(0.5, 1), pos=(0, -36), size=(580, 44),

@@ -4,15 +4,21 @@
 
 #include <cstring>
 
+#include "game/CollectingEffectController.h"
 #include "game/FinishRecorder.h"
 #include "game/GameSettings.h"
 #include "game/LevelTimer.h"
 #include "game/PauseMenu.h"
 #include "game/RaceRecords.h"
+#include "game/RoadCoin.h"
 #include "game/finishScript.h"
 #include "platform/DriveController.h"
 #include "platform/Log.h"
+#include "platform/Physics.h"
 #include "platform/RigidBody.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "spline/SplineFormer.h"
 #include "tests/game/content/GameContentFixture.h"
 #include "vehicle/VehicleCamera.h"
 
@@ -238,6 +244,56 @@ TEST_F(PlayerLoop, BadStoredValuesFallBackWithAWarning) {
     object("Finish").getComponent<FinishRecorder>()->touchedBy("Vehicle");
     EXPECT_GT(store().getInt(RaceRecords::timeKey(kFirstLevel, "C")), 0);
     EXPECT_EQ(store().getInt(RaceRecords::starsKey(kFirstLevel, "C")), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Everything the game defines is met in every level: coins on the road (picked up by driving through them and
+// credited by the interface's coin display), the collect call, the interstitial call and the skip on the
+// finish chain.
+TEST_F(PlayerLoop, EveryLevelOffersItsCoinsAndItsFinishChainCalls) {
+    auto bound = [&](const char* button, const char* method) {
+        GameObject* g = nullptr;  // shown or not
+        world->forEachObject([&](GameObject& o) {
+            if (o.name() == button) g = &o;
+        });
+        const Button* b = g ? g->getComponent<Button>() : nullptr;
+        if (!b) return false;
+        for (const UiBinding& u : b->onClick)
+            if (u.method == method && u.target) return true;
+        return false;
+    };
+    for (int level = kFirstLevel; level <= kLastLevel; ++level) {
+        SCOPED_TRACE("build index " + std::to_string(level));
+        loadLevel(level);
+        EXPECT_TRUE(bound("Collect", "Call_collectItem"));
+        EXPECT_TRUE(bound("ClaimCars", "Call_Interstitial"));
+        EXPECT_TRUE(bound("SkipLevel", "Skip_it"));
+        std::vector<GameObject*> coins;
+        world->forEachObject([&](GameObject& g) {
+            if (g.getComponent<RoadCoin>() && g.getComponent<CollectableItem>()) coins.push_back(&g);
+        });
+        ASSERT_GE(coins.size(), 1u);
+        // each sits over the road, within its width: a ray down from it meets the road's collider
+        for (GameObject* c : coins) {
+            const Vector3 p = c->transform().position();
+            const auto hit = PhysicsWorld::of(*world).raycast(p, Vector3(0, -1, 0), 3.0f);
+            ASSERT_TRUE(hit.has_value()) << c->name();
+            const Transform* road = hit->gameObject->transform().parent();
+            EXPECT_TRUE(road && road->gameObject().getComponent<SplineFormer>())
+                << c->name() << " over " << hit->gameObject->name();
+        }
+    }
+    // a pickup credits its coin at the interface's display
+    loadLevel(kFirstLevel);
+    const int before = store().getInt("Total_Coin");
+    std::vector<RoadCoin*> coins = world->findAll<RoadCoin>();
+    ASSERT_FALSE(coins.empty());
+    coins[0]->onTriggerEntered(TriggerContact{camera().target.get(), "Vehicle"});
+    ASSERT_TRUE(stepUntil([&] { return store().getInt("Total_Coin") == before + 50; }, 3.0f));
+    EXPECT_EQ(object("HudCoins_text").getComponent<Text>()->text, std::to_string(before + 50));
 }
 
 }  // namespace
