@@ -115,6 +115,12 @@ void AdsController::ChangeBannerSize(BannerSize size) {
 
 int AdsController::GetBannerWidth() const { return static_cast<int>(std::lround(world().input().screenSize().x)); }
 
+kb::Rect AdsController::bannerRect() const {
+    if (!bannerView || !bannerView->isVisible()) return {};
+    const float h = static_cast<float>(GetBannerHeight());
+    return {0.0f, world().input().screenSize().y - h, static_cast<float>(GetBannerWidth()), h};
+}
+
 int AdsController::GetBannerHeight() const { return kb::AdSize::smartBannerHeight(world().input().screenSize().y); }
 
 void AdsController::ShowInterstitial() {

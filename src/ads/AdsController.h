@@ -11,6 +11,7 @@
 #include "platform/AdSdk.h"
 #include "platform/Component.h"
 #include "platform/FieldCodec.h"
+#include "platform/Math.h"
 #include "platform/Object.h"
 
 namespace kb {
@@ -79,6 +80,8 @@ public:
     void ChangeBannerSize(BannerSize size);
     int GetBannerWidth() const;
     int GetBannerHeight() const;
+    // Where the banner is on the screen (pixels, origin bottom-left) while it shows; an empty rect otherwise.
+    kb::Rect bannerRect() const;
     void ShowInterstitial();
     bool IsInterstitialLoaded() const;
     void ShowRewardBasedVideo(RewardedVideoCallback callback);

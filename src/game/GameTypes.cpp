@@ -1,4 +1,5 @@
 // Registers the game-flow component types by the names that scene files use.
+#include "game/BannerClearance.h"
 #include "game/Car_Select.h"
 #include "game/CollectingEffectController.h"
 #include "game/ControlsCover.h"
@@ -44,6 +45,7 @@ void registerGameFlowTypes(kb::TypeRegistry& r) {
     r.add<KeyboardDriving>("KeyboardDriving");
     r.add<PauseMenu>("PauseMenu");
     r.add<RoadCoin>("RoadCoin");
+    r.add<BannerClearance>("BannerClearance");
     r.add<ControlsCover>("ControlsCover");
     r.add<FinishRecorder>("FinishRecorder");
     r.add<LevelRecordsView>("LevelRecordsView");

@@ -1036,6 +1036,10 @@ def hud_and_panels(s, ui, k, L, build_index):
                                          "loadingBar": ref(bar, "Slider")}])
     s.add("LevelLoader", "LevelLoader", components=[{"type": "Load_Levels", "loadingScreen": ref(load),
                                                      "loadingBar": ref(bar, "Slider")}])
+    # the top of the interface moves down while the ad banner shows there
+    s.find("Canvas")["components"].append({"type": "BannerClearance", "targets": [
+        ref(o, "UiRect") for o in ("LevelName", "Timer", "HudCoins", "PauseButton", "ViewSwitch", "ResetCar",
+                                   "RestartLevel", "Keys", "FinishPanel")]})
     settings_ui.settings_screen(s, ui)
     # the loading view draws over everything: move it to the end of the canvas
     canvas_children = [o for o in s.objects if o["id"] in ("LoadingScreen",)]

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "ads/AdsController.h"
+#include "engine/ui/UiSystem.h"
 #include "game/CollectingEffectController.h"
 #include "game/FinishRecorder.h"
 #include "game/GameSettings.h"
@@ -294,6 +296,34 @@ TEST_F(PlayerLoop, EveryLevelOffersItsCoinsAndItsFinishChainCalls) {
     coins[0]->onTriggerEntered(TriggerContact{camera().target.get(), "Vehicle"});
     ASSERT_TRUE(stepUntil([&] { return store().getInt("Total_Coin") == before + 50; }, 3.0f));
     EXPECT_EQ(object("HudCoins_text").getComponent<Text>()->text, std::to_string(before + 50));
+}
+
+}  // namespace
+
+namespace {
+
+// The interface never lies under the ad banner: while it shows (on the race information), the top row of the
+// driving interface stands below it; when it goes, the row goes back.
+TEST_F(PlayerLoop, TheTopOfTheInterfaceStaysClearOfTheBanner) {
+    world->loadScene(kHome);  // the ads controller lives from here on
+    world->step();
+    loadLevel(kFirstLevel);
+    ASSERT_TRUE(stepUntil([&] { return shown("RaceInfoPanel"); }, 2.0f));
+    AdsController* ads = AdsController::instance.get();
+    ASSERT_NE(ads, nullptr);
+    ASSERT_TRUE(stepUntil([&] { return ads->bannerRect().height > 0.0f; }, 10.0f)) << "the banner shows";
+    world->step();
+    UiSystem::of(*world)->layout();
+    const Rect banner = ads->bannerRect();
+    for (const char* name : {"LevelName", "Timer", "PauseButton", "ViewSwitch", "RestartLevel"}) {
+        const Rect r = object(name).getComponent<UiRect>()->screenRect();
+        EXPECT_LE(r.y + r.height, banner.y + 0.5f) << name << " reaches into the banner";
+    }
+    const float shifted = object("LevelName").getComponent<UiRect>()->anchoredPosition.y;
+    click("Info_ok");  // the banner goes while driving
+    ASSERT_TRUE(stepUntil([&] { return ads->bannerRect().height == 0.0f; }, 2.0f));
+    world->step();
+    EXPECT_GT(object("LevelName").getComponent<UiRect>()->anchoredPosition.y, shifted);
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+#pragma once
+// Keeps the interface clear of the ad banner: while the ads controller's banner is on screen, the widgets in
+// `targets` (those anchored at the top edge, where the banner sits) move down by its height; they move back when
+// it goes. The banner's place and size are the ads controller's.
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/TypeRegistry.h"
+#include "platform/ui/UiRect.h"
+
+class BannerClearance : public kb::Component {
+public:
+    std::vector<kb::Handle<kb::UiRect>> targets;
+
+    // The shift applied last, in canvas units (0 while no banner shows).
+    float shift() const { return shift_; }
+
+    void onFirstFrame() override;
+    void onLateFrame() override;
+    static void describe(kb::TypeBuilder<BannerClearance>& t);
+
+private:
+    std::vector<kb::Vector2> base_;
+    float shift_ = 0.0f;
+};
