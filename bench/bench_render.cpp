@@ -8,6 +8,7 @@
 
 #include "engine/render/DistantDetail.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/FrameBudgetController.h"
 #include "platform/World.h"
 #include "platform/render/RenderService.h"
 
@@ -74,3 +75,19 @@ void BM_ClusteredTriangles(benchmark::State& state) {
 BENCHMARK(BM_ClusteredTriangles)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// Auto quality's controller over a minute of frames of a model machine (its cost per frame must not show).
+static void BM_FrameBudgetController(benchmark::State& state) {
+    for (auto _ : state) {
+        kb::render::FrameBudgetController c(kb::QualityPreset::High, 1.0f, 16.7f);
+        double t = 0;
+        for (long long n = 0; t < 60000.0; ++n) {
+            const float s = c.scale();
+            const double ms = 9.0 + 25.0 * s * s * (n % 2 ? 1.05 : 0.95);
+            t += ms;
+            c.addFrame(ms);
+        }
+        benchmark::DoNotOptimize(c.scale());
+    }
+}
+BENCHMARK(BM_FrameBudgetController)->Unit(benchmark::kMicrosecond);

@@ -16,6 +16,7 @@
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "platform/Random.h"
+#include "platform/render/GraphicsSettings.h"
 
 namespace kb::app {
 
@@ -30,6 +31,11 @@ std::unique_ptr<World> openGameSession(const RunOptions& options) {
     std::unique_ptr<World> world = engine::openSession(session);
     if (!options.adSettings.empty())
         engine::SimulatedAdNetwork::install(*world, engine::parseAdSettings(options.adSettings));
+    GraphicsSettings& graphics = GraphicsSettings::of(*world);
+    if (const auto preset = parsePreset(options.quality))
+        graphics.overridePreset(*preset);
+    else if (!options.screenshot.empty())
+        graphics.overridePreset(QualityPreset::High);  // screenshots repeat exactly; Auto follows the clock
     return world;
 }
 
@@ -50,15 +56,17 @@ int runInWindow(const RunOptions& options) {
         world->loadScene(options.scene);
         if (options.autopilot) Autopilot::install(*world).playFinish = true;  // attract mode
         engine::WindowOptions window;
+        window.vsync = GraphicsSettings::of(*world).vsync();
+        window.vsyncFromSettings = true;
         window.frames = options.frames;
         window.screenshot = options.screenshot;
         window.report = options.report;
         if (!options.screenshot.empty()) {
             // Screenshots repeat exactly: fixed game time per frame, no waiting for the display.
             window.fixedFrameTime = static_cast<float>(options.frameTime);
-            window.vsync = false;
+            window.vsync = window.vsyncFromSettings = false;
         }
-        if (options.report) window.vsync = false;  // measure the frame, not the display's refresh
+        if (options.report) window.vsync = window.vsyncFromSettings = false;  // the frame, not the refresh
         if (!options.inputFile.empty()) {
             // A scripted run: the same events on the same frames as headless, so it repeats too.
             auto script = std::make_shared<engine::ScriptedInput>(engine::ScriptedInput::fromFile(options.inputFile));
@@ -79,6 +87,21 @@ int runInWindow(const RunOptions& options) {
     }
 }
 
+// One window run per scene of the build, each with its heading and report (300 frames unless told).
+int reportEveryScene(const RunOptions& options) {
+    RunOptions one = options;
+    one.everyScene = false;
+    if (one.frames < 0) one.frames = 300;
+    const std::vector<std::string> scenes = openGameSession(options)->build();
+    int status = 0;
+    for (size_t i = 0; i < scenes.size(); ++i) {
+        one.scene = static_cast<int>(i);
+        std::cout << "Scene " << i << " (" << scenes[i] << ")\n" << std::flush;
+        if (const int s = runInWindow(one); s != 0) status = s;
+    }
+    return status;
+}
+
 }  // namespace
 
 int withProgressSaved(World& world, int status) {
@@ -88,6 +111,7 @@ int withProgressSaved(World& world, int status) {
 
 int run(const RunOptions& options) {
     if (options.headless) return runHeadless(options);
+    if (options.everyScene) return reportEveryScene(options);
     return runInWindow(options);
 }
 

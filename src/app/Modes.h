@@ -18,6 +18,8 @@ struct RunOptions {
     std::optional<unsigned> seed;
     bool autopilot = false;
     bool report = false;
+    std::string quality;      // low, medium, high or auto: for this run only (empty: the stored setting)
+    bool everyScene = false;  // with report: every scene of the build in turn, one report each
 };
 
 int run(const RunOptions& options);

@@ -44,7 +44,9 @@ int main(int argc, char** argv) {
     app.add_option("--ads", opts.adSettings, "Simulated ad network settings, e.g. fill=0.8,latency=0.5");
     app.add_flag("--autopilot", opts.autopilot, "Drive the spawned car along the level's waypoints");
     app.add_option("--screenshot", opts.screenshot, "Write the last frame to this PNG file");
-    app.add_flag("--report", opts.report, "Print frame time statistics at the end");
+    app.add_flag("--report", opts.report, "Print frame time statistics at the end (without --scene: of every scene)");
+    app.add_option("--quality", opts.quality, "Graphics quality for this run: low, medium, high or auto")
+        ->check(CLI::IsMember({"low", "medium", "high", "auto"}, CLI::ignore_case));
     kb::app::SoakOptions soak;
     kb::app::addSoakOptions(app, soak);
     app.footer("Run `kerbstone spline --help` for the toolkit's commands.");
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
+    opts.everyScene = opts.report && app.count("--scene") == 0;
     if (soak.frames >= 0) return kb::app::runSoak(opts, soak);
     return kb::app::run(opts);
 }

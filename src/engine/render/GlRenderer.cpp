@@ -4,22 +4,43 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "engine/render/DrawList.h"
+#include "engine/render/FrameBudgetController.h"
+#include "engine/render/FrameTimer.h"
 #include "engine/render/GlDialect.h"
 #include "engine/render/MeshCache.h"
 #include "engine/render/SceneEnvironment.h"
 #include "engine/render/ScenePass.h"
+#include "engine/render/SceneTarget.h"
 #include "engine/render/ShadowMaps.h"
 #include "engine/render/TextureCache.h"
+#include "platform/render/GraphicsSettings.h"
 #include "platform/render/ShaderGlobals.h"
 
 namespace kb::render {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+std::string glText(GLenum e) {
+    const GLubyte* s = glGetString(e);
+    return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+}
+
+// The scene's fog as the quality asks: none, or closing by the draw distance so that nothing pops at the limit.
+void applyFogQuality(Environment& env, const QualityLevers& q) {
+    if (!q.fog) env.fog = false;
+    if (env.fog && q.drawDistance > 0.0f && env.fogEnd > q.drawDistance) {
+        const float k = q.drawDistance / env.fogEnd;
+        env.fogStart *= k;
+        env.fogEnd = q.drawDistance;
+    }
+}
 
 }  // namespace
 
@@ -28,51 +49,103 @@ struct GlRenderer::Impl {
     TextureCache textures;
     ShadowMaps shadows;
     ScenePass scene{meshes, textures};
+    SceneTarget target;
+    FrameTimer timer;
+    std::optional<FrameBudgetController> autoQuality;  // while the preset is Auto
     int width = 1280, height = 720;
+    int shadowSize = 1024;  // of full shadows
     bool synchronous = false;
     double sceneSeconds = 0, overlaySeconds = 0;
     long long passes = 0;
     int sceneDrawCalls = 0, guideDrawCalls = 0;
 
+    // The levers of this frame: the world's graphics settings (High without them), with Auto's controller fed
+    // the last frame's time.
+    QualityLevers quality(World& world, std::optional<double> lastFrameMs) {
+        GraphicsSettings* settings = world.service<GraphicsSettings>();
+        if (!settings) return leversOf(QualityPreset::High);
+        if (settings->preset() != QualityPreset::Auto) {
+            autoQuality.reset();
+            return settings->levers();
+        }
+        if (!autoQuality) {
+            const bool known = settings->hasAutoState();
+            const QualityPreset start =
+                known ? settings->autoPreset() : FrameBudgetController::guessFor(glText(GL_RENDERER));
+            const float scale = known ? settings->autoScale() : leversOf(start).renderScale;
+            autoQuality.emplace(start, scale, settings->frameBudgetMs());
+            settings->setAutoState(autoQuality->preset(), autoQuality->scale());
+        }
+        autoQuality->setBudget(settings->frameBudgetMs());
+        if (lastFrameMs && autoQuality->addFrame(*lastFrameMs))
+            settings->setAutoState(autoQuality->preset(), autoQuality->scale());
+        return settings->levers();
+    }
+
+    bool shadowsFor(const QualityLevers& q) {
+        if (q.shadows == ShadowQuality::Off) return false;
+        const bool full = q.shadows == ShadowQuality::Full;
+        shadows.setSize(full ? shadowSize : shadowSize / 2);
+        shadows.setFiltered(full);
+        return shadows.ready();
+    }
+
     void renderScene(World& world, RenderFrame& frame) {
         const auto start = Clock::now();
+        const QualityLevers q = quality(world, timer.beginScene());
         ++passes;
         sceneDrawCalls = 0;
         if (passes % 120 == 0) meshes.purge();
         const DrawList d = collectDraws(world);
         frame.stats = statsOf(d);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, width, height);
         glDepthMask(GL_TRUE);
-        scene.setCamera(d.camera, height);
+        const int sceneHeight = target.bind(width, height, d.camera ? q.renderScale : 1.0f);
+        scene.setCamera(d.camera, sceneHeight, q.detailDistance);
         if (!d.camera) {
             glClearColor(0, 0, 0, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            finish(start, sceneSeconds);
+            finishScene(start);
             return;
         }
-        const Environment env = environmentOf(d.light);
+        Environment env = environmentOf(d.light);
+        applyFogQuality(env, q);
         const Vector3 curve{ShaderGlobals::getFloat("_CurvatureX"), ShaderGlobals::getFloat("_CurvatureY"),
                             ShaderGlobals::getFloat("_Dist")};
         SceneShadows shadowed;
-        shadowed.on = env.shadows && shadows.ready() && frame.stats.shadowCasters > 0;
+        shadowed.on = env.shadows && frame.stats.shadowCasters > 0 && shadowsFor(q);
         if (shadowed.on) {
             float texelWorld = 0;
             shadowed.lightViewProj =
                 shadows.lightViewProj(env, scene.cameraPosition(), scene.cameraForward(), texelWorld);
             shadows.draw(d, shadowed.lightViewProj, meshes, sceneDrawCalls);
-            glViewport(0, 0, width, height);
+            target.bind(width, height, q.renderScale);
             shadowed.map = shadows.sampled();
             shadowed.normalOffset = texelWorld * 1.5f;
         }
-        if (d.camera->clearFlags == CameraClearFlags::SolidColor) {
-            const Color& b = d.camera->backgroundColor;
+        clearFor(*d.camera, env, q);
+        scene.draw(world, d, env, curve, shadowed, q, sceneDrawCalls);
+        target.present(width, height, world.guidesVisible());
+        finishScene(start);
+    }
+
+    // The background: the camera's solid colour, or for a sky the depth only (the sky covers every pixel the
+    // meshes leave) or, with the flat sky, one colour between its horizon and top.
+    static void clearFor(const Camera& cam, const Environment& env, const QualityLevers& q) {
+        if (cam.clearFlags == CameraClearFlags::SolidColor) {
+            const Color& b = cam.backgroundColor;
             glClearColor(b.r, b.g, b.b, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        } else if (!q.fullSky) {
+            const Vector3 c = (env.skyHorizon + env.skyTop) * 0.5f;
+            glClearColor(c.x, c.y, c.z, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         } else {
-            glClear(GL_DEPTH_BUFFER_BIT);  // the sky covers every pixel the meshes leave
+            glClear(GL_DEPTH_BUFFER_BIT);
         }
-        scene.draw(world, d, env, curve, shadowed, sceneDrawCalls);
+    }
+
+    void finishScene(Clock::time_point start) {
+        timer.endScene();
         finish(start, sceneSeconds);
     }
 
@@ -94,11 +167,7 @@ GlRenderer::GlRenderer() {
 GlRenderer::~GlRenderer() = default;
 
 std::string GlRenderer::contextDescription() const {
-    auto str = [](GLenum e) {
-        const GLubyte* s = glGetString(e);
-        return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
-    };
-    return str(GL_VENDOR) + " / " + str(GL_RENDERER) + " / " + str(GL_VERSION);
+    return glText(GL_VENDOR) + " / " + glText(GL_RENDERER) + " / " + glText(GL_VERSION);
 }
 
 void GlRenderer::setDrawableSize(int width, int height) {
@@ -147,6 +216,6 @@ void GlRenderer::waitIfSynchronous() const {
 }
 double GlRenderer::lastSceneSeconds() const { return impl_->sceneSeconds; }
 double GlRenderer::lastOverlaySeconds() const { return impl_->overlaySeconds; }
-void GlRenderer::setShadowMapSize(int size) { impl_->shadows.setSize(size); }
+void GlRenderer::setShadowMapSize(int size) { impl_->shadowSize = std::max(0, size); }
 
 }  // namespace kb::render

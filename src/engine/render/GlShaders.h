@@ -43,6 +43,9 @@ extern const char* const kShadowFragment;
 // Full-screen sky gradient.
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
+// The scaled scene target drawn over the window.
+extern const char* const kScaleUpVertex;
+extern const char* const kScaleUpFragment;
 }  // namespace shaders
 
 }  // namespace kb::render

@@ -35,6 +35,9 @@ void normalMatrix(const Matrix4x4& m, float out[9], float& det) {
 ScenePass::ScenePass(MeshCache& meshes, TextureCache& textures)
     : meshes_(meshes), textures_(textures), sky_("sky", shaders::kSkyVertex, shaders::kSkyFragment) {
     glGenVertexArrays(1, &emptyVao_);
+    glGenSamplers(1, &nearestSampler_);
+    glSamplerParameteri(nearestSampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+    glSamplerParameteri(nearestSampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     for (unsigned f = 0; f < variants_.size(); ++f) {
         if ((f & kShadows) && !(f & kLit)) continue;
         std::string defines;
@@ -51,14 +54,17 @@ ScenePass::ScenePass(MeshCache& meshes, TextureCache& textures)
     }
 }
 
-ScenePass::~ScenePass() { glDeleteVertexArrays(1, &emptyVao_); }
+ScenePass::~ScenePass() {
+    glDeleteSamplers(1, &nearestSampler_);
+    glDeleteVertexArrays(1, &emptyVao_);
+}
 
-void ScenePass::setCamera(const Camera* cam, int viewportHeight) {
+void ScenePass::setCamera(const Camera* cam, int viewportHeight, float detailDistance) {
     haveCamera_ = cam != nullptr;
     if (!cam) return;
     view_ = cam->worldToCameraMatrix();
     proj_ = cam->projectionMatrix();
-    distantDetailFrom_ = subPixelDistance(1.0f, cam->fieldOfView, viewportHeight);
+    distantDetailFrom_ = subPixelDistance(1.0f, cam->fieldOfView, viewportHeight) * detailDistance;
     cameraPosition_ = cam->transform().position();
     cameraForward_ = cam->transform().forward();
 }
@@ -137,12 +143,15 @@ void ScenePass::beginPass(const Environment& env, const Vector3& curve, const Sc
 }
 
 void ScenePass::draw(World& world, const DrawList& d, const Environment& env, const Vector3& curve,
-                     const SceneShadows& shadows, int& drawCalls) {
+                     const SceneShadows& shadows, const QualityLevers& quality, int& drawCalls) {
     calls_ = &drawCalls;
+    drawLimit_ = quality.drawDistance > 0.0f ? quality.drawDistance : INFINITY;
     beginPass(env, curve, shadows);
-    const bool skybox = d.camera->clearFlags != CameraClearFlags::SolidColor;
-    drawMeshes(world, d, shadows.on, env.fog, skybox ? d.camera : nullptr, env);
+    if (!quality.filteredTextures) glBindSampler(0, nearestSampler_);
+    const bool sky = d.camera->clearFlags != CameraClearFlags::SolidColor && quality.fullSky;
+    drawMeshes(world, d, shadows.on, env.fog, sky ? d.camera : nullptr, env);
     drawLinesAndTexts(d, env.fog);
+    glBindSampler(0, 0);
     glBindVertexArray(0);
 }
 
@@ -190,27 +199,29 @@ void ScenePass::drawMesh(World& world, const MeshItem& m, bool shadowsOn, bool f
     const Matrix4x4 mvp = proj_ * view_ * m.model;
     if (flat && !mayBeVisible(m.mesh->bounds(), mvp)) return;
     const bool shadowed = shadowsOn && m.renderer->receiveShadows && m.material->lit;
-    const auto all = [](const MeshChunk&) { return true; };
     planChunks(g, m.model);
+    const auto inRange = [&](const MeshChunk& c) {
+        return chunkDistance_[static_cast<size_t>(&c - g.chunks.data())] <= drawLimit_;
+    };
     if (!shadowed) {
         setModel(setMaterial(world, *m.material, false, fogOn), m.model, true);
-        drawChunks(g, mvp, flat, *calls_, all, chunkOrder_, &chunkFar_);
+        drawChunks(g, mvp, flat, *calls_, inRange, chunkOrder_, &chunkFar_);
         return;
     }
     // Nothing outside the light's box is shadowed, so what lies wholly outside it is drawn with the variant
     // that skips the shadow lookup: same pixels, less work for each.
     const Matrix4x4 lightMvp = uniforms_.lightViewProj * m.model;
-    const auto inLight = [&](const MeshChunk& c) { return mayBeVisible(c.bounds, lightMvp); };
+    const auto inLight = [&](const MeshChunk& c) { return inRange(c) && mayBeVisible(c.bounds, lightMvp); };
     if (g.chunks.size() == 1) {
         setModel(setMaterial(world, *m.material, inLight(g.chunks.front()), fogOn), m.model, true);
-        drawChunks(g, mvp, flat, *calls_, all, chunkOrder_, &chunkFar_);
+        drawChunks(g, mvp, flat, *calls_, inRange, chunkOrder_, &chunkFar_);
         return;
     }
     setModel(setMaterial(world, *m.material, true, fogOn), m.model, true);
     drawChunks(g, mvp, flat, *calls_, inLight, chunkOrder_, &chunkFar_);
     setModel(setMaterial(world, *m.material, false, fogOn), m.model, true);
     drawChunks(
-        g, mvp, flat, *calls_, [&](const MeshChunk& c) { return !inLight(c); }, chunkOrder_, &chunkFar_);
+        g, mvp, flat, *calls_, [&](const MeshChunk& c) { return inRange(c) && !inLight(c); }, chunkOrder_, &chunkFar_);
 }
 
 // How the pass draws a mesh's chunks: nearest the camera first, so that what they hide is not shaded

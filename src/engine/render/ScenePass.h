@@ -18,6 +18,7 @@
 #include "engine/render/MeshCache.h"
 #include "engine/render/SceneEnvironment.h"
 #include "engine/render/TextureCache.h"
+#include "platform/render/GraphicsQuality.h"
 
 namespace kb::render {
 
@@ -37,14 +38,16 @@ public:
     ScenePass(const ScenePass&) = delete;
     ScenePass& operator=(const ScenePass&) = delete;
 
-    // The camera of this frame (null: none, and no guides either), on a viewport `viewportHeight` pixels high.
-    void setCamera(const Camera* camera, int viewportHeight);
+    // The camera of this frame (null: none, and no guides either), on a viewport `viewportHeight` pixels high;
+    // `detailDistance` scales the distance from which distant chunks are drawn clustered.
+    void setCamera(const Camera* camera, int viewportHeight, float detailDistance = 1.0f);
     const Vector3& cameraPosition() const { return cameraPosition_; }
     const Vector3& cameraForward() const { return cameraForward_; }
 
     // Draws the frame into the bound framebuffer; `curve` is the world bend (x, y and the distance it starts at).
+    // Of the quality levers it applies the sky, texture filtering and the draw distance.
     void draw(World& world, const DrawList& d, const Environment& env, const Vector3& curve,
-              const SceneShadows& shadows, int& drawCalls);
+              const SceneShadows& shadows, const QualityLevers& quality, int& drawCalls);
     // Solid spheres lit from the viewer, lines and rays; not bent, not fogged.
     void drawGuides(const RenderFrame& frame, int& drawCalls);
 
@@ -78,7 +81,9 @@ private:
     long long uniformStamp_ = 0;
     GlProgram sky_;
     GLuint emptyVao_ = 0;
-    int* calls_ = nullptr;  // the draw-call counter of the pass being drawn
+    GLuint nearestSampler_ = 0;   // textures without filtering
+    float drawLimit_ = INFINITY;  // metres: chunks whose near side lies further are not drawn
+    int* calls_ = nullptr;        // the draw-call counter of the pass being drawn
 
     bool haveCamera_ = false;
     Matrix4x4 view_, proj_;

@@ -13,6 +13,8 @@ ShadowMaps::~ShadowMaps() { release(); }
 
 void ShadowMaps::setSize(int size) { size_ = std::max(0, size); }
 
+void ShadowMaps::setFiltered(bool on) { filtered_ = on; }
+
 void ShadowMaps::release() {
     for (GLuint* t : {&tex_, &keptTex_})
         if (*t) glDeleteTextures(1, t);
@@ -29,8 +31,9 @@ bool ShadowMaps::makeMap(GLuint& tex, GLuint& fbo) const {
     // Unsigned integers: OpenGL ES (WebGL 2) takes no float data for a 24-bit depth texture, and leaves the
     // framebuffer incomplete.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size_, size_, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint filter = filtered_ ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -47,9 +50,10 @@ bool ShadowMaps::makeMap(GLuint& tex, GLuint& fbo) const {
 }
 
 bool ShadowMaps::ready() {
-    if (allocated_ != size_) {
+    if (allocated_ != size_ || allocatedFiltered_ != filtered_) {
         release();
         allocated_ = size_;
+        allocatedFiltered_ = filtered_;
         if (size_ > 0 && (!makeMap(tex_, fbo_) || !makeMap(keptTex_, keptFbo_))) {
             log::warning("the shadow map framebuffer is incomplete; drawing without shadows");
             release();

@@ -29,6 +29,8 @@ public:
     // Side of the square maps (default 1024); 0 turns shadows off.
     void setSize(int size);
     int size() const { return size_; }
+    // Filtered: each lookup compares against four texels and blends (soft edges); off: one texel (cheaper).
+    void setFiltered(bool on);
     // Makes the maps at the size asked for; false when shadows are off or the driver refuses the maps (warned).
     bool ready();
 
@@ -61,6 +63,7 @@ private:
         Quaternion rotation;
     } box_;
     int size_ = 1024, allocated_ = 0;
+    bool filtered_ = true, allocatedFiltered_ = true;
 };
 
 }  // namespace kb::render

@@ -24,6 +24,7 @@
 #include "engine/window/SdlInput.h"
 #include "platform/Display.h"
 #include "platform/Log.h"
+#include "platform/render/GraphicsSettings.h"
 
 namespace kb::engine {
 namespace {
@@ -145,7 +146,7 @@ struct WindowLoop::State {
     WindowSession s;
     std::unique_ptr<SdlInput> input;
     float pointsToPixels = 1.0f;
-    bool vsyncOn = false;
+    bool vsyncOn = false, vsyncWanted = false;
     FrameReport report{{"events", "update", "render", "overlay", "present"}};
     std::deque<double> recent;  // frame times for the overlay
     std::string overlayText;
@@ -160,6 +161,7 @@ struct WindowLoop::State {
     State(World& w, const WindowOptions& options) : world(w), o(options), s(w) {}
     int open();
     void updateSizes();
+    void followVsync();
     void process(const SDL_Event& e);
     void drawOverlays(float dt, const std::string& frameText);
     void updateOverlayText(Clock::time_point now);
@@ -201,6 +203,7 @@ int WindowLoop::State::open() {
         return 1;
     }
     SDL_GL_MakeCurrent(s.window, s.context);
+    vsyncWanted = o.vsync;
     vsyncOn = o.vsync && SDL_GL_SetSwapInterval(1) == 0;
     if (!o.vsync) SDL_GL_SetSwapInterval(0);
 
@@ -248,6 +251,15 @@ void WindowLoop::State::updateSizes() {
     input->setSizes(ww, wh, dw, dh);
     s.renderer->setDrawableSize(dw, dh);
     pointsToPixels = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.0f;
+}
+
+// The settings' vsync, applied live (runs that measure or take screenshots keep theirs).
+void WindowLoop::State::followVsync() {
+    const GraphicsSettings* g = o.vsyncFromSettings ? world.service<GraphicsSettings>() : nullptr;
+    if (!g || g->vsync() == vsyncWanted) return;
+    vsyncWanted = g->vsync();
+    vsyncOn = vsyncWanted && SDL_GL_SetSwapInterval(1) == 0;
+    if (!vsyncWanted) SDL_GL_SetSwapInterval(0);
 }
 
 void WindowLoop::State::process(const SDL_Event& e) {
@@ -363,6 +375,7 @@ bool WindowLoop::frame() {
             return false;
         }
     }
+    st.followVsync();
     const Clock::time_point t3 = Clock::now();
     SDL_GL_SwapWindow(st.s.window);
     const Clock::time_point t4 = Clock::now();

@@ -18,10 +18,11 @@ struct WindowOptions {
     int width = 1280, height = 720;
     bool fullscreen = false;
     bool vsync = true;
-    long long frames = -1;        // stop after this many frames; -1: until the window is closed
-    std::string screenshot;       // write the last frame to this PNG file
-    float fixedFrameTime = 0.0f;  // > 0: every frame advances the world by this much (repeatable runs)
-    bool report = false;          // print frame time statistics at the end (waits for the GPU per pass)
+    bool vsyncFromSettings = false;  // follow the world's GraphicsSettings vsync as it changes
+    long long frames = -1;           // stop after this many frames; -1: until the window is closed
+    std::string screenshot;          // write the last frame to this PNG file
+    float fixedFrameTime = 0.0f;     // > 0: every frame advances the world by this much (repeatable runs)
+    bool report = false;             // print frame time statistics at the end (waits for the GPU per pass)
     bool pauseOnFocusLoss = true;
     bool showFrameTimes = false;  // the F3 overlay from the start
     int shadowMapSize = 1024;     // 0: no shadows

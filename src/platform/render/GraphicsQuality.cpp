@@ -8,11 +8,11 @@ namespace {
 
 // What each preset sets, cheapest first. The costs behind the choices are in docs/rendering.md.
 const QualityLevers kTable[] = {
-    // Low: the scene at 60 % (the controller may take Auto down to 50 %), no shadows, nearest texels, a flat
-    // sky, nothing beyond 350 m, distant chunks clustered from half the distance.
-    {0.6f, ShadowQuality::Off, false, true, false, 350.0f, 0.5f},
-    // Medium: 80 %, cheaper shadows, the full sky, nothing beyond 600 m.
-    {0.8f, ShadowQuality::Cheap, true, true, true, 600.0f, 0.75f},
+    // Low: the scene at half size, no shadows, nearest texels, a flat sky, the fog closing by 200 m and nothing
+    // drawn beyond, distant chunks clustered from a quarter of the distance (a frame's fixed cost is triangles).
+    {0.5f, ShadowQuality::Off, false, true, false, 200.0f, 0.25f},
+    // Medium: 75 %, cheaper shadows, the full sky, the fog closing by 400 m, clustering from 60 %.
+    {0.75f, ShadowQuality::Cheap, true, true, true, 400.0f, 0.6f},
     // High: the full look.
     {1.0f, ShadowQuality::Full, true, true, true, 0.0f, 1.0f},
 };
