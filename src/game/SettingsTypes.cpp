@@ -3,6 +3,7 @@
 #include "game/ControlSettings.h"
 #include "game/DisplaySettings.h"
 #include "game/GameSettings.h"
+#include "game/QualitySettings.h"
 #include "game/SoundLevels.h"
 #include "platform/TypeRegistry.h"
 
@@ -12,6 +13,7 @@ void registerSettingsTypes(kb::TypeRegistry& r) {
     r.add<AudioSettings>("AudioSettings");
     r.add<ControlSettings>("ControlSettings");
     r.add<DisplaySettings>("DisplaySettings");
+    r.add<QualitySettings>("QualitySettings");
     r.add<MusicTrack>("MusicTrack");
 }
 }  // namespace

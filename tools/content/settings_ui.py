@@ -66,9 +66,29 @@ def display_section(s, ui, root):
                                        "sizeLabel": ref("WindowSize", "Text")})
 
 
+def graphics_section(s, ui, root):
+    """Quality preset, frame budget, render scale and vsync (the renderer applies them at once)."""
+    def stepper(oid, text, y, less, more):
+        ui.button(oid + "Prev", "<", [bind(root, "QualitySettings", less)], parent=root, anchor=(0.5, 1),
+                  pos=(-270, y), size=(64, 56), color=sk.GREY, font=30)
+        ui.text(oid, text, parent=root, anchor=(0.5, 1), pos=(0, y), size=(460, 56), font=24)
+        ui.button(oid + "Next", ">", [bind(root, "QualitySettings", more)], parent=root, anchor=(0.5, 1),
+                  pos=(270, y), size=(64, 56), color=sk.GREY, font=30)
+    stepper("Quality", "Quality: Auto", -50, "PreviousPreset", "NextPreset")
+    stepper("RenderScale", "Render scale: 100 %", -140, "ScaleDown", "ScaleUp")
+    ui.button("FrameBudget", "Frame budget: 60 fps (16.7 ms)", [bind(root, "QualitySettings", "ToggleBudget")],
+              parent=root, anchor=(0.5, 1), pos=(0, -230), size=(460, 56), color=sk.GREY, font=22)
+    ui.button("Vsync", "Vsync: on", [bind(root, "QualitySettings", "ToggleVsync")], parent=root, anchor=(0.5, 1),
+              pos=(0, -320), size=(460, 56), color=sk.GREY, font=22)
+    s.find(root)["components"].append({"type": "QualitySettings", "presetLabel": ref("Quality", "Text"),
+                                       "scaleLabel": ref("RenderScale", "Text"),
+                                       "budgetLabel": ref("FrameBudget_label", "Text"),
+                                       "vsyncLabel": ref("Vsync_label", "Text")})
+
+
 # (tab label, object id of the section root, builder)
 SECTIONS = [("SOUND", "Settings_sound", sound_section), ("CONTROLS", "Settings_controls", controls_section),
-            ("DISPLAY", "Settings_display", display_section)]
+            ("DISPLAY", "Settings_display", display_section), ("GRAPHICS", "Settings_graphics", graphics_section)]
 
 
 def settings_screen(s, ui):
