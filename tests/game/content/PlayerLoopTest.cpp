@@ -2,7 +2,9 @@
 // and records, stars, and the settings reached from the pause menu.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "ads/AdsController.h"
 #include "engine/ui/UiSystem.h"
@@ -311,7 +313,13 @@ TEST_F(PlayerLoop, TheTopOfTheInterfaceStaysClearOfTheBanner) {
     ASSERT_TRUE(stepUntil([&] { return shown("RaceInfoPanel"); }, 2.0f));
     AdsController* ads = AdsController::instance.get();
     ASSERT_NE(ads, nullptr);
-    ASSERT_TRUE(stepUntil([&] { return ads->bannerRect().height > 0.0f; }, 10.0f)) << "the banner shows";
+    // the simulated network answers a banner's load after a wall-clock latency
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (ads->bannerRect().height == 0.0f && std::chrono::steady_clock::now() < deadline) {
+        world->step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_GT(ads->bannerRect().height, 0.0f) << "the banner shows";
     world->step();
     UiSystem::of(*world)->layout();
     const Rect banner = ads->bannerRect();
