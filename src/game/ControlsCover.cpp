@@ -3,21 +3,32 @@
 #include "game/LevelTimer.h"
 #include "platform/World.h"
 
-bool ControlsCover::covered() const {
+namespace {
+void showIf(kb::GameObject* g, bool show) {
+    if (g && g->activeSelf() != show) g->setActive(show);
+}
+}  // namespace
+
+bool ControlsCover::panelShown() const {
     for (const auto& p : panels)
         if (p && p->activeInHierarchy()) return true;
+    return false;
+}
+
+bool ControlsCover::covered() const {
+    if (panelShown()) return true;
     if (!timer_) timer_ = kb::Handle<LevelTimer>(LevelTimer::of(world()));
     const LevelTimer* t = timer_.get();
     return t && !t->racing();
 }
 
 void ControlsCover::onLateFrame() {
-    kb::GameObject* c = controls.get();
-    if (!c) return;
-    const bool show = !covered();
-    if (c->activeSelf() != show) c->setActive(show);
+    showIf(controls.get(), !covered());
+    showIf(underPanels.get(), !panelShown());
 }
 
 void ControlsCover::describe(kb::TypeBuilder<ControlsCover>& t) {
-    t.field("controls", &ControlsCover::controls).field("panels", &ControlsCover::panels);
+    t.field("controls", &ControlsCover::controls)
+        .field("underPanels", &ControlsCover::underPanels)
+        .field("panels", &ControlsCover::panels);
 }

@@ -54,6 +54,11 @@ void PauseMenu::onFrame() {
     }
     if (!settings_) settings_ = kb::Handle<GameSettings>(GameSettings::of(world()));
     GameSettings* settings = settings_.get();
+    // The settings opened from the menu take its place, and give it back when they close.
+    if (kb::GameObject* p = pausePanel.get(); p && paused_) {
+        const bool show = !(settings && settings->isOpen());
+        if (p->activeSelf() != show) p->setActive(show);
+    }
     // Escape and B close the settings first (whichever of the two components hears them first this frame).
     if (settings && (settings->isOpen() || settings->backTakenThisFrame())) return;
     const InputBindings& bindings = InputBindings::of(world());

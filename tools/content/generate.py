@@ -156,15 +156,17 @@ def home_garage():
                  "alignment": "Center", "color": [0.98, 0.8, 0.3, 1]}])
     ui = Ui(s)
     load, bar = ui.loading_view()
-    coins = coin_badge(ui, "Coins", (0, 1), (130, -50))
-    ui.text("Title", "CHOOSE YOUR CAR", anchor=(0.5, 1), pos=(0, -48), size=(700, 60), font=40)
-    ui.button("Prev", "", [bind("Main Camera", "Car_Select", "Pre_Vehicle")], anchor=(0, 0.5), pos=(90, 0),
-              size=(110, 110), color=sk.WHITE, sprite="textures/arrow_left.png")
-    ui.button("Next", "", [bind("Main Camera", "Car_Select", "Next_Vehicle")], anchor=(1, 0.5), pos=(-90, 0),
-              size=(110, 110), color=sk.WHITE, sprite="textures/arrow_right.png")
-    ui.button("Next_btn", "PLAY", [bind("Main Camera", "Car_Select", "Select_Car")], anchor=(1, 0), pos=(-170, 80),
-              size=(260, 90), color=sk.GREEN, font=40)
-    buy = ui.panel("Buy_Panel", anchor=(0.5, 0), pos=(0, 95), size=(460, 150), active=False)
+    # the garage's interface, in a group of its own: hidden while the settings lie over it
+    face = ui.group("GarageInterface", anchor=(0, 0), anchor_max=(1, 1), size=(0, 0))
+    coins = coin_badge(ui, "Coins", (0, 1), (130, -50), parent=face)
+    ui.text("Title", "CHOOSE YOUR CAR", parent=face, anchor=(0.5, 1), pos=(0, -48), size=(600, 60), font=40)
+    ui.button("Prev", "", [bind("Main Camera", "Car_Select", "Pre_Vehicle")], parent=face, anchor=(0, 0.5),
+              pos=(90, 0), size=(110, 110), color=sk.WHITE, sprite="textures/arrow_left.png")
+    ui.button("Next", "", [bind("Main Camera", "Car_Select", "Next_Vehicle")], parent=face, anchor=(1, 0.5),
+              pos=(-90, 0), size=(110, 110), color=sk.WHITE, sprite="textures/arrow_right.png")
+    ui.button("Next_btn", "PLAY", [bind("Main Camera", "Car_Select", "Select_Car")], parent=face, anchor=(1, 0),
+              pos=(-170, 80), size=(260, 90), color=sk.GREEN, font=40)
+    buy = ui.panel("Buy_Panel", parent=face, anchor=(0.5, 0), pos=(0, 95), size=(460, 150), active=False)
     ui.text("Buy_title", "LOCKED", parent=buy, anchor=(0.5, 1), pos=(0, -24), size=(400, 36), font=28, color=sk.RED)
     ui.image("Buy_coin", parent=buy, anchor=(0, 0.5), pos=(60, -8), size=(40, 40), sprite="textures/coin.png")
     cost = ui.text("Cost", "0", parent=buy, anchor=(0, 0.5), pos=(150, -8), size=(140, 44), font=34, color=sk.ACCENT,
@@ -173,13 +175,15 @@ def home_garage():
               pos=(-95, -8), size=(150, 64), color=sk.GREEN)
     ui.text("Buy_hint", "Win coins at the finish line", parent=buy, anchor=(0.5, 0), pos=(0, 18), size=(440, 26),
             font=18, color=[0.75, 0.77, 0.82, 1])
-    ui.button("Bikes", "BIKES", [bind("BikeLoader", "level_selection", "Select_Level", BIKE_GARAGE)], anchor=(1, 1),
-              pos=(-250, -50), size=(150, 56), color=sk.GREY, font=24)
-    ui.button("SettingsButton", "", [bind("Settings", "GameSettings", "Open")], anchor=(1, 1), pos=(-90, -50),
-              size=(64, 64), color=sk.WHITE, sprite="textures/gear.png")
+    ui.button("Bikes", "BIKES", [bind("BikeLoader", "level_selection", "Select_Level", BIKE_GARAGE)], parent=face,
+              anchor=(1, 1), pos=(-250, -50), size=(150, 56), color=sk.GREY, font=24)
+    ui.button("SettingsButton", "", [bind("Settings", "GameSettings", "Open")], parent=face, anchor=(1, 1),
+              pos=(-90, -50), size=(64, 64), color=sk.WHITE, sprite="textures/gear.png")
     s.add("BikeLoader", "BikeLoader", components=[{"type": "level_selection", "loadingScreen": ref(load),
                                                    "loadingBar": ref(bar, "Slider"), "Lock_imgs": []}])
     settings_ui.settings_screen(s, ui)
+    s.add("ControlsCover", "ControlsCover", components=[{"type": "ControlsCover", "underPanels": ref(face),
+                                                         "panels": [ref(settings_ui.PANEL)]}])
     cam = s.find("Main Camera")
     cam["components"].append({"type": "Car_Select", "Total_Coin": ref(coins, "Text"), "loadingScreen": ref(load),
                               "loadingBar": ref(bar, "Slider"), "Buy_Panel": ref(buy), "Next_btn": ref("Next_btn"),
@@ -210,7 +214,7 @@ def bike_garage():
         bikes.append(ref(bid))
     ui = Ui(s)
     load, bar = ui.loading_view()
-    ui.text("Title", "BIKE GARAGE", anchor=(0.5, 1), pos=(0, -48), size=(700, 60), font=40)
+    ui.text("Title", "BIKE GARAGE", anchor=(0.5, 1), pos=(0, -48), size=(600, 60), font=40)
     ui.text("Hint", "Bikes are for show for now: pick one and ride a car through the levels.", anchor=(0.5, 0),
             pos=(0, 30), size=(1000, 30), font=20, color=[0.75, 0.77, 0.82, 1])
     ui.button("Prev", "", [bind("Main Camera", "Bike_Select", "Pre_Vehicle")], anchor=(0, 0.5), pos=(90, 0),
@@ -251,7 +255,9 @@ def level_choice():
             {"type": "MeshRenderer", "material": vh.mat((0.18, 0.42, 0.22), name="Leaves")}])
     ui = Ui(s)
     load, bar = ui.loading_view()
-    ui.panel("Backdrop", anchor=(0.5, 0.5), pos=(0, -10), size=(1080, 560), color=[0.04, 0.05, 0.08, 0.55])
+    # the level tiles lie on the backdrop
+    backdrop = ui.panel("Backdrop", anchor=(0.5, 0.5), pos=(0, -10), size=(1080, 560),
+                        color=[0.04, 0.05, 0.08, 0.55])
     ui.text("Title", "CHOOSE A LEVEL", anchor=(0.5, 1), pos=(0, -60), size=(700, 60), font=42)
     locks = [None] * (FIRST_LEVEL - 1)
     stars, best = [], []
@@ -261,7 +267,7 @@ def level_choice():
         y = 90 - row * 200
         bid = "Level%d" % (k + 1)
         ui.button(bid, "", [bind("LevelChoice", "level_selection", "Select_Level", FIRST_LEVEL + k)],
-                  pos=(x, y), size=(150, 150), color=list(levels.THEMES[levels.LEVELS[k]["theme"]]["badge"]) + [1])
+                  parent=backdrop, pos=(x, y + 10), size=(150, 150), color=list(levels.THEMES[levels.LEVELS[k]["theme"]]["badge"]) + [1])
         ui.text(bid + "_number", str(k + 1), parent=bid, pos=(0, 34), size=(140, 60), font=48)
         ui.text(bid + "_name", levels.LEVELS[k]["title"], parent=bid, pos=(0, -10), size=(146, 26), font=16)
         for j in range(3):

@@ -887,17 +887,20 @@ def hud_and_panels(s, ui, k, L, build_index):
     cs = lambda method, arg=None: bind("Main Camera", "VehicleCamera", method, arg)
     load, bar = ui.loading_view()
     hud = ui.group("HUD", anchor=(0, 0), anchor_max=(1, 1), size=(0, 0))
+    # the driving interface, in a group of its own: hidden under every panel, so nothing shows half covered
+    face = ui.group("DrivingInterface", parent=hud, anchor=(0, 0), anchor_max=(1, 1), size=(0, 0))
     # dashboard: rev counter with the needle, speed, gear, boost bar
     # the dial sits just above the boost bar, whose label is on the bar's left (not over the dial's "km/h")
-    dial = ui.image("Dial", parent=hud, anchor=(0.5, 0), pos=(0, 110), size=(160, 160), sprite="textures/dial.png")
+    dial = ui.image("Dial", parent=face, anchor=(0.5, 0), pos=(0, 116), size=(160, 160), sprite="textures/dial.png")
     ui.image("Needle", parent=dial, size=(126, 126), sprite="textures/needle.png", rotation=(0, 0, 175))
     ui.text("SpeedText", "0", parent=dial, pos=(0, -24), size=(110, 44), font=34)
     ui.text("SpeedUnit", "km/h", parent=dial, pos=(0, -52), size=(100, 22), font=16, color=[0.8, 0.8, 0.85, 1])
     ui.text("GearText", "N", parent=dial, pos=(0, 32), size=(60, 36), font=28)
-    ui.image("BoostBack", parent=hud, anchor=(0.5, 0), pos=(0, 14), size=(260, 16), color=[0.1, 0.1, 0.12, 0.8])
-    ui.image("BoostBar", parent=hud, anchor=(0.5, 0), pos=(-130, 14), size=(260, 16), color=[0.25, 0.65, 1, 1],
+    back = ui.image("BoostBack", parent=face, anchor=(0.5, 0), pos=(0, 14), size=(260, 16),
+                    color=[0.1, 0.1, 0.12, 0.8])
+    ui.image("BoostBar", parent=back, anchor=(0, 0.5), pos=(0, 0), size=(260, 16), color=[0.25, 0.65, 1, 1],
              pivot=(0, 0.5))
-    ui.text("BoostLabel", "BOOST", parent=hud, anchor=(0.5, 0), pos=(-180, 14), size=(80, 20), font=16,
+    ui.text("BoostLabel", "BOOST", parent=face, anchor=(0.5, 0), pos=(-180, 14), size=(80, 20), font=16,
             color=[0.7, 0.8, 1, 1])
     # controls, in a group of their own: hidden before the start and under every panel
     drive = ui.group("DriveControls", parent=hud, anchor=(0, 0), anchor_max=(1, 1), size=(0, 0))
@@ -915,26 +918,26 @@ def hud_and_panels(s, ui, k, L, build_index):
             color=sk.WHITE)
     ui.hold("Boost", "BOOST", [cs("CarShift", True)], [cs("CarShift", False)], parent=drive, anchor=(1, 0),
             pos=(-95, 270), size=(110, 110), font=20, sprite="textures/boost_button.png", color=sk.WHITE)
-    ui.button("PauseButton", "II", [bind("Pause", "PauseMenu", "TogglePause")], parent=hud, anchor=(0, 1),
+    ui.button("PauseButton", "II", [bind("Pause", "PauseMenu", "TogglePause")], parent=face, anchor=(0, 1),
               pos=(50, -40), size=(64, 50), color=sk.GREY, font=24, navigable=False)
-    ui.button("ViewSwitch", "VIEW", [cs("CameraSwitch")], parent=hud, anchor=(1, 1), pos=(-80, -45), size=(120, 50),
+    ui.button("ViewSwitch", "VIEW", [cs("CameraSwitch")], parent=face, anchor=(1, 1), pos=(-80, -45), size=(120, 50),
               color=sk.GREY, font=20, navigable=False)
-    ui.button("ResetCar", "RESET", [cs("RestCar")], parent=hud, anchor=(1, 1), pos=(-215, -45), size=(120, 50),
+    ui.button("ResetCar", "RESET", [cs("RestCar")], parent=face, anchor=(1, 1), pos=(-215, -45), size=(120, 50),
               color=sk.GREY, font=20, navigable=False)
-    ui.button("RestartLevel", "RESTART", [bind("LevelLoader", "Load_Levels", "Restart")], parent=hud, anchor=(1, 1),
+    ui.button("RestartLevel", "RESTART", [bind("LevelLoader", "Load_Levels", "Restart")], parent=face, anchor=(1, 1),
               pos=(-350, -45), size=(130, 50), color=sk.GREY, font=20, navigable=False)
-    ui.text("LevelName", "LEVEL %d  %s" % (k + 1, L["title"].upper()), parent=hud, anchor=(0, 1), pos=(320, -40),
+    ui.text("LevelName", "LEVEL %d  %s" % (k + 1, L["title"].upper()), parent=face, anchor=(0, 1), pos=(320, -40),
             size=(440, 36), font=24, align="MiddleLeft")
-    ui.text("Timer", "0:00.00", parent=hud, anchor=(0, 1), pos=(130, -80), size=(240, 36), font=28, color=sk.ACCENT,
+    ui.text("Timer", "0:00.00", parent=face, anchor=(0, 1), pos=(140, -86), size=(240, 36), font=28, color=sk.ACCENT,
             align="MiddleLeft")
-    ui.text("Countdown", "3", size=(400, 200), font=120, color=sk.ACCENT, active=False)
+    ui.text("Countdown", "3", parent=face, size=(400, 200), font=120, color=sk.ACCENT, active=False)
     s.add("LevelTimer", "LevelTimer", components=[{"type": "LevelTimer", "label": ref("Timer", "Text"),
                                                    "targetSeconds": L["time"], "running": ref("HUD"),
                                                    "raceInfo": ref("RaceInfoPanel"),
                                                    "countdownText": ref("Countdown", "Text"),
                                                    "countdownSeconds": 3}])
-    ui.text("Keys", "Keys: arrows / WASD drive, Space brake, Shift boost, C view, G reset, Esc pause", parent=hud,
-            anchor=(0.5, 1), pos=(0, -100), size=(900, 24), font=16, color=[1, 1, 1, 0.55])
+    ui.text("Keys", "Keys: arrows / WASD drive, Space brake, Shift boost, C view, G reset, Esc pause", parent=face,
+            anchor=(0.5, 1), pos=(0, -100), size=(700, 24), font=16, color=[1, 1, 1, 0.55])
     # race information
     info = ui.panel("RaceInfoPanel", size=(620, 330), active=False, modal=True)
     ui.text("Info_title", "LEVEL %d" % (k + 1), parent=info, anchor=(0.5, 1), pos=(0, -40), size=(500, 50), font=40,
@@ -959,7 +962,7 @@ def hud_and_panels(s, ui, k, L, build_index):
     vic = ui.group("VictoryImg", parent=fp, pos=(0, -150), size=(300, 60), active=False)
     for j in range(3):
         ui.image("Star%d" % j, parent=vic, pos=(-80 + 80 * j, 0), size=(60, 60), sprite="textures/star.png")
-    cp = ui.panel("CoinPanel", size=(560, 320), pos=(0, -60), active=False, modal=True)
+    cp = ui.panel("CoinPanel", size=(560, 320), pos=(0, -115), active=False, modal=True)
     ui.text("Coin_title", "COINS EARNED", parent=cp, anchor=(0.5, 1), pos=(0, -36), size=(500, 44), font=34)
     disp = ui.group("CoinDisplay", parent=cp, anchor=(0.5, 1), pos=(0, -92), size=(240, 50))
     ui.image("CoinDisplay_icon", parent=disp, anchor=(0, 0.5), pos=(20, 0), size=(42, 42), sprite="textures/coin.png")
@@ -987,7 +990,7 @@ def hud_and_panels(s, ui, k, L, build_index):
          "_emissionRate": 0.08, "_itemDisplayer": ref("CoinDisplay"), "_popPosition": ref("CoinPop"),
          "_itemPrefab": template("templates/coin_item.json"), "_callQuantity": 10}])
     # the road's coins fly to the driving interface's coin display; this controller comes last, so pickups use it
-    hc = ui.panel("HudCoins", parent=hud, anchor=(0, 1), pos=(110, -125), size=(180, 44), color=[0.05, 0.06, 0.08, 0.6])
+    hc = ui.panel("HudCoins", parent=face, anchor=(0, 1), pos=(110, -130), size=(180, 44), color=[0.05, 0.06, 0.08, 0.6])
     ui.image("HudCoins_icon", parent=hc, anchor=(0, 0.5), pos=(26, 0), size=(32, 32), sprite="textures/coin.png")
     ui.text("HudCoins_text", "0", parent=hc, anchor=(0, 0.5), pos=(105, 0), size=(120, 36), font=26,
             color=sk.ACCENT, align="MiddleLeft")
@@ -1029,7 +1032,7 @@ def hud_and_panels(s, ui, k, L, build_index):
     s.add("Pause", "Pause", components=[{"type": "PauseMenu", "pausePanel": ref("PausePanel"),
                                          "exits": ref("Exits", "finishScript")}])
     s.add("ControlsCover", "ControlsCover", components=[{
-        "type": "ControlsCover", "controls": ref("DriveControls"),
+        "type": "ControlsCover", "controls": ref("DriveControls"), "underPanels": ref("DrivingInterface"),
         "panels": [ref("PausePanel"), ref("CrashPanel"), ref("RaceInfoPanel"), ref("SettingsPanel")]}])
     # the crash panel's exits live on an object of their own: the finish object is hidden by the crash
     s.add("Exits", "Exits", components=[{"type": "finishScript", "loadingScreen": ref(load),

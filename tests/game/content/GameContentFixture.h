@@ -37,6 +37,15 @@ protected:
         if (!g) throw std::runtime_error("no active object named " + name);
         return *g;
     }
+    // The first object of that name, shown or not.
+    GameObject& anyObject(const std::string& name) {
+        GameObject* found = nullptr;
+        world->forEachObject([&](GameObject& g) {
+            if (!found && g.name() == name) found = &g;
+        });
+        if (!found) throw std::runtime_error("no object named " + name);
+        return *found;
+    }
     bool shown(const std::string& name) { return world->findObject(name) != nullptr; }
     void click(const std::string& name) {
         Button* b = object(name).getComponent<Button>();
@@ -52,6 +61,18 @@ protected:
             world->step();
         }
         return done();
+    }
+    // Steps, pacing frames in real time, until `done` holds; false after `seconds` of real time. For what comes
+    // from outside the frame loop on its own clock (the simulated ad network answers after a real delay).
+    template <class F>
+    bool stepUntilPaced(F done, double seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= deadline) return false;
+            world->step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
     }
     // Steps until a new scene replaced the current one (a reload counts); returns its build index, or -1 after
     // 30 s of real time. Scene files are read on a worker thread, so frames are paced while waiting.

@@ -2,9 +2,7 @@
 // and records, stars, and the settings reached from the pause menu.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "ads/AdsController.h"
 #include "engine/ui/UiSystem.h"
@@ -297,7 +295,7 @@ TEST_F(PlayerLoop, EveryLevelOffersItsCoinsAndItsFinishChainCalls) {
     ASSERT_FALSE(coins.empty());
     coins[0]->onTriggerEntered(TriggerContact{camera().target.get(), "Vehicle"});
     ASSERT_TRUE(stepUntil([&] { return store().getInt("Total_Coin") == before + 50; }, 3.0f));
-    EXPECT_EQ(object("HudCoins_text").getComponent<Text>()->text, std::to_string(before + 50));
+    EXPECT_EQ(anyObject("HudCoins_text").getComponent<Text>()->text, std::to_string(before + 50));
 }
 
 }  // namespace
@@ -313,21 +311,15 @@ TEST_F(PlayerLoop, TheTopOfTheInterfaceStaysClearOfTheBanner) {
     ASSERT_TRUE(stepUntil([&] { return shown("RaceInfoPanel"); }, 2.0f));
     AdsController* ads = AdsController::instance.get();
     ASSERT_NE(ads, nullptr);
-    // the simulated network answers a banner's load after a wall-clock latency
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (ads->bannerRect().height == 0.0f && std::chrono::steady_clock::now() < deadline) {
-        world->step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_GT(ads->bannerRect().height, 0.0f) << "the banner shows";
+    ASSERT_TRUE(stepUntilPaced([&] { return ads->bannerRect().height > 0.0f; }, 20.0)) << "the banner shows";
     world->step();
     UiSystem::of(*world)->layout();
     const Rect banner = ads->bannerRect();
     for (const char* name : {"LevelName", "Timer", "PauseButton", "ViewSwitch", "RestartLevel"}) {
-        const Rect r = object(name).getComponent<UiRect>()->screenRect();
+        const Rect r = anyObject(name).getComponent<UiRect>()->screenRect();
         EXPECT_LE(r.y + r.height, banner.y + 0.5f) << name << " reaches into the banner";
     }
-    const float shifted = object("LevelName").getComponent<UiRect>()->anchoredPosition.y;
+    const float shifted = anyObject("LevelName").getComponent<UiRect>()->anchoredPosition.y;
     click("Info_ok");  // the banner goes while driving
     ASSERT_TRUE(stepUntil([&] { return ads->bannerRect().height == 0.0f; }, 2.0f));
     world->step();

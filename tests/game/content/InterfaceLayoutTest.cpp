@@ -1,0 +1,174 @@
+// Nothing on screen covers anything else, on a wide screen and on an upright phone: at each moment of a level
+// (race information under the banner, driving, paused, settings, crashed, the finish chain) the widgets drawn
+// side by side and the ad banner share no pixel, and everything drawn lies on the screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ads/AdsController.h"
+#include "engine/ui/UiSystem.h"
+#include "game/FinishRecorder.h"
+#include "game/Game_over_script.h"
+#include "game/LevelTimer.h"
+#include "game/finishScript.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/UiRect.h"
+#include "tests/game/content/GameContentFixture.h"
+
+using namespace kb;
+
+namespace {
+
+struct Drawn {
+    std::string name;
+    Rect rect;
+};
+
+bool overlap(const Rect& a, const Rect& b) {
+    constexpr float kSlack = 0.5f;  // pixels: edges that touch do not cover each other
+    return a.x + a.width > b.x + kSlack && b.x + b.width > a.x + kSlack && a.y + a.height > b.y + kSlack &&
+           b.y + b.height > a.y + kSlack;
+}
+
+class InterfaceLayout : public GameContent, public ::testing::WithParamInterface<Vector2> {
+protected:
+    void SetUp() override {
+        GameContent::SetUp();
+        world->input().setScreenSize(GetParam());
+        world->loadScene(kHome);  // the ads controller lives from here on
+        world->step();
+    }
+    static bool draws(const GameObject& g) {
+        const Graphic* gr = g.getComponent<Graphic>();
+        return gr && g.getComponent<UiRect>() && g.activeInHierarchy() && gr->color.a > 0.0f;
+    }
+    // Widens `r` to what everything shown inside `g` draws over (a child may reach past its parent).
+    static void reach(const GameObject& g, Rect& r) {
+        const Transform& t = g.transform();
+        for (int i = 0; i < t.childCount(); ++i) {
+            const GameObject& c = t.child(i)->gameObject();
+            if (!c.activeInHierarchy()) continue;
+            if (draws(c)) {
+                const Rect b = c.getComponent<UiRect>()->screenRect();
+                const float x0 = std::min(r.x, b.x), y0 = std::min(r.y, b.y);
+                r = {x0, y0, std::max(r.x + r.width, b.x + b.width) - x0,
+                     std::max(r.y + r.height, b.y + b.height) - y0};
+            }
+            reach(c, r);
+        }
+    }
+    // The outermost drawn widgets: shown, drawing something, and not drawn inside another drawn widget (a panel's
+    // contents are its own business, but count where they reach). Transparent hit areas draw nothing.
+    std::vector<Drawn> outermost() {
+        std::vector<Drawn> out;
+        UiSystem::of(*world)->layout();
+        world->forEachObject([&](GameObject& g) {
+            if (!draws(g)) return;
+            for (Transform* p = g.transform().parent(); p; p = p->parent())
+                if (draws(p->gameObject())) return;
+            Rect r = g.getComponent<UiRect>()->screenRect();
+            reach(g, r);
+            out.push_back({g.name(), r});
+        });
+        return out;
+    }
+    void expectClear(const std::string& moment) {
+        SCOPED_TRACE(moment);
+        const std::vector<Drawn> drawn = outermost();
+        const Vector2 screen = world->input().screenSize();
+        const AdsController* ads = AdsController::instance.get();
+        const Rect banner = ads ? ads->bannerRect() : Rect{};
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            const Rect& a = drawn[i].rect;
+            EXPECT_TRUE(a.x >= -0.5f && a.y >= -0.5f && a.x + a.width <= screen.x + 0.5f &&
+                        a.y + a.height <= screen.y + 0.5f)
+                << drawn[i].name << " leaves the screen";
+            if (banner.height > 0.0f) {
+                EXPECT_FALSE(overlap(a, banner)) << drawn[i].name << " lies under the banner";
+            }
+            for (size_t j = i + 1; j < drawn.size(); ++j)
+                EXPECT_FALSE(overlap(a, drawn[j].rect)) << drawn[i].name << " and " << drawn[j].name << " overlap";
+        }
+    }
+    LevelTimer& timer() { return *world->findFirst<LevelTimer>(); }
+    void tap(Key k) {
+        world->input().pressKey(k);
+        world->step();
+        world->input().releaseKey(k);
+        world->step();
+    }
+    void startWithTheBanner() {
+        loadLevel(kFirstLevel);
+        ASSERT_TRUE(stepUntil([&] { return shown("RaceInfoPanel"); }, 2.0f));
+        AdsController* ads = AdsController::instance.get();
+        ASSERT_NE(ads, nullptr);
+        ASSERT_TRUE(stepUntilPaced([&] { return ads->bannerRect().height > 0.0f; }, 20.0)) << "the banner shows";
+        world->step();
+        expectClear("race information under the banner");
+    }
+    void race() {
+        click("Info_ok");
+        ASSERT_TRUE(stepUntil([&] { return timer().racing(); }, 4.0f));
+        world->step();
+    }
+};
+
+TEST_P(InterfaceLayout, MenusDrivingPausedAndTheSettingsLeaveEverythingInView) {
+    expectClear("home garage");
+    click("SettingsButton");
+    world->step();
+    expectClear("settings in the garage");
+    world->loadScene(kLevelChoice);
+    world->step();
+    expectClear("level choice");
+    startWithTheBanner();
+    race();
+    expectClear("driving");
+    tap(Key::Escape);
+    ASSERT_TRUE(shown("PausePanel"));
+    expectClear("paused");
+    click("Pause_settings");
+    for (const char* tab :
+         {"Tab_Settings_sound", "Tab_Settings_controls", "Tab_Settings_display", "Tab_Settings_graphics"}) {
+        if (!shown(tab)) continue;
+        click(tab);
+        world->step();
+        expectClear(std::string("settings, ") + tab);
+    }
+}
+
+TEST_P(InterfaceLayout, TheCrashAndTheFinishChainLeaveEverythingInView) {
+    startWithTheBanner();
+    race();
+    world->findFirst<Game_over_script>()->touchedBy("Vehicle");
+    world->step();
+    ASSERT_TRUE(shown("CrashPanel"));
+    expectClear("crashed");
+
+    startWithTheBanner();
+    race();
+    object("Finish").getComponent<finishScript>()->touchedBy("Vehicle");
+    object("Finish").getComponent<FinishRecorder>()->touchedBy("Vehicle");
+    ASSERT_TRUE(stepUntil([&] { return shown("FinishPanel"); }, 4.0f));
+    expectClear("finish panel");
+    ASSERT_TRUE(stepUntil([&] { return shown("Collect"); }, 8.0f));
+    expectClear("coins earned");
+    click("Collect");
+    ASSERT_TRUE(stepUntil([&] { return shown("ClaimCars"); }, 8.0f));
+    expectClear("coins collected");
+    click("ClaimCars");
+    ASSERT_TRUE(stepUntil([&] { return shown("ClaimPanel"); }, 8.0f));
+    expectClear("a new car offered");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, InterfaceLayout,
+                         ::testing::Values(Vector2(1280, 720), Vector2(1920, 1080), Vector2(720, 1280),
+                                           Vector2(1080, 2340)),
+                         [](const ::testing::TestParamInfo<Vector2>& p) {
+                             return std::to_string(static_cast<int>(p.param.x)) + "x" +
+                                    std::to_string(static_cast<int>(p.param.y));
+                         });
+
+}  // namespace
