@@ -53,6 +53,17 @@ void DisplaySettings::toggleFullscreen(kb::World& world) {
     if (kb::DisplayService* d = world.service<kb::DisplayService>()) d->setFullscreen(on);
 }
 
+bool DisplaySettings::keepWindowsFullscreen(kb::World& world) {
+    const kb::DisplayService* d = world.service<kb::DisplayService>();
+    if (!d) return false;
+    kb::PreferenceStore& store = ProgressKeys::store(world);
+    const bool on = d->fullscreen();
+    // compared as text: a bad stored value warns once, where the settings read it, not every frame here
+    if ((store.getString(kFullscreenKey) == "1") == on) return false;
+    store.setString(kFullscreenKey, on ? "1" : "0");
+    return true;
+}
+
 void DisplaySettings::ToggleFullscreen() {
     toggleFullscreen(world());
     refresh();

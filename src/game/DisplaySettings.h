@@ -29,6 +29,9 @@ public:
     // Brings the window (when there is one) to the stored choice.
     static void applyStored(kb::World& world);
     static void toggleFullscreen(kb::World& world);
+    // The window's own fullscreen key changes the display behind the settings' back: keeps what it chose, and
+    // says whether it did.
+    static bool keepWindowsFullscreen(kb::World& world);
 
     void ToggleFullscreen();
     void NextWindowSize();

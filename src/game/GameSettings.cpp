@@ -34,6 +34,8 @@ void GameSettings::onFrame() {
         soundCheck_ = 0.0f;
         applySound();
     }
+    if (DisplaySettings::keepWindowsFullscreen(world()))
+        if (SettingsSection* s = section(shown_)) s->refresh();
     if (!isOpen()) return;
     const kb::Input& in = world().input();
     if (!in.keyDown(kb::Key::Escape) && !in.padButtonDown(kb::PadButton::B)) return;

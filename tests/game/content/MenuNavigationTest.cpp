@@ -4,9 +4,12 @@
 
 #include "engine/ui/UiSystem.h"
 #include "engine/window/SdlInput.h"
+#include "game/InputBindings.h"
 #include "game/LevelTimer.h"
 #include "game/PauseMenu.h"
+#include "platform/DriveController.h"
 #include "tests/game/content/GameContentFixture.h"
+#include "vehicle/VehicleCamera.h"
 
 using namespace kb;
 
@@ -29,15 +32,16 @@ protected:
         sdl->handle(e);
         world->step();
     }
-    void pad(SDL_GameControllerButton b) {
+    void padEvent(SDL_GameControllerButton b, bool down) {
         SDL_Event e{};
-        e.type = SDL_CONTROLLERBUTTONDOWN;
+        e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
         e.cbutton.button = static_cast<Uint8>(b);
         sdl->handle(e);
         world->step();
-        e.type = SDL_CONTROLLERBUTTONUP;
-        sdl->handle(e);
-        world->step();
+    }
+    void pad(SDL_GameControllerButton b) {
+        padEvent(b, true);
+        padEvent(b, false);
     }
     std::string focused() {
         GameObject* f = UiSystem::of(*world)->focused();
@@ -129,6 +133,60 @@ TEST_F(MenuNavigation, ARebindingRowTakesTheNextKey) {
     key(SDLK_ESCAPE);
     EXPECT_EQ(object("Bind_Key_View_label").getComponent<Text>()->text, "C");
     EXPECT_TRUE(shown("SettingsPanel"));
+}
+
+// A game controller alone drives: its buttons brake, boost, reset and switch the view through the SDL event
+// path, and a button rebound in the settings drives from then on and is kept for the next start.
+TEST_F(MenuNavigation, TheControllersButtonsDriveAndARebindingIsKept) {
+    loadLevel(kFirstLevel);
+    ASSERT_TRUE(stepUntil([&] { return shown("RaceInfoPanel"); }, 2.0f));
+    pad(SDL_CONTROLLER_BUTTON_A);  // OK
+    ASSERT_TRUE(stepUntil([&] { return world->findFirst<LevelTimer>()->racing(); }, 4.0f));
+    VehicleCamera& camera = *world->findFirst<VehicleCamera>();
+    DriveController& drive = *camera.carScript;
+    struct Held {
+        SDL_GameControllerButton button;
+        bool DriveController::*field;
+    };
+    for (const Held& h : {Held{SDL_CONTROLLER_BUTTON_X, &DriveController::handBrakeHeld},
+                          Held{SDL_CONTROLLER_BUTTON_A, &DriveController::boostHeld}}) {
+        padEvent(h.button, true);
+        EXPECT_TRUE(drive.*h.field) << h.button;
+        padEvent(h.button, false);
+        EXPECT_FALSE(drive.*h.field) << h.button;
+    }
+    pad(SDL_CONTROLLER_BUTTON_Y);
+    EXPECT_GT(camera.restTime, 0.0f) << "Y resets the car";
+    pad(SDL_CONTROLLER_BUTTON_BACK);
+    EXPECT_EQ(camera.Switch, 1) << "Back switches the view";
+
+    // Start, down twice to the settings, A; the controls tab; the boost row's controller button; the left stick
+    pad(SDL_CONTROLLER_BUTTON_START);
+    ASSERT_TRUE(world->findFirst<PauseMenu>()->isPaused());
+    pad(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    pad(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    EXPECT_EQ(focused(), "Pause_settings");
+    pad(SDL_CONTROLLER_BUTTON_A);
+    ASSERT_TRUE(shown("SettingsPanel"));
+    click("Tab_Settings_controls");
+    click("Bind_Pad_Boost");
+    pad(SDL_CONTROLLER_BUTTON_LEFTSTICK);
+    EXPECT_EQ(store().getString("Bind_Pad_Boost"), "LeftStick");
+    EXPECT_EQ(object("Bind_Pad_Boost_label").getComponent<Text>()->text, "LeftStick");
+    pad(SDL_CONTROLLER_BUTTON_B);  // closes the settings
+    pad(SDL_CONTROLLER_BUTTON_B);  // resumes
+    ASSERT_FALSE(world->findFirst<PauseMenu>()->isPaused());
+    padEvent(SDL_CONTROLLER_BUTTON_LEFTSTICK, true);
+    EXPECT_TRUE(drive.boostHeld);
+    padEvent(SDL_CONTROLLER_BUTTON_LEFTSTICK, false);
+    padEvent(SDL_CONTROLLER_BUTTON_A, true);
+    EXPECT_FALSE(drive.boostHeld) << "A no longer boosts";
+    padEvent(SDL_CONTROLLER_BUTTON_A, false);
+
+    world.reset();  // the next start reads the store again
+    open();
+    EXPECT_EQ(InputBindings::of(*world).pad(PlayerAction::Boost), PadButton::LeftStick);
+    EXPECT_EQ(InputBindings::of(*world).pad(PlayerAction::Brake), PadButton::X);
 }
 
 }  // namespace

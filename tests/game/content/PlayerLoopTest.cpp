@@ -9,6 +9,7 @@
 #include "game/CollectingEffectController.h"
 #include "game/FinishRecorder.h"
 #include "game/GameSettings.h"
+#include "game/InputBindings.h"
 #include "game/LevelTimer.h"
 #include "game/PauseMenu.h"
 #include "game/RaceRecords.h"
@@ -225,23 +226,28 @@ TEST_F(PlayerLoop, StarsByTimeAndTheBestTimeIsKept) {
 TEST_F(PlayerLoop, BadStoredValuesFallBackWithAWarning) {
     store().setInt(RaceRecords::timeKey(kFirstLevel, "C"), -5);
     store().setInt(RaceRecords::starsKey(kFirstLevel, "C"), 7);
+    store().setInt(RaceRecords::timeKey(kFirstLevel + 1, "C"), 2345);  // a time with stars no finish gives
+    store().setInt(RaceRecords::starsKey(kFirstLevel + 1, "C"), 4);
     store().setString("Bind_Key_Throttle", "NoSuchKey");
+    store().setString("Bind_Pad_Boost", "Trigger9");
     store().setString("Sound_Volume", "loud");
     store().setString("Display_Size", "12x7");
     log::Capture capture;
     world->loadScene(kLevelChoice);
     world->step();
     EXPECT_EQ(object("Level1_best").getComponent<Text>()->text, "--:--.--");
+    EXPECT_EQ(object("Level2_best").getComponent<Text>()->text, "--:--.--");
     startRace(kFirstLevel);
     world->input().pressKey(Key::W);  // the default key still drives
     world->run(20);
     EXPECT_GT(camera().carScript->throttleForward, 0.0f);
-    int warnings = 0;
-    for (const auto& line : capture.lines())
-        if (line.level == log::Level::Warning)
-            for (const char* key : {"Best_Time_9_C", "Bind_Key_Throttle", "Sound_Volume"})
-                if (line.text.find(key) != std::string::npos) ++warnings;
-    EXPECT_GE(warnings, 3);
+    EXPECT_EQ(InputBindings::of(*world).pad(PlayerAction::Boost), PadButton::A);
+    for (const char* key : {"Best_Time_9_C", "Stars_10_C", "Bind_Key_Throttle", "Bind_Pad_Boost", "Sound_Volume"}) {
+        bool warned = false;
+        for (const auto& line : capture.lines())
+            warned = warned || (line.level == log::Level::Warning && line.text.find(key) != std::string::npos);
+        EXPECT_TRUE(warned) << key;
+    }
     // a record after the bad one replaces it
     object("Finish").getComponent<FinishRecorder>()->touchedBy("Vehicle");
     EXPECT_GT(store().getInt(RaceRecords::timeKey(kFirstLevel, "C")), 0);
