@@ -27,6 +27,7 @@ constexpr ActionInfo kActions[] = {
     {"Reset", "Reset car", Key::G, PadButton::Y},
     {"View", "Switch view", Key::C, PadButton::Back},
     {"Pause", "Pause", Key::P, PadButton::Start},
+    {"Lights", "Police lights", Key::L, PadButton::RightStick},
 };
 static_assert(std::size(kActions) == static_cast<size_t>(PlayerAction::Count));
 

@@ -15,7 +15,7 @@ namespace kb {
 class World;
 }
 
-enum class PlayerAction { Throttle, Reverse, SteerLeft, SteerRight, Brake, Boost, Reset, View, Pause, Count };
+enum class PlayerAction { Throttle, Reverse, SteerLeft, SteerRight, Brake, Boost, Reset, View, Pause, Lights, Count };
 
 class InputBindings {
 public:

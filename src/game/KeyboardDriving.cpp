@@ -9,6 +9,7 @@
 #include "game/finishScript.h"
 #include "platform/Input.h"
 #include "platform/World.h"
+#include "vehicle/PoliceLights.h"
 #include "vehicle/VehicleCamera.h"
 
 void KeyboardDriving::releaseAtFinish(VehicleCamera& camera) {
@@ -28,6 +29,7 @@ void KeyboardDriving::actions(VehicleCamera& camera) {
     const kb::Key reset = b.key(PlayerAction::Reset), view = b.key(PlayerAction::View);
     if (in.padButtonDown(b.pad(PlayerAction::Reset)) || (reset != kb::Key::G && in.keyDown(reset))) camera.RestCar();
     if (in.padButtonDown(b.pad(PlayerAction::View)) || (view != kb::Key::C && in.keyDown(view))) camera.CameraSwitch();
+    if (b.pressed(in, PlayerAction::Lights)) camera.PoliceLightSwitch();
 }
 
 void KeyboardDriving::onFrame() {
@@ -39,6 +41,10 @@ void KeyboardDriving::onFrame() {
     }
     VehicleCamera* camera = camera_.get();
     if (!camera || !camera->target) return;
+    if (kb::GameObject* l = lightsButton.get()) {
+        const bool has = camera->target->getComponent<PoliceLights>() != nullptr;
+        if (l->activeSelf() != has) l->setActive(has);
+    }
     if (controls_ && !controls_->activeInHierarchy()) {
         // past the finish the controls are gone, and a finger on them never lifts: let go and stop the car
         releaseAtFinish(*camera);
@@ -67,4 +73,6 @@ void KeyboardDriving::onFrame() {
     if (boost != boost_) camera->CarShift(boost_ = boost);
 }
 
-void KeyboardDriving::describe(kb::TypeBuilder<KeyboardDriving>&) {}
+void KeyboardDriving::describe(kb::TypeBuilder<KeyboardDriving>& t) {
+    t.field("lightsButton", &KeyboardDriving::lightsButton);
+}

@@ -3,7 +3,8 @@
 // player's bindings (InputBindings): the "Vertical" and "Horizontal" axes (bound keys, arrows, left stick), the
 // triggers, the bound buttons for throttle, reverse, steering, hand brake and boost, and the bound reset and view
 // actions (G and C act through the camera itself). Nothing is relayed before the start or while paused; past
-// the finish it lets go and holds the hand brake.
+// the finish it lets go and holds the hand brake. The lights action and `lightsButton` (shown only for a car
+// with a light bar) work the car's police lights.
 #include "platform/Component.h"
 #include "platform/GameObject.h"
 #include "platform/TypeRegistry.h"
@@ -13,6 +14,8 @@ class LevelTimer;
 
 class KeyboardDriving : public kb::Component {
 public:
+    kb::Handle<kb::GameObject> lightsButton;
+
     void onFrame() override;
     static void describe(kb::TypeBuilder<KeyboardDriving>& t);
 

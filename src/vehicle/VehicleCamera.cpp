@@ -12,6 +12,7 @@
 #include "platform/World.h"
 #include "platform/render/Camera.h"
 #include "progress/ProgressKeys.h"
+#include "vehicle/PoliceLights.h"
 
 using namespace kb;
 
@@ -272,4 +273,8 @@ void VehicleCamera::Hide_Race_Info_Panel_okbtn() {
     setShown(Race_info_Panel, false);
 }
 
-void VehicleCamera::PoliceLightSwitch() {}
+// The spawned car's light bar, when it has one; other cars have nothing to switch.
+void VehicleCamera::PoliceLightSwitch() {
+    if (GameObject* car = target.get())
+        if (PoliceLights* lights = car->getComponent<PoliceLights>()) lights->Switch();
+}

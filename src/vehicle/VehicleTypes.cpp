@@ -4,6 +4,7 @@
 #include "vehicle/CarExample.h"
 #include "vehicle/CurveController.h"
 #include "vehicle/Move_Car.h"
+#include "vehicle/PoliceLights.h"
 #include "vehicle/SteeringWheel.h"
 #include "vehicle/VehicleCamera.h"
 #include "vehicle/cullFixer.h"
@@ -18,6 +19,7 @@ void registerVehicleTypes(kb::TypeRegistry& r) {
     r.add<CameraFreeflight>("CameraFreeflight");
     r.add<CarExample>("CarExample");
     r.add<Move_Car>("Move_Car");
+    r.add<PoliceLights>("PoliceLights");
 }
 }  // namespace
 KB_REGISTER_TYPES(registerVehicleTypes)

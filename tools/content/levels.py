@@ -869,7 +869,7 @@ def level_scene(root, k, build_index):
         "CarUI": {"tachometerNeedle": ref("Needle", "Image"), "barShiftGUI": ref("BoostBar", "Image"),
                   "speedText": ref("SpeedText", "Text"), "GearText": ref("GearText", "Text")}})
     hud_and_panels(s, ui, k, L, build_index)
-    s.add("KeyboardDriving", "KeyboardDriving", components=[{"type": "KeyboardDriving"}])
+    s.add("KeyboardDriving", "KeyboardDriving", components=[{"type": "KeyboardDriving", "lightsButton": ref("Lights")}])
     s.add("Level", "Level", components=[{"type": "level_%d" % (k + 1)}])
     return s
 
@@ -918,6 +918,9 @@ def hud_and_panels(s, ui, k, L, build_index):
             color=sk.WHITE)
     ui.hold("Boost", "BOOST", [cs("CarShift", True)], [cs("CarShift", False)], parent=drive, anchor=(1, 0),
             pos=(-95, 270), size=(110, 110), font=20, sprite="textures/boost_button.png", color=sk.WHITE)
+    # the police car's light bar: shown for a car that has one
+    ui.button("Lights", "LIGHTS", [cs("PoliceLightSwitch")], parent=drive, anchor=(0, 0), pos=(172, 232),
+              size=(150, 54), color=sk.BLUE, font=20, navigable=False, active=False)
     ui.button("PauseButton", "II", [bind("Pause", "PauseMenu", "TogglePause")], parent=face, anchor=(0, 1),
               pos=(50, -40), size=(64, 50), color=sk.GREY, font=24, navigable=False)
     ui.button("ViewSwitch", "VIEW", [cs("CameraSwitch")], parent=face, anchor=(1, 1), pos=(-80, -45), size=(120, 50),
@@ -936,7 +939,7 @@ def hud_and_panels(s, ui, k, L, build_index):
                                                    "raceInfo": ref("RaceInfoPanel"),
                                                    "countdownText": ref("Countdown", "Text"),
                                                    "countdownSeconds": 3}])
-    ui.text("Keys", "Keys: arrows / WASD drive, Space brake, Shift boost, C view, G reset, Esc pause", parent=face,
+    ui.text("Keys", "Keys: arrows / WASD drive, Space brake, Shift boost, C view, G reset, L lights, Esc pause", parent=face,
             anchor=(0.5, 1), pos=(0, -100), size=(700, 24), font=16, color=[1, 1, 1, 0.55])
     # race information
     info = ui.panel("RaceInfoPanel", size=(620, 330), active=False, modal=True)

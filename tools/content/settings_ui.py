@@ -9,7 +9,7 @@ AREA_SIZE = (860, 420)
 # The order of PlayerAction in the game's controls.
 ACTIONS = [("Throttle", "Accelerate"), ("Reverse", "Brake / reverse"), ("SteerLeft", "Steer left"),
            ("SteerRight", "Steer right"), ("Brake", "Hand brake"), ("Boost", "Boost"), ("Reset", "Reset car"),
-           ("View", "Switch view"), ("Pause", "Pause")]
+           ("View", "Switch view"), ("Pause", "Pause"), ("Lights", "Police lights")]
 
 
 def label(ui, oid, text, parent, pos, size=(240, 36), font=24, align="MiddleLeft"):

@@ -18,7 +18,7 @@ CARS = [
     dict(name="Courier", price=1500, paint=(0.95, 0.45, 0.12), trim=(0.2, 0.2, 0.22), L=4.7, W=1.85, body=0.8,
          wheel=0.36, cabin=(1.25, -0.05, 0.7, 0.1), nose=0.45, tail=0.05, extras=["bed"]),
     dict(name="Marlin", price=2200, paint=(0.16, 0.36, 0.82), trim=(0.75, 0.75, 0.78), L=4.7, W=1.82, body=0.7,
-         wheel=0.34, cabin=(0.65, -1.1, 0.56, 0.16), nose=0.6, tail=0.5, extras=[]),
+         wheel=0.34, cabin=(0.65, -1.1, 0.56, 0.16), nose=0.6, tail=0.5, extras=["lightbar"]),
     dict(name="Vector", price=3000, paint=(0.85, 0.12, 0.12), trim=(0.1, 0.1, 0.1), L=4.4, W=1.84, body=0.66,
          wheel=0.34, cabin=(0.35, -1.05, 0.5, 0.2), nose=0.7, tail=0.45, extras=["lip"]),
     dict(name="Rally R", price=4000, paint=(0.95, 0.95, 0.97), trim=(0.12, 0.25, 0.7), L=4.2, W=1.82, body=0.72,
@@ -275,6 +275,32 @@ def renderer(mesh_path, material, shadows=True):
     return comps
 
 
+def light_bar(objs, obj, c):
+    """A police light bar across the roof: a dark base, a red and a blue lens, and over each lens its lit look
+    (hidden until the car's light switch flashes it). Returns the ids of the lit looks."""
+    cab_f, cab_r, cab_h, _ = c["cabin"]
+    cube = {"asset": "primitives/cube"}
+    objs.append({"id": obj("lightbar"), "name": "LightBar", "parent": obj("model"),
+                 "position": [0, round(c["body"] + cab_h + 0.05, 3), round((cab_f + cab_r) / 2 + 0.1, 3)],
+                 "scale": [round(c["W"] * 0.55, 3), 0.08, 0.22],
+                 "components": renderer("", mat((0.1, 0.1, 0.12), name="LightBarBase"), shadows=False)})
+    objs[-1]["components"][0]["Mesh"] = cube
+    lit = []
+    for side, name, dim, bright in ((-1, "red", (0.45, 0.05, 0.05), (1.0, 0.12, 0.1)),
+                                    (1, "blue", (0.05, 0.1, 0.5), (0.15, 0.35, 1.0))):
+        lens = obj("lightbar_" + name)
+        objs.append({"id": lens, "name": "Lens_" + name, "parent": obj("lightbar"),
+                     "position": [side * 0.25, 0.9, 0], "scale": [0.42, 1.0, 0.9],
+                     "components": renderer("", mat(dim, name="Lens_" + name), shadows=False)})
+        objs[-1]["components"][0]["Mesh"] = cube
+        objs.append({"id": lens + "_lit", "name": "Lit_" + name, "parent": lens, "active": False,
+                     "scale": [1.06, 1.1, 1.06],
+                     "components": renderer("", mat(bright, lit=False, name="Lit_" + name), shadows=False)})
+        objs[-1]["components"][0]["Mesh"] = cube
+        lit.append(lens + "_lit")
+    return lit
+
+
 def car_objects(i, root_id, name, physics, position=(0, 0, 0), rotation=(0, 0, 0), parent=None, active=True):
     """The object tree of car i. With `physics` the root carries the body, the chassis collider and the drive
     controller (the level template); without, it is a display model whose wheels rest on the ground."""
@@ -327,6 +353,10 @@ def car_objects(i, root_id, name, physics, position=(0, 0, 0), rotation=(0, 0, 0
         objs.append({"id": obj(wn + "_hub"), "name": "Hub", "parent": obj(wn),
                      "components": renderer(p + "hub.obj", {"asset": "materials/rim.json"}, shadows=False)})
     cab_f, cab_r, cab_h, taper = c["cabin"]
+    if "lightbar" in c["extras"]:
+        lamps = light_bar(objs, obj, c)
+        if physics:
+            root["components"].append({"type": "PoliceLights", "lamps": [{"ref": lamp} for lamp in lamps]})
     objs.append({"id": obj("bonnet"), "name": "ViewBonnet", "parent": root_id,
                  "position": [0, round(c["body"] + 0.25 - RIDE_HEIGHT, 3), round(cab_f - 0.2, 3)]})
     objs.append({"id": obj("cockpit"), "name": "ViewCockpit", "parent": root_id,

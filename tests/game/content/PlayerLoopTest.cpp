@@ -23,6 +23,7 @@
 #include "platform/ui/Text.h"
 #include "spline/SplineFormer.h"
 #include "tests/game/content/GameContentFixture.h"
+#include "vehicle/PoliceLights.h"
 #include "vehicle/VehicleCamera.h"
 
 using namespace kb;
@@ -260,7 +261,7 @@ namespace {
 
 // Everything the game defines is met in every level: coins on the road (picked up by driving through them and
 // credited by the interface's coin display), the collect call, the interstitial call and the skip on the
-// finish chain.
+// finish chain, and the light switch of the police car.
 TEST_F(PlayerLoop, EveryLevelOffersItsCoinsAndItsFinishChainCalls) {
     auto bound = [&](const char* button, const char* method) {
         GameObject* g = nullptr;  // shown or not
@@ -279,6 +280,7 @@ TEST_F(PlayerLoop, EveryLevelOffersItsCoinsAndItsFinishChainCalls) {
         EXPECT_TRUE(bound("Collect", "Call_collectItem"));
         EXPECT_TRUE(bound("ClaimCars", "Call_Interstitial"));
         EXPECT_TRUE(bound("SkipLevel", "Skip_it"));
+        EXPECT_TRUE(bound("Lights", "PoliceLightSwitch"));
         std::vector<GameObject*> coins;
         world->forEachObject([&](GameObject& g) {
             if (g.getComponent<RoadCoin>() && g.getComponent<CollectableItem>()) coins.push_back(&g);
@@ -330,6 +332,55 @@ TEST_F(PlayerLoop, TheTopOfTheInterfaceStaysClearOfTheBanner) {
     ASSERT_TRUE(stepUntil([&] { return ads->bannerRect().height == 0.0f; }, 2.0f));
     world->step();
     EXPECT_GT(object("LevelName").getComponent<UiRect>()->anchoredPosition.y, shifted);
+}
+
+}  // namespace
+
+namespace {
+
+// The police car (the Marlin) carries a light bar: its LIGHTS button, the L key and the pad's right stick switch
+// it; its two lamps flash in turn on game time, so a pause holds them; other cars show no LIGHTS button.
+TEST_F(PlayerLoop, ThePoliceCarsLightsFlashAndOtherCarsHaveNone) {
+    store().setInt("Current_Car", 0);
+    startRace(kFirstLevel);
+    world->step();
+    EXPECT_FALSE(shown("Lights")) << "the starter car has no light bar";
+    EXPECT_EQ(camera().target->getComponent<PoliceLights>(), nullptr);
+    tapKey(Key::L);  // nothing to switch, nothing happens
+
+    store().setInt("Current_Car", 4);
+    startRace(kFirstLevel);
+    world->step();
+    ASSERT_TRUE(shown("Lights"));
+    PoliceLights* lights = camera().target->getComponent<PoliceLights>();
+    ASSERT_NE(lights, nullptr);
+    ASSERT_EQ(lights->lamps.size(), 2u);
+    auto lit = [&] {
+        int n = 0, which = -1;
+        for (size_t i = 0; i < lights->lamps.size(); ++i)
+            if (lights->lamps[i]->activeInHierarchy()) ++n, which = static_cast<int>(i);
+        return n == 1 ? which : -n - 1;  // -1: none lit
+    };
+    EXPECT_EQ(lit(), -1);
+    click("Lights");
+    world->step();
+    const int first = lit();
+    ASSERT_GE(first, 0);
+    ASSERT_TRUE(stepUntil([&] { return lit() == 1 - first; }, 0.5f)) << "the other lamp takes over";
+
+    tapKey(Key::Escape);  // paused: the lamps hold
+    const int held = lit();
+    world->run(60);
+    EXPECT_EQ(lit(), held);
+    tapKey(Key::Escape);
+
+    tapKey(Key::L);
+    EXPECT_EQ(lit(), -1) << "L switches them off";
+    world->input().pressPadButton(PadButton::RightStick);
+    world->step();
+    world->input().releasePadButton(PadButton::RightStick);
+    world->step();
+    EXPECT_GE(lit(), 0) << "the right stick switches them on";
 }
 
 }  // namespace
