@@ -65,6 +65,17 @@ Mesh& Mesh::operator=(const Mesh& other) {
 
 MeshPtr Mesh::create(std::string name) { return std::make_shared<Mesh>(std::move(name)); }
 
+MeshPtr Mesh::create(std::string name, MeshChannels channels) {
+    auto mesh = create(std::move(name));
+    mesh->setVertices(std::move(channels.vertices));
+    mesh->setTriangles(std::move(channels.triangles));
+    mesh->setUv(std::move(channels.uv));
+    mesh->setNormals(std::move(channels.normals));
+    mesh->setTangents(std::move(channels.tangents));
+    mesh->recalculateBounds();
+    return mesh;
+}
+
 void Mesh::touch() { version_ = nextVersion(); }
 
 std::string Mesh::label() const { return name_.empty() ? std::string("unnamed mesh") : "mesh \"" + name_ + "\""; }

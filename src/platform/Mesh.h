@@ -33,6 +33,14 @@ namespace kb {
 class Mesh;
 using MeshPtr = std::shared_ptr<Mesh>;
 
+// A mesh's channels as a loader or a generator builds them, to be moved into a mesh at once.
+struct MeshChannels {
+    std::vector<Vector3> vertices, normals;
+    std::vector<Vector2> uv;
+    std::vector<Vector4> tangents;
+    std::vector<int> triangles;
+};
+
 class Mesh {
 public:
     static constexpr int MaxVertices = 65535;
@@ -42,6 +50,8 @@ public:
     Mesh(const Mesh& other);
     Mesh& operator=(const Mesh& other);
     static MeshPtr create(std::string name = {});
+    // A mesh holding `channels` (checked as the setters check them), with its bounds computed.
+    static MeshPtr create(std::string name, MeshChannels channels);
 
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }

@@ -8,12 +8,7 @@
 namespace kb::primitives {
 namespace {
 
-struct Builder {
-    std::vector<Vector3> vertices, normals;
-    std::vector<Vector2> uv;
-    std::vector<Vector4> tangents;
-    std::vector<int> triangles;
-
+struct Builder : MeshChannels {
     explicit Builder(std::int64_t vertexCount, const char* what) {
         // Checked before allocating, so a huge request fails fast instead of exhausting memory.
         if (vertexCount > Mesh::MaxVertices) {
@@ -48,16 +43,7 @@ struct Builder {
         triangle(a, d, c);
     }
 
-    MeshPtr finish(const char* name) {
-        auto mesh = Mesh::create(name);
-        mesh->setVertices(std::move(vertices));
-        mesh->setTriangles(std::move(triangles));
-        mesh->setUv(std::move(uv));
-        mesh->setNormals(std::move(normals));
-        mesh->setTangents(std::move(tangents));
-        mesh->recalculateBounds();
-        return mesh;
-    }
+    MeshPtr finish(const char* name) { return Mesh::create(name, std::move(static_cast<MeshChannels&>(*this))); }
 };
 
 void requirePositive(float value, const char* what, const char* parameter) {

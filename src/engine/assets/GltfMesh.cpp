@@ -171,13 +171,8 @@ public:
     MeshPtr read(const std::string& fallbackName) const {
         if (model_.meshes.empty()) fail(file_, "the file holds no mesh");
         const tinygltf::Mesh& source = model_.meshes.front();
-        std::vector<Vector3> vertices, normals;
-        std::vector<Vector4> tangents;
-        std::vector<Vector2> uv;
-        std::vector<int> triangles;
-        bool hasNormals = false, hasTangents = false, hasUv = false;
+        Gathered g;
         int used = 0;
-
         for (std::size_t p = 0; p < source.primitives.size(); ++p) {
             const tinygltf::Primitive& prim = source.primitives[p];
             const std::string where = "mesh 0 primitive " + std::to_string(p);
@@ -187,96 +182,113 @@ public:
                 continue;
             }
             ++used;
-            auto attribute = [&](const char* name) {
-                const auto it = prim.attributes.find(name);
-                return it == prim.attributes.end() ? -1 : it->second;
-            };
-            const int position = attribute("POSITION");
-            if (position < 0) fail(file_, where + ": expected a POSITION attribute");
-            // Counts are checked before anything is read: an accessor without a buffer view may claim any.
-            const std::size_t n = elements(position, where + " POSITION").count, base = vertices.size();
-            if (base + n > static_cast<std::size_t>(Mesh::MaxVertices)) {
-                fail(file_, where + ": " + std::to_string(base + n) + " vertices in all, more than the " +
-                                std::to_string(Mesh::MaxVertices) + " a mesh can hold with 16-bit indices");
-            }
-            const std::vector<float> pos = floats(position, 3, false, where + " POSITION");
-            for (std::size_t i = 0; i < n; ++i) vertices.push_back({0.0f - pos[3 * i], pos[3 * i + 1], pos[3 * i + 2]});
-
-            auto sameCount = [&](int accessor, const char* name) {
-                const std::size_t count = elements(accessor, where + " " + name).count;
-                if (count != n) {
-                    fail(file_, where + " " + name + ": " + std::to_string(count) +
-                                    " elements, expected one per vertex (" + std::to_string(n) + ")");
-                }
-            };
-            // A channel missing here but present elsewhere reads as zeros, so channels stay one per vertex.
-            if (const int a = attribute("NORMAL"); a >= 0) {
-                sameCount(a, "NORMAL");
-                const auto v = floats(a, 3, false, where + " NORMAL");
-                if (!hasNormals) normals.assign(base, Vector3());
-                hasNormals = true;
-                for (std::size_t i = 0; i < n; ++i) normals.push_back({0.0f - v[3 * i], v[3 * i + 1], v[3 * i + 2]});
-            } else if (hasNormals) {
-                normals.resize(base + n);
-            }
-            if (const int a = attribute("TANGENT"); a >= 0) {
-                sameCount(a, "TANGENT");
-                const auto v = floats(a, 4, false, where + " TANGENT");
-                if (!hasTangents) tangents.assign(base, Vector4());
-                hasTangents = true;
-                for (std::size_t i = 0; i < n; ++i) {
-                    tangents.push_back({0.0f - v[4 * i], v[4 * i + 1], v[4 * i + 2], 0.0f - v[4 * i + 3]});
-                }
-            } else if (hasTangents) {
-                tangents.resize(base + n);
-            }
-            if (const int a = attribute("TEXCOORD_0"); a >= 0) {
-                sameCount(a, "TEXCOORD_0");
-                const auto v = floats(a, 2, true, where + " TEXCOORD_0");
-                if (!hasUv) uv.assign(base, Vector2());
-                hasUv = true;
-                for (std::size_t i = 0; i < n; ++i) uv.push_back({v[2 * i], 1.0f - v[2 * i + 1]});
-            } else if (hasUv) {
-                uv.resize(base + n);
-            }
-
-            std::vector<std::uint32_t> index;
-            if (prim.indices >= 0) {
-                index = indices(prim.indices, where + " indices");
-            } else {
-                index.resize(n);
-                for (std::size_t i = 0; i < n; ++i) index[i] = static_cast<std::uint32_t>(i);
-            }
-            if (index.size() % 3 != 0) {
-                fail(file_, where + ": " + std::to_string(index.size()) + " indices, expected a multiple of 3");
-            }
-            for (std::size_t i = 0; i < index.size(); ++i) {
-                if (index[i] >= n) {
-                    fail(file_, where + ": index " + std::to_string(index[i]) + " at position " + std::to_string(i) +
-                                    " is out of range for " + std::to_string(n) + " vertices");
-                }
-            }
-            for (std::size_t i = 0; i < index.size(); i += 3) {
-                const int b = static_cast<int>(base);
-                triangles.insert(triangles.end(), {b + static_cast<int>(index[i]), b + static_cast<int>(index[i + 2]),
-                                                   b + static_cast<int>(index[i + 1])});
-            }
+            const std::size_t base = g.channels.vertices.size();
+            const std::size_t n = readPositions(prim, where, g.channels.vertices);
+            const Span span{prim, where, base, n};
+            readAttributes(span, g);
+            readTriangles(span, g.channels.triangles);
         }
         if (used == 0) fail(file_, "mesh 0 has no TRIANGLES primitive");
         // An empty mesh would make a car body or a road surface vanish without a word.
-        if (triangles.empty()) fail(file_, "mesh 0 has no triangles");
-
-        auto mesh = Mesh::create(source.name.empty() ? fallbackName : source.name);
-        mesh->setVertices(std::move(vertices));
-        mesh->setTriangles(std::move(triangles));
-        mesh->setUv(std::move(uv));
-        mesh->setNormals(std::move(normals));
-        mesh->setTangents(std::move(tangents));
-        mesh->recalculateBounds();
-        return mesh;
+        if (g.channels.triangles.empty()) fail(file_, "mesh 0 has no triangles");
+        return Mesh::create(source.name.empty() ? fallbackName : source.name, std::move(g.channels));
     }
 
 private:
+    // The mesh as its primitives are read, with which optional channels any primitive has had so far.
+    struct Gathered {
+        MeshChannels channels;
+        bool hasNormals = false, hasTangents = false, hasUv = false;
+    };
+    // One primitive: its `n` vertices start at `base` in the mesh.
+    struct Span {
+        const tinygltf::Primitive& prim;
+        const std::string& where;
+        std::size_t base, n;
+    };
+
+    static int attribute(const tinygltf::Primitive& prim, const char* name) {
+        const auto it = prim.attributes.find(name);
+        return it == prim.attributes.end() ? -1 : it->second;
+    }
+
+    // Appends one primitive's positions (mirrored into the engine's left-handed frame); returns how many.
+    std::size_t readPositions(const tinygltf::Primitive& prim, const std::string& where,
+                              std::vector<Vector3>& vertices) const {
+        const int position = attribute(prim, "POSITION");
+        if (position < 0) fail(file_, where + ": expected a POSITION attribute");
+        // Counts are checked before anything is read: an accessor without a buffer view may claim any.
+        const std::size_t n = elements(position, where + " POSITION").count, base = vertices.size();
+        if (base + n > static_cast<std::size_t>(Mesh::MaxVertices)) {
+            fail(file_, where + ": " + std::to_string(base + n) + " vertices in all, more than the " +
+                            std::to_string(Mesh::MaxVertices) + " a mesh can hold with 16-bit indices");
+        }
+        const std::vector<float> pos = floats(position, 3, false, where + " POSITION");
+        for (std::size_t i = 0; i < n; ++i) vertices.push_back({0.0f - pos[3 * i], pos[3 * i + 1], pos[3 * i + 2]});
+        return n;
+    }
+
+    // The primitive's normals, tangents and first texture coordinates.
+    void readAttributes(const Span& span, Gathered& g) const {
+        readChannel(span, "NORMAL", 3, false, g.channels.normals, g.hasNormals, [](const float* v) {
+            return Vector3{0.0f - v[0], v[1], v[2]};
+        });
+        readChannel(span, "TANGENT", 4, false, g.channels.tangents, g.hasTangents, [](const float* v) {
+            return Vector4{0.0f - v[0], v[1], v[2], 0.0f - v[3]};
+        });
+        readChannel(span, "TEXCOORD_0", 2, true, g.channels.uv, g.hasUv, [](const float* v) {
+            return Vector2{v[0], 1.0f - v[1]};
+        });
+    }
+
+    // One optional channel of a primitive, `convert`ed from its floats into the engine's frame. A channel
+    // missing here but present elsewhere reads as zeros, so channels stay one per vertex.
+    template <class T, class Convert>
+    void readChannel(const Span& s, const char* name, int components, bool allowIntegers, std::vector<T>& out,
+                     bool& present, Convert convert) const {
+        const int a = attribute(s.prim, name);
+        if (a < 0) {
+            if (present) out.resize(s.base + s.n);
+            return;
+        }
+        const std::size_t count = elements(a, s.where + " " + name).count;
+        if (count != s.n) {
+            fail(file_, s.where + " " + name + ": " + std::to_string(count) + " elements, expected one per vertex (" +
+                            std::to_string(s.n) + ")");
+        }
+        const std::vector<float> v = floats(a, components, allowIntegers, s.where + " " + name);
+        if (!present) out.assign(s.base, T());
+        present = true;
+        for (std::size_t i = 0; i < s.n; ++i) out.push_back(convert(&v[static_cast<std::size_t>(components) * i]));
+    }
+
+    // Appends the primitive's triangles (its index list, or its vertices in order) in the engine's winding, the
+    // second and third corners swapped.
+    void readTriangles(const Span& s, std::vector<int>& triangles) const {
+        const std::size_t n = s.n;
+        std::vector<std::uint32_t> index;
+        if (s.prim.indices >= 0) {
+            index = indices(s.prim.indices, s.where + " indices");
+        } else {
+            index.resize(n);
+            for (std::size_t i = 0; i < n; ++i) index[i] = static_cast<std::uint32_t>(i);
+        }
+        if (index.size() % 3 != 0) {
+            fail(file_, s.where + ": " + std::to_string(index.size()) + " indices, expected a multiple of 3");
+        }
+        for (std::size_t i = 0; i < index.size(); ++i) {
+            if (index[i] >= n) {
+                fail(file_, s.where + ": index " + std::to_string(index[i]) + " at position " + std::to_string(i) +
+                                " is out of range for " + std::to_string(n) + " vertices");
+            }
+        }
+        const int b = static_cast<int>(s.base);
+        for (std::size_t i = 0; i < index.size(); i += 3) {
+            triangles.insert(triangles.end(), {b + static_cast<int>(index[i]), b + static_cast<int>(index[i + 2]),
+                                               b + static_cast<int>(index[i + 1])});
+        }
+    }
+
     const tinygltf::Model& model_;
     std::string file_;
 };

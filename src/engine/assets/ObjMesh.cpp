@@ -195,26 +195,24 @@ private:
             aligned = (!hasUv || c.vt == c.v) && (!hasNormals || c.vn == c.v);
         }
 
-        std::vector<Vector3> vertices, normals;
-        std::vector<Vector2> uv;
-        std::vector<int> triangles;
+        MeshChannels out;
         std::vector<int> cornerVertex(corners_.size());
         if (aligned) {
-            vertices = std::move(positions_);
-            if (hasUv) uv = std::move(texcoords_);
-            if (hasNormals) normals = std::move(normals_);
+            out.vertices = std::move(positions_);
+            if (hasUv) out.uv = std::move(texcoords_);
+            if (hasNormals) out.normals = std::move(normals_);
             for (std::size_t i = 0; i < corners_.size(); ++i) cornerVertex[i] = corners_[i].v;
         } else {
             std::unordered_map<Corner, int, CornerHash> made;
             for (const Face& f : faces_) {
                 for (std::size_t i = f.first; i < f.first + f.count; ++i) {
                     const Corner& c = corners_[i];
-                    auto [it, inserted] = made.try_emplace(c, static_cast<int>(vertices.size()));
+                    auto [it, inserted] = made.try_emplace(c, static_cast<int>(out.vertices.size()));
                     if (inserted) {
-                        if (vertices.size() == static_cast<std::size_t>(Mesh::MaxVertices)) tooMany(f.line);
-                        vertices.push_back(positions_[c.v]);
-                        if (hasUv) uv.push_back(c.vt >= 0 ? texcoords_[c.vt] : Vector2());
-                        if (hasNormals) normals.push_back(c.vn >= 0 ? normals_[c.vn] : Vector3());
+                        if (out.vertices.size() == static_cast<std::size_t>(Mesh::MaxVertices)) tooMany(f.line);
+                        out.vertices.push_back(positions_[c.v]);
+                        if (hasUv) out.uv.push_back(c.vt >= 0 ? texcoords_[c.vt] : Vector2());
+                        if (hasNormals) out.normals.push_back(c.vn >= 0 ? normals_[c.vn] : Vector3());
                     }
                     cornerVertex[i] = it->second;
                 }
@@ -224,16 +222,11 @@ private:
         for (const Face& f : faces_) {
             const int* c = cornerVertex.data() + f.first;
             // Fan from the first corner, reversed for the engine's clockwise front faces.
-            for (std::size_t k = 1; k + 1 < f.count; ++k) triangles.insert(triangles.end(), {c[0], c[k + 1], c[k]});
+            for (std::size_t k = 1; k + 1 < f.count; ++k)
+                out.triangles.insert(out.triangles.end(), {c[0], c[k + 1], c[k]});
         }
 
-        auto mesh = Mesh::create(name_.empty() ? std::filesystem::path(file_).stem().string() : name_);
-        mesh->setVertices(std::move(vertices));
-        mesh->setTriangles(std::move(triangles));
-        mesh->setUv(std::move(uv));
-        mesh->setNormals(std::move(normals));
-        mesh->recalculateBounds();
-        return mesh;
+        return Mesh::create(name_.empty() ? std::filesystem::path(file_).stem().string() : name_, std::move(out));
     }
 
     [[noreturn]] void tooMany(int line) const {
