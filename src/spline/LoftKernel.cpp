@@ -157,8 +157,6 @@ bool loftRun4(const LoftSource& s, const LoftSource::Run& run, const LoftFrame& 
 }
 #endif
 
-inline bool finite(const kb::Vector3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
 }  // namespace
 
 void LoftSource::resize(std::size_t n) {
@@ -195,12 +193,12 @@ void loftVertices(const LoftSource& source, const LoftFrame* frames, bool normal
         const std::size_t whole = k + (run.end - run.begin) / 4 * 4;
         if (!loftRun4(source, run, f, k, whole, normals, tangents, positions, normalsOut, tangentsOut, box))
             for (std::size_t j = k; j < whole; ++j)
-                if (finite(positions[j])) box->add(positions[j]);
+                if (positions[j].isFinite()) box->add(positions[j]);
         k = whole;
 #endif
         for (; k < run.end; ++k) {
             loftOne(source, f, k, normals, tangents, positions, normalsOut, tangentsOut);
-            if (box && finite(positions[k])) box->add(positions[k]);
+            if (box && positions[k].isFinite()) box->add(positions[k]);
         }
     }
 }

@@ -265,16 +265,7 @@ const SeamWelder::PairTable& SeamWelder::pairsFor(const LoftedSource& sa, const 
 inline void SeamWelder::applyPaired(const SeamSide& a, const SeamSide& b, std::uint32_t ia, std::uint32_t ib, bool weld,
                                     bool smooth, const PairTable* self) {
     const kb::Vector3 before = b.positions[ib];
-    if (weld) b.positions[ib] = a.positions[ia];
-    if (smooth && a.normals && b.normals) {
-        kb::Vector3& na = a.normals[ia];
-        kb::Vector3& nb = b.normals[ib];
-        if (kb::Vector3::dot(na, nb) > 0.0f) {
-            const kb::Vector3 s = kb::Vector3::slerp(na, nb, 0.5f);
-            na = s;
-            nb = s;
-        }
-    }
+    applyPair(a, b, ia, ib, weld, smooth);
     if (!weld || b.positions[ib] == before) return;
     recordMove(b, ib, before);
     b.groupBoxes[b.groupOf[ib]].add(b.positions[ib]);

@@ -19,21 +19,6 @@ constexpr double kCellsPerVertex = 2.0;
 // Copies with more groups than this are treated as one group: boxes per group would cost more than they save.
 constexpr std::size_t kMaxGroups = 64;
 
-inline bool finite(const kb::Vector3& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
-inline void applyPair(const SeamSide& a, const SeamSide& b, std::size_t ia, std::size_t ib, bool weld, bool smooth) {
-    if (weld) b.positions[ib] = a.positions[ia];
-    if (smooth && a.normals && b.normals) {
-        kb::Vector3& na = a.normals[ia];
-        kb::Vector3& nb = b.normals[ib];
-        if (kb::Vector3::dot(na, nb) > 0.0f) {
-            const kb::Vector3 s = kb::Vector3::slerp(na, nb, 0.5f);
-            na = s;
-            nb = s;
-        }
-    }
-}
-
 // Whether p lies within reach of the box, per axis. Not strict: fl(lo - reach) may round onto a coordinate that
 // lies just within reach, and only pairs closer than reach per axis can pass.
 inline bool near(const Box& box, const kb::Vector3& p, float reach) {
@@ -63,7 +48,7 @@ void groupBoxes(const kb::Vector3* positions, std::size_t count, const std::uint
                 std::size_t groups) {
     for (std::size_t g = 0; g < groups; ++g) boxes[g] = Box{};
     for (std::size_t i = 0; i < count; ++i)
-        if (finite(positions[i])) boxes[groupOf ? groupOf[i] : 0].add(positions[i]);
+        if (positions[i].isFinite()) boxes[groupOf ? groupOf[i] : 0].add(positions[i]);
 }
 
 void SeamWelder::bruteForce(SeamSide a, SeamSide b, float weldingDistance, bool weld, bool smooth) {
@@ -215,7 +200,7 @@ bool SeamWelder::build(const SeamSide& b, float reach) {
     if (region_.empty) return false;
     inserted_.clear();
     for (std::size_t i = 0; i < b.count; ++i)
-        if (inGrid_[b.groupOf ? b.groupOf[i] : 0] && finite(b.positions[i]))
+        if (inGrid_[b.groupOf ? b.groupOf[i] : 0] && b.positions[i].isFinite())
             inserted_.push_back(static_cast<std::uint32_t>(i));
 
     // Cubic cells of at least twice the reach (so a lookup spans at most two per axis), as fine as the budget

@@ -81,6 +81,20 @@ struct SeamSide {
     LoftedCopy* lofted = nullptr;
 };
 
+// One passing pair: b snaps onto a and/or their normals (when they face the same way) become their average.
+inline void applyPair(const SeamSide& a, const SeamSide& b, std::size_t ia, std::size_t ib, bool weld, bool smooth) {
+    if (weld) b.positions[ib] = a.positions[ia];
+    if (smooth && a.normals && b.normals) {
+        kb::Vector3& na = a.normals[ia];
+        kb::Vector3& nb = b.normals[ib];
+        if (kb::Vector3::dot(na, nb) > 0.0f) {
+            const kb::Vector3 s = kb::Vector3::slerp(na, nb, 0.5f);
+            na = s;
+            nb = s;
+        }
+    }
+}
+
 // Boxes of the finite positions per group.
 KB_SPLINE_INTERNAL void groupBoxes(const kb::Vector3* positions, std::size_t count, const std::uint32_t* groupOf,
                                    Box* boxes, std::size_t groups);

@@ -67,6 +67,16 @@ struct Nearest {
     float pathDistance, distanceToPath;
 };
 
+// The measures of the nearest path point, as the intersection data holds them.
+void takeMeasures(PathIntersectionData& d, const Nearest& r) {
+    d.ClosestPoint = r.closestPoint;
+    d.PathDistance = r.pathDistance;
+    d.DistanceToPath = r.distanceToPath;
+    d.Projection = r.projection;
+    d.VectorToPath = r.vectorToPath;
+    d.PathDirection = r.pathDirection;
+}
+
 // True when `w` is the waypoint of its number in the current list (not one dropped by a resampling).
 bool inList(const WaypointsModule& m, const Waypoint* w) {
     return w->Number >= 0 && static_cast<size_t>(w->Number) < m._waypoints.size() &&
@@ -257,12 +267,7 @@ PathIntersectionData WaypointsModule::GetPathIntersectionData(const kb::Vector3&
     const auto& behind = shared(*this, r.behind);
     d.Waypoints = WaypointPair(behind, behind->Next);
     d.ClosestWaypoint = shared(*this, r.closest);
-    d.ClosestPoint = r.closestPoint;
-    d.PathDistance = r.pathDistance;
-    d.DistanceToPath = r.distanceToPath;
-    d.Projection = r.projection;
-    d.VectorToPath = r.vectorToPath;
-    d.PathDirection = r.pathDirection;
+    takeMeasures(d, r);
     d.LoopIncrement = loopIncrement(*this, previousWaypointPair.InFront.get(), behind->Next.get());
     d.WrongWay = previousWaypointPair.Behind && previousWaypointPair.Behind.get() == behind->Next.get();
     return d;
@@ -288,12 +293,7 @@ void WaypointsModule::UpdatePathIntersectionData(const kb::Vector3& position, Pa
     assign(data.Waypoints.Behind, behind);
     assign(data.Waypoints.InFront, behind->Next);
     assign(data.ClosestWaypoint, shared(*this, r.closest));
-    data.ClosestPoint = r.closestPoint;
-    data.PathDistance = r.pathDistance;
-    data.DistanceToPath = r.distanceToPath;
-    data.Projection = r.projection;
-    data.VectorToPath = r.vectorToPath;
-    data.PathDirection = r.pathDirection;
+    takeMeasures(data, r);
 }
 
 float WaypointsModule::GetDistanceAtPoint(const kb::Vector3& position) const {

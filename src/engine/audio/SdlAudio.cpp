@@ -58,6 +58,26 @@ struct SdlAudioOutput::Slot {
     float volume = 1.0f;
     bool loop = false;
     long long frames = 0;
+
+    bool holdsSettingsOf(const AudioSource& s) const {
+        return pitch == s.pitch() && volume == s.volume && loop == s.loop;
+    }
+    void takeSettingsOf(const AudioSource& s) {
+        pitch = s.pitch();
+        volume = s.volume;
+        loop = s.loop;
+    }
+    // A command to this slot's voice (number `index`) with the settings as last taken.
+    audio::MixCommand command(audio::MixCommand::Kind kind, int index) const {
+        audio::MixCommand c;
+        c.kind = kind;
+        c.slot = index;
+        c.id = id;
+        c.pitch = pitch;
+        c.volume = volume;
+        c.loop = loop;
+        return c;
+    }
 };
 
 namespace {
@@ -238,18 +258,10 @@ void SdlAudioOutput::playFrom(AudioSource& source, double seconds) {
     s.clip = clip;
     s.id = nextId_;
     s.busy = true;
-    s.pitch = source.pitch();
-    s.volume = source.volume;
-    s.loop = source.loop;
-    audio::MixCommand c;
-    c.kind = audio::MixCommand::Kind::Play;
-    c.slot = free;
-    c.id = s.id;
+    s.takeSettingsOf(source);
+    audio::MixCommand c = s.command(audio::MixCommand::Kind::Play, free);
     c.clip = clip.get();
     c.startFrame = seconds > 0.0 ? seconds * clip->sampleRate : 0.0;
-    c.pitch = s.pitch;
-    c.volume = s.volume;
-    c.loop = s.loop;
     send(c);
 }
 
@@ -263,18 +275,9 @@ void SdlAudioOutput::settingsChanged(AudioSource& source) {
 
 void SdlAudioOutput::sendSettings(int index, const AudioSource& source) {
     Slot& s = slots_[index];
-    if (s.pitch == source.pitch() && s.volume == source.volume && s.loop == source.loop) return;
-    s.pitch = source.pitch();
-    s.volume = source.volume;
-    s.loop = source.loop;
-    audio::MixCommand c;
-    c.kind = audio::MixCommand::Kind::Set;
-    c.slot = index;
-    c.id = s.id;
-    c.pitch = s.pitch;
-    c.volume = s.volume;
-    c.loop = s.loop;
-    send(c);
+    if (s.holdsSettingsOf(source)) return;
+    s.takeSettingsOf(source);
+    send(s.command(audio::MixCommand::Kind::Set, index));
 }
 
 void SdlAudioOutput::update() {

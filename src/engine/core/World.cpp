@@ -21,6 +21,15 @@ namespace {
 World* g_current = nullptr;
 constexpr double kTimeSlack = 1e-6;  // frame times add up with rounding; a wait due within this is due
 constexpr int kMaxPhysicsStepsPerFrame = 8;
+
+// After a scene change: the old scene went at once, much of it allocated on the loader's threads. Hand the freed
+// pages back, or the allocator's fragments grow the resident size from one scene change to the next (about 1 MB
+// in a million-frame soak). Other C libraries have no such call.
+void returnFreedPages() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 }  // namespace
 
 World* World::current() { return g_current; }
@@ -499,12 +508,7 @@ void World::endFrame() {
     compactHookLists();
     graveyard_.clear();
     componentGraveyard_.clear();
-#if defined(__GLIBC__)
-    // The old scene went at once, much of it allocated on the loader's threads: hand the freed pages back, or
-    // the allocator's fragments grow the resident size from one scene change to the next (about 1 MB in a
-    // million-frame soak).
-    if (replaced) malloc_trim(0);
-#endif
+    if (replaced) returnFreedPages();
 }
 
 void World::compactHookLists() {

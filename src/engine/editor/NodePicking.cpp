@@ -6,15 +6,10 @@
 #include "platform/GameObject.h"
 
 namespace kb::editor {
-namespace {
-
-bool finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-}  // namespace
 
 std::optional<float> projectedRadius(const Camera& camera, const Vector3& center, float radius) {
     const Vector3 s = camera.worldToScreenPoint(center);
-    if (!(s.z > camera.effectiveNear()) || !finite(s)) return std::nullopt;
+    if (!(s.z > camera.effectiveNear()) || !s.isFinite()) return std::nullopt;
     const float focal = camera.pixelSize().y * 0.5f / std::tan(camera.effectiveFieldOfView() * 0.5f * math::Deg2Rad);
     return std::fabs(radius) * focal / s.z;
 }
@@ -44,7 +39,7 @@ void NodeDrag::begin(const Camera& camera, const Vector3& position, Vector2 poin
     const Ray ray = camera.screenPointToRay(pointer);
     if (const std::optional<float> t = plane_.raycast(ray); t && *t <= camera.effectiveFar()) {
         const Vector3 hit = ray.getPoint(*t);
-        if (finite(hit)) offset_ = hit - position;
+        if (hit.isFinite()) offset_ = hit - position;
     }
 }
 
@@ -53,7 +48,7 @@ std::optional<Vector3> NodeDrag::update(const Camera& camera, Vector2 pointer) c
     const std::optional<float> t = plane_.raycast(ray);
     if (!t || *t > camera.effectiveFar()) return std::nullopt;
     Vector3 p = ray.getPoint(*t) - offset_;
-    if (!finite(p)) return std::nullopt;
+    if (!p.isFinite()) return std::nullopt;
     if (ground_) p.y = -plane_.distance;  // exactly the height it had, not that height give or take a rounding
     return p;
 }

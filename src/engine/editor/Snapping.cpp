@@ -9,8 +9,6 @@
 namespace kb::editor {
 namespace {
 
-bool finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 bool within(const GameObject* object, const GameObject* root) {
     if (!object || !root) return false;
     for (const Transform* t = &object->transform(); t; t = t->parent())
@@ -41,7 +39,7 @@ const char* axisName(AxisLock axis) {
 }
 
 Vector3 snapToGrid(const Vector3& p, float step) {
-    if (!(step > 0.0f) || !finite(p)) return p;
+    if (!(step > 0.0f) || !p.isFinite()) return p;
     return {std::round(p.x / step) * step, p.y, std::round(p.z / step) * step};
 }
 
@@ -56,13 +54,13 @@ std::optional<Vector3> closestOnAxis(const Ray& ray, const Vector3& origin, Axis
     if (!(std::fabs(denom) > 1e-6f)) return std::nullopt;
     const float s = (b * Vector3::dot(d, w) - dd * Vector3::dot(u, w)) / denom;
     const Vector3 p = origin + u * s;
-    if (!finite(p)) return std::nullopt;
+    if (!p.isFinite()) return std::nullopt;
     return p;
 }
 
 std::optional<Vector3> surfaceBelow(World& world, const Vector3& p, const GameObject* ignore) {
     PhysicsWorld* physics = world.service<PhysicsWorld>();
-    if (!physics || !finite(p)) return std::nullopt;
+    if (!physics || !p.isFinite()) return std::nullopt;
     constexpr float kHeight = 2000.0f;
     Vector3 from(p.x, p.y + kHeight, p.z);
     // A few tries: every hit on the ignored object continues the ray just below it.
@@ -83,13 +81,13 @@ std::optional<Vector3> groundUnder(World& world, const Ray& ray, float maxDistan
     const Plane ground(Vector3::up(), Vector3::zero());
     if (const std::optional<float> t = ground.raycast(ray); t && *t <= maxDistance) {
         const Vector3 p = ray.getPoint(*t);
-        if (finite(p)) return p;
+        if (p.isFinite()) return p;
     }
     return std::nullopt;
 }
 
 void drawGrid(const Vector3& center, float step, int cells) {
-    if (!(step > 0.0f) || cells < 1 || !finite(center)) return;
+    if (!(step > 0.0f) || cells < 1 || !center.isFinite()) return;
     const Vector3 c = snapToGrid(center, step);
     const float half = step * static_cast<float>(cells), y = c.y;
     const Color faint(0.85f, 0.9f, 0.95f, 0.55f), strong(1.0f, 1.0f, 1.0f, 0.9f);
