@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/CommandScene.h"
 #include "engine/assets/MeshFiles.h"
 #include "engine/editor/MeshExport.h"
 #include "platform/World.h"
@@ -15,9 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Failure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+using Failure = kb::app::CommandFailure;
 
 // The output's folder must exist and be a folder; the writers replace files in it and nowhere else.
 void checkOutput(const fs::path& out) {
@@ -49,14 +48,7 @@ int exportScene(const fs::path& sceneFile, const fs::path& out, const fs::path& 
     if (!fs::is_regular_file(sceneFile, ec)) throw Failure(sceneFile.string() + ": no such scene file");
     checkOutput(out);
     kb::World world(assets);
-    try {
-        world.loadSceneFile(sceneFile);
-        world.step();
-    } catch (const kb::SceneFileError& e) {
-        throw Failure(e.what());
-    } catch (const std::exception& e) {
-        throw Failure(sceneFile.string() + ": " + e.what());
-    }
+    kb::app::loadCommandScene(world, sceneFile);
     const kb::MeshScene scene = kb::editor::drawnMeshScene(world);
     std::vector<fs::path> files;
     try {

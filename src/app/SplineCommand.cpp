@@ -2,13 +2,13 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <filesystem>
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 
+#include "app/CommandScene.h"
 #include "engine/assets/MeshFiles.h"
 #include "engine/editor/MeshExport.h"
 #include "platform/GameObject.h"
@@ -19,37 +19,18 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // Numbers in single precision print in their shortest exact form (1.5625, not 1.5625000000000000).
 using Json = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
 
 // The most points `sample` prints: 1,000,000 points are about 40 MB of text.
 constexpr int kMaxPoints = 1'000'000;
 
-// A failure with the one line that explains it.
-struct Failure : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+using Failure = kb::app::CommandFailure;
 
 struct Target {
     std::string scene;
     std::string object;  // empty: the first object with a SplineFormer
 };
-
-// The scene after the spline's creation and its first frame.
-void loadScene(kb::World& world, const std::string& file) {
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) throw Failure(file + ": no such scene file");
-    try {
-        world.loadSceneFile(file);
-    } catch (const kb::SceneFileError& e) {
-        throw Failure(e.what());
-    } catch (const std::exception& e) {
-        throw Failure(file + ": " + e.what());
-    }
-    world.step();
-}
 
 SplineFormer& findSpline(kb::World& world, const Target& target) {
     // In scene order: the roots as the file lists them, each with its children.
@@ -74,7 +55,7 @@ Json vec(const kb::Vector3& v) { return Json::array({v.x, v.y, v.z}); }
 
 int loft(const Target& target, int groupIndex, const std::string& out) {
     kb::World world;
-    loadScene(world, target.scene);
+    kb::app::loadCommandScene(world, target.scene);
     SplineFormer& spline = checkedSpline(world, target);
     const std::string name = "\"" + spline.gameObject().name() + "\"";
     const size_t groups = spline.LoftingGroups ? spline.LoftingGroups->size() : 0;
@@ -95,7 +76,7 @@ int loft(const Target& target, int groupIndex, const std::string& out) {
 
 int sample(const Target& target, int points) {
     kb::World world;
-    loadScene(world, target.scene);
+    kb::app::loadCommandScene(world, target.scene);
     SplineFormer& spline = checkedSpline(world, target);
     // Written point by point: a million points make tens of megabytes of text, which need not sit in memory.
     std::cout << "{\"object\":" << Json(spline.gameObject().name()).dump() << ",\"points\":[";
@@ -110,7 +91,7 @@ int sample(const Target& target, int points) {
 
 int waypoints(const Target& target) {
     kb::World world;
-    loadScene(world, target.scene);
+    kb::app::loadCommandScene(world, target.scene);
     SplineFormer& spline = checkedSpline(world, target);
     Json result = Json::object();
     result["object"] = spline.gameObject().name();
