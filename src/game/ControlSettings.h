@@ -20,10 +20,6 @@ public:
     void RebindPad(int action);
     void ResetControls();
 
-    // The action waiting for a key or button, or -1.
-    int waitingAction() const { return waiting_; }
-    bool waitingForPad() const { return waitingPad_; }
-
     bool capturesInput() const override { return waiting_ >= 0 || justBound_; }
     void refresh() override;
     void onFirstFrame() override { refresh(); }
@@ -32,7 +28,7 @@ public:
 
 private:
     void wait(int action, bool pad);
-    int waiting_ = -1;
+    int waiting_ = -1;  // the action waiting for a key or button, or -1
     bool waitingPad_ = false;
     bool justBound_ = false;  // the frame of the press that bound: that press is not also a menu action
 };

@@ -26,7 +26,6 @@ public:
     bool isOpen() const;
     // Whether Escape or B closed something of the settings this frame (so it is not also the pause key).
     bool backTakenThisFrame() const;
-    int shownSection() const { return shown_; }
 
     void Open();
     void Close();
