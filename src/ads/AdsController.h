@@ -54,6 +54,12 @@ public:
     static inline std::int32_t banner_hide = 0;
     // The controller that serves the process; none once its object is gone (with the world that held it).
     static inline kb::Handle<AdsController> instance;
+    // What a button that leaves the screen asks of the ads: the banner hidden and an interstitial as soon as one
+    // is loaded.
+    static void hideBannerAndAskInterstitial() {
+        banner_hide = 0;
+        adcounter = 1;
+    }
 
     // --- run-time state ---
     std::shared_ptr<kb::BannerView> bannerView;

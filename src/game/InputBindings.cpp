@@ -79,30 +79,24 @@ void InputBindings::store(kb::PreferenceStore& s, PlayerAction a) const {
     s.setString(padEntry(a), std::string(kb::padButtonName(pad(a))));
 }
 
-void InputBindings::setKey(kb::PreferenceStore& s, PlayerAction action, Key k) {
-    const Key old = key(action);
+template <class T>
+void InputBindings::bind(kb::PreferenceStore& s, PlayerAction action, T Binding::*field, T value) {
+    const T old = at(action).*field;
     for (int i = 0; i < kActionCount; ++i) {
         const auto other = static_cast<PlayerAction>(i);
-        if (other != action && key(other) == k) {
-            at(other).key = old;
+        if (other != action && at(other).*field == value) {
+            at(other).*field = old;
             store(s, other);
         }
     }
-    at(action).key = k;
+    at(action).*field = value;
     store(s, action);
 }
 
+void InputBindings::setKey(kb::PreferenceStore& s, PlayerAction action, Key k) { bind(s, action, &Binding::key, k); }
+
 void InputBindings::setPad(kb::PreferenceStore& s, PlayerAction action, PadButton p) {
-    const PadButton old = pad(action);
-    for (int i = 0; i < kActionCount; ++i) {
-        const auto other = static_cast<PlayerAction>(i);
-        if (other != action && pad(other) == p) {
-            at(other).pad = old;
-            store(s, other);
-        }
-    }
-    at(action).pad = p;
-    store(s, action);
+    bind(s, action, &Binding::pad, p);
 }
 
 void InputBindings::reset(kb::PreferenceStore& s) {

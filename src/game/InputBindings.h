@@ -57,5 +57,8 @@ private:
     Binding& at(PlayerAction a) { return bindings_[static_cast<size_t>(a)]; }
     const Binding& at(PlayerAction a) const { return bindings_[static_cast<size_t>(a)]; }
     void store(kb::PreferenceStore& store, PlayerAction action) const;
+    // setKey and setPad, for the binding's `field`.
+    template <class T>
+    void bind(kb::PreferenceStore& store, PlayerAction action, T Binding::*field, T value);
     std::array<Binding, static_cast<size_t>(PlayerAction::Count)> bindings_{};
 };

@@ -18,14 +18,12 @@ void Load_Levels::onFrame() { LoadingView::updateBar(async, loadingBar); }
 
 void Load_Levels::Restart() {
     startRoutine(Restart_LoadLevelGame(0.5f));
-    AdsController::banner_hide = 0;
-    AdsController::adcounter = 1;
+    AdsController::hideBannerAndAskInterstitial();
 }
 
 void Load_Levels::Skip_it() {
     startRoutine(LoadLevelGame(2.0f));
-    AdsController::banner_hide = 0;
-    AdsController::adcounter = 1;
+    AdsController::hideBannerAndAskInterstitial();
 }
 
 kb::Routine Load_Levels::LoadLevelGame(float waitTime) {

@@ -143,8 +143,7 @@ void finishScript::Claim_car() {
     setShown(Car_Claim_panel, false);
     setShown(Car_Unlocked_panel, true);
     setShown(Particle_4, true);
-    AdsController::banner_hide = 0;
-    AdsController::adcounter = 1;
+    AdsController::hideBannerAndAskInterstitial();
     // With every car owned the offer index ran past the list: the claim falls on the last car.
     const int count = static_cast<int>(car_Claim.size());
     const int c = j < count ? j : j - 1;
@@ -160,20 +159,17 @@ void finishScript::Claim_car() {
 
 void finishScript::Loss_it() {
     startRoutine(LoadLevelGame(2.0f));
-    AdsController::banner_hide = 0;
-    AdsController::adcounter = 1;
+    AdsController::hideBannerAndAskInterstitial();
 }
 
 void finishScript::Restart() {
     startRoutine(Restart_LoadLevelGame(0.5f));
-    AdsController::banner_hide = 0;
-    AdsController::adcounter = 1;
+    AdsController::hideBannerAndAskInterstitial();
 }
 
 void finishScript::Home() {
     startRoutine(Home_LoadLevelGame(0.5f));
-    AdsController::banner_hide = 0;
-    AdsController::adcounter = 1;
+    AdsController::hideBannerAndAskInterstitial();
 }
 
 void finishScript::Call_Interstitial() { AdsController::adcounter = 1; }

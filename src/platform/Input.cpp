@@ -19,6 +19,12 @@ constexpr std::string_view kPadNames[] = {
 constexpr float kAxisSensitivity = 3.0f;
 constexpr float kAxisGravity = 3.0f;
 constexpr float kMouseAxisScale = 0.1f;  // pixels per frame to axis units
+
+// A touch's finger moved to `position`; the movement adds up until the frame ends.
+void moveTouch(Touch& t, Vector2 position) {
+    t.deltaPosition += position - t.position;
+    t.position = position;
+}
 }  // namespace
 
 std::string_view keyName(Key key) { return kKeyNames[static_cast<size_t>(key)]; }
@@ -152,16 +158,14 @@ void Input::apply(const Event& e) {
         case EventKind::TouchMoved:
             for (Touch& t : touches_)
                 if (t.fingerId == e.id) {
-                    t.deltaPosition += e.position - t.position;
-                    t.position = e.position;
+                    moveTouch(t, e.position);
                     if (t.phase != TouchPhase::Began) t.phase = TouchPhase::Moved;
                 }
             break;
         case EventKind::TouchEnded:
             for (Touch& t : touches_)
                 if (t.fingerId == e.id) {
-                    t.deltaPosition += e.position - t.position;
-                    t.position = e.position;
+                    moveTouch(t, e.position);
                     t.phase = TouchPhase::Ended;
                 }
             break;

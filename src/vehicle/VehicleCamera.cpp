@@ -268,8 +268,7 @@ void VehicleCamera::Show_Race_Info_Panel() {
 }
 
 void VehicleCamera::Hide_Race_Info_Panel_okbtn() {
-    AdsController::adcounter = 1;
-    AdsController::banner_hide = 0;
+    AdsController::hideBannerAndAskInterstitial();
     setShown(Race_info_Panel, false);
 }
 
