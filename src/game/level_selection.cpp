@@ -3,6 +3,7 @@
 #include "game/LoadingView.h"
 #include "game/Show.h"
 #include "platform/World.h"
+#include "platform/ui/Button.h"
 #include "progress/ProgressKeys.h"
 
 void level_selection::describe(kb::TypeBuilder<level_selection>& t) {
@@ -14,8 +15,13 @@ void level_selection::describe(kb::TypeBuilder<level_selection>& t) {
 
 void level_selection::onFirstFrame() {
     const int n = ProgressKeys::store(world()).getInt(ProgressKeys::Current_Level_number);
-    for (int i = 0; i < static_cast<int>(Lock_imgs.size()); ++i)
+    for (int i = 0; i < static_cast<int>(Lock_imgs.size()); ++i) {
         if (i <= n) setShown(Lock_imgs[static_cast<size_t>(i)], false);
+        // the lock stops a pointer; a locked tile's button takes no keyboard or controller press either
+        if (kb::GameObject* lock = Lock_imgs[static_cast<size_t>(i)].get(); lock && lock->activeSelf())
+            if (kb::Transform* tile = lock->transform().parent())
+                if (auto* b = tile->gameObject().getComponent<kb::Button>()) b->interactable = false;
+    }
 }
 
 void level_selection::onFrame() { LoadingView::updateBar(async, loadingBar); }

@@ -7,7 +7,10 @@
 #include "game/InputBindings.h"
 #include "game/LevelTimer.h"
 #include "game/PauseMenu.h"
+#include "game/finishScript.h"
 #include "platform/DriveController.h"
+#include "platform/ui/Text.h"
+#include "progress/ProgressKeys.h"
 #include "tests/game/content/GameContentFixture.h"
 #include "vehicle/VehicleCamera.h"
 
@@ -187,6 +190,48 @@ TEST_F(MenuNavigation, TheControllersButtonsDriveAndARebindingIsKept) {
     open();
     EXPECT_EQ(InputBindings::of(*world).pad(PlayerAction::Boost), PadButton::LeftStick);
     EXPECT_EQ(InputBindings::of(*world).pad(PlayerAction::Brake), PadButton::X);
+}
+
+// The keyboard alone plays from the garage through the level choice (where a locked level takes no press) into a
+// level, and through the finish chain's panels to the next level.
+TEST_F(MenuNavigation, TheKeyboardAloneGoesFromTheGarageThroughALevelToTheNext) {
+    world->loadScene(kHome);
+    world->step();
+    for (SDL_Keycode k : {SDLK_DOWN, SDLK_DOWN, SDLK_DOWN}) key(k);
+    EXPECT_EQ(focused(), "Next_btn");
+    key(SDLK_RETURN);
+    ASSERT_EQ(waitForNewScene(), kLevelChoice);
+    key(SDLK_DOWN);
+    EXPECT_EQ(focused(), "Level1");
+    for (SDL_Keycode k : {SDLK_RIGHT, SDLK_DOWN}) {
+        key(k);
+        EXPECT_EQ(focused(), "Level1") << "the locked levels take no focus";
+    }
+    EXPECT_FALSE(object("Level2").getComponent<Button>()->interactable);
+    EXPECT_TRUE(object("Level1").getComponent<Button>()->interactable);
+    key(SDLK_RETURN);
+    ASSERT_EQ(waitForNewScene(), kFirstLevel);
+
+    ASSERT_TRUE(stepUntil([&] { return shown("RaceInfoPanel"); }, 2.0f));
+    key(SDLK_RETURN);
+    ASSERT_TRUE(stepUntil([&] { return world->findFirst<LevelTimer>()->racing(); }, 4.0f));
+    object("Finish").getComponent<finishScript>()->touchedBy("Vehicle");
+    ASSERT_TRUE(stepUntil([&] { return shown("Collect"); }, 10.0f));
+    EXPECT_EQ(focused(), "SkipLevel");
+    key(SDLK_DOWN);
+    EXPECT_EQ(focused(), "Collect");
+    key(SDLK_RETURN);
+    ASSERT_TRUE(stepUntil([&] { return shown("ClaimCars"); }, 10.0f));
+    key(SDLK_DOWN);
+    EXPECT_EQ(focused(), "NextLevel");
+    key(SDLK_LEFT);
+    EXPECT_EQ(focused(), "ClaimCars");
+    key(SDLK_RETURN);
+    ASSERT_TRUE(stepUntil([&] { return shown("ClaimPanel"); }, 10.0f));
+    EXPECT_EQ(focused(), "Claim");
+    key(SDLK_RETURN);
+    EXPECT_EQ(waitForNewScene(), kFirstLevel + 1);
+    EXPECT_EQ(store().getInt(ProgressKeys::purchasedVehicle(1)), 1) << "the car claimed";
 }
 
 }  // namespace
