@@ -1,9 +1,15 @@
 // The SDL output on SDL's dummy driver: the mixer runs on SDL's audio thread in real time and plays nothing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 
 #include "engine/audio/NullAudio.h"
@@ -92,6 +98,48 @@ TEST(SdlAudio, FallsBackToTheDummyDriverWhenNoDeviceOpens) {
     for (const auto& line : log.texts()) said = said || line.find("dummy driver") != std::string::npos;
     EXPECT_TRUE(said);
     EXPECT_EQ(log.errorCount(), 0);
+}
+
+// Without a sound card the sound library under SDL writes its own error lines on stderr; the game says it in one
+// line of its own log instead. A device name that names no card makes ALSA fail as a machine without one does.
+TEST(SdlAudio, NoSoundCardLeavesStderrToTheGamesOneLine) {
+    const char* oldDev = std::getenv("AUDIODEV");
+    const std::string keptDev = oldDev ? oldDev : "";
+    setenv("AUDIODEV", "kb-no-such-card", 1);
+    std::fflush(stderr);
+    test::TempDir dir;
+    const std::string errPath = (dir.path() / "stderr.txt").string();
+    const int saved = dup(STDERR_FILENO);
+    const int file = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    dup2(file, STDERR_FILENO);
+    close(file);
+    log::Capture log;
+    bool real = true;
+    {
+        test::TestWorld w;
+        engine::SdlAudioOptions o;
+        o.driver = "alsa";
+        real = engine::installSdlAudio(w.world(), o);
+        engine::uninstallSdlAudio(w.world());
+    }
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    if (oldDev)
+        setenv("AUDIODEV", keptDev.c_str(), 1);
+    else
+        unsetenv("AUDIODEV");
+    std::ifstream in(errPath);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int notices = 0;
+    std::string why;
+    for (const auto& line : log.texts())
+        if (line.find("no audio device") != std::string::npos) ++notices, why = line;
+    if (why.find("ALSA") == std::string::npos) GTEST_SKIP() << "SDL has no ALSA driver here: " << why;
+    EXPECT_FALSE(real);
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(written, why + "\n") << "stderr holds the game's line alone";
 }
 
 // Sources that play before the device opens carry on; stop, loop and volume reach the mixer; the master volume

@@ -20,6 +20,7 @@
 #include "platform/Physics.h"
 #include "platform/RigidBody.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "spline/SplineFormer.h"
 #include "tests/game/content/GameContentFixture.h"
@@ -203,6 +204,8 @@ TEST_F(PlayerLoop, StarsByTimeAndTheBestTimeIsKept) {
     EXPECT_FALSE(timer().racing());
     EXPECT_EQ(store().getInt(RaceRecords::starsKey(kFirstLevel, "B")), 3);
     EXPECT_EQ(first->bestText->text, "BEST " + RaceRecords::format(best));
+    ASSERT_TRUE(stepUntil([&] { return shown("Finish_best"); }, 4.0f));
+    EXPECT_TRUE(shown("Finish_record")) << "the finish panel marks the new record";
 
     FinishRecorder* slower = finishAfter(3.0f);
     EXPECT_FALSE(slower->newRecord());
@@ -222,6 +225,14 @@ TEST_F(PlayerLoop, StarsByTimeAndTheBestTimeIsKept) {
     EXPECT_EQ(object("Level1_best").getComponent<Text>()->text,
               RaceRecords::format(store().getInt(RaceRecords::timeKey(kFirstLevel, "B"))));
     EXPECT_EQ(object("Level2_best").getComponent<Text>()->text, "--:--.--");
+    // and its stars: the earned ones lit, the others dark
+    const int stars = store().getInt(RaceRecords::starsKey(kFirstLevel, "B"));
+    ASSERT_EQ(stars, 3);
+    for (int j = 0; j < 3; ++j) {
+        const Color lit = anyObject("Level1_star" + std::to_string(j)).getComponent<Image>()->color;
+        const Color dark = anyObject("Level2_star" + std::to_string(j)).getComponent<Image>()->color;
+        EXPECT_FALSE(lit == dark) << j;
+    }
 }
 
 TEST_F(PlayerLoop, BadStoredValuesFallBackWithAWarning) {
