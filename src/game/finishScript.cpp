@@ -40,6 +40,7 @@ void finishScript::describe(kb::TypeBuilder<finishScript>& t) {
         .method("Claim_car", &finishScript::Claim_car)
         .method("Loss_it", &finishScript::Loss_it)
         .method("Restart", &finishScript::Restart)
+        .method("Retry", &finishScript::Retry)
         .method("Home", &finishScript::Home)
         .method("Call_Interstitial", &finishScript::Call_Interstitial)
         .routine("LoadLevelGame", &finishScript::LoadLevelGame)
@@ -164,6 +165,11 @@ void finishScript::Loss_it() {
 
 void finishScript::Restart() {
     startRoutine(Restart_LoadLevelGame(0.5f));
+    AdsController::hideBannerAndAskInterstitial();
+}
+
+void finishScript::Retry() {
+    startRoutine(Restart_LoadLevelGame(2.0f));
     AdsController::hideBannerAndAskInterstitial();
 }
 

@@ -48,6 +48,8 @@ public:
     void Claim_car();
     void Loss_it();
     void Restart();
+    // The level again from the coin panel: after the coins' flight, as the next level waits for it.
+    void Retry();
     void Home();
     void Call_Interstitial();
 

@@ -987,6 +987,9 @@ def hud_and_panels(s, ui, k, L, build_index):
               pos=(-70, -30), size=(120, 40), color=sk.GREY, font=18)
     ui.button("NextLevel", "NEXT LEVEL", [bind(fin, "finishScript", "Loss_it")], parent="ClaimCars",
               anchor=(1, 0.5), pos=(145, 0), size=(230, 70), color=sk.GREY, font=26)
+    # once the coins are in, the level again to beat the time (the coin panel's top left, across from SKIP)
+    ui.button("RetryLevel", "RETRY", [bind("Exits", "finishScript", "Retry")], parent="ClaimCars",
+              pos=(-80, 230), size=(120, 40), color=sk.GREY, font=18)
     s.add("CoinEffect", "CoinEffect", components=[
         {"type": "AudioSource", "clip": asset("sounds/coin.wav"), "volume": 0.6},
         {"type": "CollectingEffectController", "_playSoundMode": "OnArrival", "_expansionMode": "Explosion",

@@ -222,7 +222,10 @@ TEST_F(MenuNavigation, TheKeyboardAloneGoesFromTheGarageThroughALevelToTheNext) 
     EXPECT_EQ(focused(), "Collect");
     key(SDLK_RETURN);
     ASSERT_TRUE(stepUntil([&] { return shown("ClaimCars"); }, 10.0f));
+    EXPECT_EQ(focused(), "RetryLevel");
     key(SDLK_DOWN);
+    EXPECT_EQ(focused(), "ClaimCars");
+    key(SDLK_RIGHT);
     EXPECT_EQ(focused(), "NextLevel");
     key(SDLK_LEFT);
     EXPECT_EQ(focused(), "ClaimCars");

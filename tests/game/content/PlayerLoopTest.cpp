@@ -395,3 +395,23 @@ TEST_F(PlayerLoop, ThePoliceCarsLightsFlashAndOtherCarsHaveNone) {
 }
 
 }  // namespace
+
+namespace {
+
+// A finished level can be driven again to beat its time: once COLLECT has sent the coins off, RETRY on the coin
+// panel loads it again, after they have all landed (before COLLECT only SKIP leaves, as before).
+TEST_F(PlayerLoop, AFinishedLevelCanBeRetriedOnceItsCoinsAreCollected) {
+    startRace(kFirstLevel);
+    object("Finish").getComponent<finishScript>()->touchedBy("Vehicle");
+    ASSERT_TRUE(stepUntil([&] { return shown("Collect"); }, 10.0f));
+    EXPECT_FALSE(shown("RetryLevel"));
+    const int before = store().getInt("Total_Coin");
+    click("Collect");
+    ASSERT_TRUE(stepUntil([&] { return shown("RetryLevel"); }, 10.0f));
+    click("RetryLevel");  // at once, while the coins still fly to their display
+    EXPECT_EQ(waitForNewScene(), kFirstLevel);
+    EXPECT_EQ(store().getInt("Total_Coin"), before + 500) << "every coin landed before the level went";
+    ASSERT_TRUE(stepUntil([&] { return shown("RaceInfoPanel"); }, 2.0f)) << "a fresh start";
+}
+
+}  // namespace
