@@ -10,6 +10,8 @@ bool PauseMenu::paused(kb::World& world) { return world.time().timeScale() <= 0.
 
 void PauseMenu::Pause() {
     if (paused_) return;
+    for (const auto& p : panels)
+        if (p && p->activeInHierarchy()) return;
     paused_ = true;
     timeScale_ = world().time().timeScale();
     world().time().setTimeScale(0.0f);
@@ -73,6 +75,7 @@ void PauseMenu::onDestroyed() {
 void PauseMenu::describe(kb::TypeBuilder<PauseMenu>& t) {
     t.field("pausePanel", &PauseMenu::pausePanel)
         .field("exits", &PauseMenu::exits)
+        .field("panels", &PauseMenu::panels)
         .method("Pause", &PauseMenu::Pause)
         .method("Resume", &PauseMenu::Resume)
         .method("TogglePause", &PauseMenu::TogglePause)

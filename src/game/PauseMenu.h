@@ -2,7 +2,11 @@
 // The pause menu of a level: Escape, the bound pause key or controller button (P and Start unless rebound), the
 // HUD's pause button, or the window losing the focus stop the world (physics, timers, the finish sequence,
 // delayed calls and routines all wait on game time, which stands still) and show Resume, Restart, Settings and
-// Home. Resume carries on exactly where the world stopped. Escape or the pad's B in the menu resumes.
+// Home. Resume carries on exactly where the world stopped. Escape or the pad's B in the menu resumes. While one of
+// `panels` shows (the race information, the crash, the finish chain's), which hold the level and offer its ways
+// on already, nothing pauses: the menu would only lie over them.
+#include <vector>
+
 #include "platform/Component.h"
 #include "platform/GameObject.h"
 #include "platform/TypeRegistry.h"
@@ -15,6 +19,7 @@ public:
     kb::Handle<kb::GameObject> pausePanel;
     // The leaving actions of the level (its restart and home loads).
     kb::Handle<finishScript> exits;
+    std::vector<kb::Handle<kb::GameObject>> panels;
 
     // Whether the world stands still (its time scale is 0, as the pause menu leaves it).
     static bool paused(kb::World& world);

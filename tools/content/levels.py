@@ -1036,7 +1036,9 @@ def hud_and_panels(s, ui, k, L, build_index):
         ui.button(oid, text, [bind("Pause", "PauseMenu", method)], parent=pause, anchor=(0.5, 1),
                   pos=(0, -140 - 78 * j), size=(300, 64), color=color, font=28)
     s.add("Pause", "Pause", components=[{"type": "PauseMenu", "pausePanel": ref("PausePanel"),
-                                         "exits": ref("Exits", "finishScript")}])
+                                         "exits": ref("Exits", "finishScript"),
+                                         "panels": [ref(p) for p in ("RaceInfoPanel", "CrashPanel", "FinishPanel",
+                                                                      "CoinPanel", "ClaimPanel", "UnlockedPanel")]}])
     s.add("ControlsCover", "ControlsCover", components=[{
         "type": "ControlsCover", "controls": ref("DriveControls"), "underPanels": ref("DrivingInterface"),
         "panels": [ref("PausePanel"), ref("CrashPanel"), ref("RaceInfoPanel"), ref("SettingsPanel")]}])

@@ -107,6 +107,8 @@ protected:
         ASSERT_TRUE(stepUntilPaced([&] { return ads->bannerRect().height > 0.0f; }, 20.0)) << "the banner shows";
         world->step();
         expectClear("race information under the banner");
+        tap(Key::Escape);  // the information holds the level already: no pause menu over it
+        expectClear("race information, Escape pressed");
     }
     void race() {
         click("Info_ok");
@@ -146,6 +148,10 @@ TEST_P(InterfaceLayout, TheCrashAndTheFinishChainLeaveEverythingInView) {
     world->step();
     ASSERT_TRUE(shown("CrashPanel"));
     expectClear("crashed");
+    tap(Key::Escape);
+    world->input().loseFocus();
+    world->step();
+    expectClear("crashed, Escape pressed and the focus lost");
 
     startWithTheBanner();
     race();
@@ -153,6 +159,8 @@ TEST_P(InterfaceLayout, TheCrashAndTheFinishChainLeaveEverythingInView) {
     object("Finish").getComponent<FinishRecorder>()->touchedBy("Vehicle");
     ASSERT_TRUE(stepUntil([&] { return shown("FinishPanel"); }, 4.0f));
     expectClear("finish panel");
+    tap(Key::P);
+    expectClear("finish panel, P pressed");
     ASSERT_TRUE(stepUntil([&] { return shown("Collect"); }, 8.0f));
     expectClear("coins earned");
     click("Collect");
