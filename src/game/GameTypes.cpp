@@ -1,4 +1,5 @@
 // Registers the game-flow component types by the names that scene files use.
+#include "game/BackKey.h"
 #include "game/BannerClearance.h"
 #include "game/Car_Select.h"
 #include "game/CollectingEffectController.h"
@@ -43,6 +44,7 @@ void registerGameFlowTypes(kb::TypeRegistry& r) {
     r.add<CollectableItem>("CollectableItem");
     r.add<LevelTimer>("LevelTimer");
     r.add<KeyboardDriving>("KeyboardDriving");
+    r.add<BackKey>("BackKey");
     r.add<PauseMenu>("PauseMenu");
     r.add<RoadCoin>("RoadCoin");
     r.add<BannerClearance>("BannerClearance");

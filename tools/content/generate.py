@@ -225,6 +225,7 @@ def bike_garage():
               size=(260, 90), color=sk.GREEN, font=36)
     ui.button("Back", "CARS", [bind("Exits", "finishScript", "Home")], anchor=(0, 1), pos=(110, -50), size=(160, 56),
               color=sk.GREY)
+    s.find("Back")["components"].append({"type": "BackKey", "button": ref("Back", "Button")})
     s.add("Exits", "Exits", components=[{"type": "finishScript", "loadingScreen": ref(load),
                                          "loadingBar": ref(bar, "Slider")}])
     settings_object(s)
@@ -285,6 +286,7 @@ def level_choice():
             locks.append(None)
     ui.button("Back", "GARAGE", [bind("Exits", "finishScript", "Home")], anchor=(0, 1), pos=(120, -50),
               size=(180, 56), color=sk.GREY)
+    s.find("Back")["components"].append({"type": "BackKey", "button": ref("Back", "Button")})
     s.add("Exits", "Exits", components=[{"type": "finishScript", "loadingScreen": ref(load),
                                          "loadingBar": ref(bar, "Slider")}])
     settings_object(s)

@@ -237,4 +237,17 @@ TEST_F(MenuNavigation, TheKeyboardAloneGoesFromTheGarageThroughALevelToTheNext) 
     EXPECT_EQ(store().getInt(ProgressKeys::purchasedVehicle(1)), 1) << "the car claimed";
 }
 
+// Escape and the pad's B go back from the level choice and the bike garage to the home garage.
+TEST_F(MenuNavigation, EscapeAndBGoBackFromTheMenuScreens) {
+    constexpr int kBikeGarage = 2;
+    world->loadScene(kLevelChoice);
+    world->step();
+    key(SDLK_ESCAPE);
+    EXPECT_EQ(waitForNewScene(), kHome);
+    world->loadScene(kBikeGarage);
+    world->step();
+    pad(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_EQ(waitForNewScene(), kHome);
+}
+
 }  // namespace
