@@ -1,13 +1,24 @@
 #pragma once
-// What the commands that work on a scene file (export, spline) share: their failure and the scene they load.
+// What the commands that work on a scene file (export, spline) share: their command line, their failure and the
+// scene they load.
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
+
+namespace CLI {
+class App;
+}
 
 namespace kb {
 class World;
 }
 
 namespace kb::app {
+
+// Parses the command line. On a request for help, the help printed and its exit code; on a bad command line,
+// one line "NAME: what is wrong" on stderr and a failing exit code; otherwise nothing.
+std::optional<int> parseCommandLine(CLI::App& app, int argc, char** argv, std::string_view name);
 
 // A command's failure, with the one line that explains it.
 struct CommandFailure : std::runtime_error {

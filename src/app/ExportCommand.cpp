@@ -73,14 +73,7 @@ int runExportCommand(int argc, char** argv) {
     app.add_option("scene", scene, "Scene file")->required();
     app.add_option("--out", out, "File to write: .glb, .gltf or .obj (its folder must exist)")->required();
     app.add_option("--assets", assets, "Asset folder (default: the one the game was built with)");
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::ParseError& e) {
-        std::cerr << "kerbstone export: " << e.what() << "\n";
-        return e.get_exit_code() != 0 ? e.get_exit_code() : 2;
-    }
+    if (const std::optional<int> exit = kb::app::parseCommandLine(app, argc, argv, "kerbstone export")) return *exit;
     try {
         return exportScene(scene, out, assets);
     } catch (const std::exception& e) {

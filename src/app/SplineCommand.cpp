@@ -141,16 +141,7 @@ int runSplineCommand(int argc, char** argv) {
     waypointsCommand->add_option("scene", target.scene, "Scene file")->required();
     waypointsCommand->add_option("--object", target.object, "Object carrying the SplineFormer");
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::ParseError& e) {
-        std::cerr << "kerbstone spline: " << e.what() << "\n";
-        return e.get_exit_code() != 0 ? e.get_exit_code() : 2;
-    }
+    if (const std::optional<int> exit = kb::app::parseCommandLine(app, argc, argv, "kerbstone spline")) return *exit;
     try {
         if (*loftCommand) return loft(target, group, out);
         if (*sampleCommand) {
