@@ -90,6 +90,13 @@ ScriptedInput::Event ScriptedInput::readEvent(const Value& v, const std::string&
         e.kind = Event::Kind::Key;
         e.key = *key;
         e.down = f.flag("down");
+    } else if (const Value* b = v.find("pad")) {
+        if (!b->isString()) f.fail("\"pad\" must be a controller button name");
+        auto button = padButtonFromName(b->asString());
+        if (!button) f.fail("unknown controller button \"" + b->asString() + "\"");
+        e.kind = Event::Kind::Pad;
+        e.pad = *button;
+        e.down = f.flag("down");
     } else if (v.has("mouse")) {
         e.kind = Event::Kind::Mouse;
         e.id = f.id("mouse");
@@ -108,7 +115,7 @@ ScriptedInput::Event ScriptedInput::readEvent(const Value& v, const std::string&
         e.axis = a->asString();
         e.value = f.single(f.number("value"), "\"value\"");
     } else {
-        f.fail("expected one of \"key\", \"mouse\", \"pointer\", \"touch\", \"axis\"");
+        f.fail("expected one of \"key\", \"pad\", \"mouse\", \"pointer\", \"touch\", \"axis\"");
     }
     return e;
 }
@@ -130,6 +137,7 @@ void ScriptedInput::feed(Input& input, long long frame) const {
     for (; it != events_.end() && it->frame == frame; ++it) {
         switch (it->kind) {
             case Event::Kind::Key: it->down ? input.pressKey(it->key) : input.releaseKey(it->key); break;
+            case Event::Kind::Pad: it->down ? input.pressPadButton(it->pad) : input.releasePadButton(it->pad); break;
             case Event::Kind::Mouse: it->down ? input.pressMouse(it->id) : input.releaseMouse(it->id); break;
             case Event::Kind::Pointer: input.movePointer(it->position); break;
             case Event::Kind::Touch:

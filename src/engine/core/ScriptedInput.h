@@ -1,5 +1,6 @@
 #pragma once
-// Input for headless runs: a JSON file of events by frame number, fed to the world before each frame.
+// Scripted input for headless and window runs: a JSON file of events by frame number, fed to the world before
+// each frame. A game controller's buttons are {"frame": 40, "pad": "Start", "down": true}.
 //   {"events": [{"frame": 10, "key": "W", "down": true}, {"frame": 20, "touch": 0, "phase": "began", "x": 640, "y":
 //   80},
 //               {"frame": 21, "pointer": [640, 90]}, {"frame": 22, "mouse": 0, "down": true},
@@ -27,9 +28,10 @@ public:
 private:
     static ScriptedInput parse(const Value& root, const std::string& name);
     struct Event {
-        enum class Kind { Key, Mouse, Pointer, Touch, Axis } kind;
+        enum class Kind { Key, Pad, Mouse, Pointer, Touch, Axis } kind;
         long long frame = 0;
         Key key = Key::A;
+        PadButton pad = PadButton::A;
         bool down = false;
         int id = 0;
         std::string phase, axis;

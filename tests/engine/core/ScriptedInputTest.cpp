@@ -16,9 +16,10 @@ TEST(ScriptedInput, EventsArriveAtTheirFramesEvenAtTheEdgesOfTheirRanges) {
         {"frame": 1, "key": "W", "down": true},
         {"frame": 2, "touch": -2147483648, "phase": "began", "x": 640, "y": 80},
         {"frame": 2, "axis": "Horizontal", "value": 0.5},
+        {"frame": 2, "pad": "Start", "down": true},
         {"frame": 9007199254740992, "mouse": 0, "down": true}]})",
                                                          "input.json");
-    EXPECT_EQ(script.size(), 5u);
+    EXPECT_EQ(script.size(), 6u);
     EXPECT_EQ(script.lastFrame(), 9007199254740992LL);
     kb::Input in;
     script.feed(in, 1);
@@ -26,6 +27,7 @@ TEST(ScriptedInput, EventsArriveAtTheirFramesEvenAtTheEdgesOfTheirRanges) {
     EXPECT_TRUE(in.keyDown(kb::Key::W));
     script.feed(in, 2);
     in.beginFrame(1.0f / 60.0f);
+    EXPECT_TRUE(in.padButtonDown(kb::PadButton::Start));
     ASSERT_EQ(in.touchCount(), 1);
     EXPECT_EQ(in.touch(0).fingerId, -2147483648);
     EXPECT_EQ(in.touch(0).position, kb::Vector2(640, 80));
@@ -57,6 +59,10 @@ TEST(ScriptedInput, BadFilesNameTheFileTheEventAndWhatWasExpected) {
         {R"({"events": [{"frame": 1e300, "key": "W", "down": true}]})", "events[0]",
          "\"frame\" must be a whole number from 1 to 9007199254740992"},
         {R"({"events": [{"frame": 1, "key": "Nope", "down": true}]})", "events[0]", "unknown key \"Nope\""},
+        {R"({"events": [{"frame": 1, "pad": "Turbo", "down": true}]})", "events[0]",
+         "unknown controller button \"Turbo\""},
+        {R"({"events": [{"frame": 1, "pad": 3, "down": true}]})", "events[0]",
+         "\"pad\" must be a controller button name"},
         {R"({"events": [{"frame": 1, "key": "W", "down": 1}]})", "events[0]", "expected true or false for \"down\""},
         {R"({"events": [{"frame": 1, "mouse": 1e12, "down": true}]})", "events[0]",
          "\"mouse\" must be a whole number from -2147483648 to 2147483647"},
@@ -74,7 +80,7 @@ TEST(ScriptedInput, BadFilesNameTheFileTheEventAndWhatWasExpected) {
         {R"({"events": [{"frame": 1, "axis": "Horizontal", "value": 1e39}]})", "events[0]",
          "\"value\" is not finite in single precision"},
         {R"({"events": [{"frame": 1, "wheel": 3}]})", "events[0]",
-         "expected one of \"key\", \"mouse\", \"pointer\", \"touch\", \"axis\""},
+         "expected one of \"key\", \"pad\", \"mouse\", \"pointer\", \"touch\", \"axis\""},
         {"{\"events\": [\n  {\"frame\": 1e999, \"key\": \"W\", \"down\": true}]}", "line 2, column 17",
          "number 1e999 is out of range"},
         {R"({"events": [{"frame": 1,}]})", "line 1, column 25", "malformed JSON: parse error"},
