@@ -48,10 +48,12 @@ protected:
     }
     bool shown(const std::string& name) { return w->object(name).activeSelf(); }
     // Steps until the active scene was replaced; returns the new build index. Scene files are read on a worker
-    // thread in real time, so frames are paced (1 ms) while waiting, for at most `maxFrames` frames.
-    int runUntilSceneChanges(int maxFrames = 3000) {
+    // thread in real time, so frames are paced (1 ms) while waiting, for at most 30 s of real time: a busy
+    // machine may starve the worker for a while, but a load that never ends still fails.
+    int runUntilSceneChanges() {
         const std::string before = world().activeSceneName();
-        for (int i = 0; i < maxFrames && world().activeSceneName() == before; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (world().activeSceneName() == before && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             w->step();
         }

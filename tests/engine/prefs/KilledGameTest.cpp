@@ -149,6 +149,22 @@ bool waitForWriteUnderWay(const fs::path& trace, int writes, std::chrono::millis
     return false;
 }
 
+// Waits until the trace shows a finished write of each of `keys`; false when the run does not get there
+// within `timeout`.
+bool waitForFinishedWrites(const fs::path& trace, const std::vector<std::string>& keys,
+                           std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const Trace t = parseTrace(readBytes(trace));
+        const bool all = std::all_of(keys.begin(), keys.end(), [&](const std::string& key) {
+            return std::any_of(t.finished.begin(), t.finished.end(), [&](const auto& w) { return w.first == key; });
+        });
+        if (all) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 TEST(KilledGame, EveryFinishedProgressWriteSurvivesAKill) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -165,18 +181,24 @@ TEST(KilledGame, EveryFinishedProgressWriteSurvivesAKill) {
     // first coin write comes some 8 s after the start).
     constexpr int kWritesBeforeKill = 4;
     constexpr std::chrono::seconds kWriteWait{40};
+    constexpr std::chrono::seconds kLevelWritesWait{240};
 #else
     constexpr int kWritesBeforeKill = 25;
     constexpr std::chrono::seconds kWriteWait{8};
+    constexpr std::chrono::seconds kLevelWritesWait{60};
 #endif
+    constexpr int kFirstLevelScene = 9;
 
     for (int round = 0; round < kRuns; ++round) {
         const fs::path trace = dir / ("trace-" + std::to_string(round));
         const fs::path output = dir / ("output-" + std::to_string(round));
         // Levels write their marker, coins and claimed cars; the home garage the ads switch and purchases.
         // Kills mid-write start where the game writes soon (the home garage, a level); the others anywhere.
-        const bool midWrite = round % 2 == 1;
-        int scene = std::uniform_int_distribution<int>(midWrite ? 8 : 0, 20)(random);
+        // The last run plays the first level until it has written its marker and coins, so that however slow
+        // the machine, the kills are checked against the writes a level makes.
+        const bool lastRun = round == kRuns - 1;
+        const bool midWrite = round % 2 == 1 && !lastRun;
+        int scene = lastRun ? kFirstLevelScene : std::uniform_int_distribution<int>(midWrite ? 8 : 0, 20)(random);
         if (scene == 8) scene = 0;
         const pid_t child =
             startKerbstone({"--headless", "--soak", "100000000", "--scene", std::to_string(scene), "--data-dir",
@@ -184,7 +206,11 @@ TEST(KilledGame, EveryFinishedProgressWriteSurvivesAKill) {
                            output);
         ASSERT_GT(child, 0);
         // Half the kills land at a random moment (start-up, loads, driving), half in the middle of a write.
-        if (!midWrite)
+        if (lastRun)
+            EXPECT_TRUE(waitForFinishedWrites(trace, {"Level", "Total_Coin"}, kLevelWritesWait))
+                << "the first level wrote no marker or coins\n"
+                << readBytes(output);
+        else if (!midWrite)
             std::this_thread::sleep_for(
                 std::chrono::microseconds(std::uniform_int_distribution<int>(0, 1500000)(random)));
         else
