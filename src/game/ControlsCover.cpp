@@ -23,7 +23,7 @@ bool ControlsCover::covered() const {
 }
 
 void ControlsCover::onLateFrame() {
-    showIf(controls.get(), !covered());
+    if (controls) showIf(controls.get(), !covered());
     showIf(underPanels.get(), !panelShown());
 }
 
