@@ -114,6 +114,11 @@ async function journey(browser, base) {
   await waitFor(page, 'the home garage', () => JSON.parse(Module.ccall('kb_probe_scene', 'string', [], [])).index === 0, 30000);
   await new Promise(r => setTimeout(r, 1500));  // the garage's stand settles
   await screenshot(page, '1-home-garage');
+  // A first visit plays at the Auto preset (the page passes no quality of its own), started by the renderer.
+  const quality = (await scene(page)).quality;
+  console.log('graphics quality: ' + JSON.stringify(quality));
+  if (!quality || quality.preset !== 'Auto' || !quality.auto)
+    fail('the page does not play at the Auto quality preset (' + JSON.stringify(quality) + ')');
   const coinsBefore = await storedInt(page, 'Total_Coin');
   await tapButton(page, 'Next_btn');
   await waitFor(page, 'the level choice', () => JSON.parse(Module.ccall('kb_probe_scene', 'string', [], [])).index === 1, 30000);

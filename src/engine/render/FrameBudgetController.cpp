@@ -94,7 +94,7 @@ bool FrameBudgetController::raise(double medianMs) {
 QualityPreset FrameBudgetController::guessFor(std::string_view rendererName) {
     std::string lower(rendererName);
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software"})
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "swiftshader", "software"})
         if (lower.find(soft) != std::string::npos) return QualityPreset::Low;
     return QualityPreset::High;
 }

@@ -34,8 +34,8 @@ public:
     QualityPreset preset() const { return preset_; }
     float scale() const { return scale_; }
 
-    // Where Auto starts without a stored state: Low on a software renderer (the GL_RENDERER text names llvmpipe,
-    // softpipe, swrast or "software"), else High.
+    // Where Auto starts without a stored state: Low on a software renderer (the renderer's name names llvmpipe,
+    // softpipe, swrast, SwiftShader (a browser's WebGL without a GPU) or "software"), else High.
     static QualityPreset guessFor(std::string_view rendererName);
 
 private:

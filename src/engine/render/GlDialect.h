@@ -1,6 +1,8 @@
 #pragma once
 // The OpenGL the renderer speaks: 3.3 core with GLSL 3.30 on the desktop, OpenGL ES 3.0 with GLSL ES 3.00 in a
 // browser (WebGL 2). The shaders are written once; shaderPrelude() is put in front of each stage's source.
+#include <string>
+
 namespace kb::render {
 
 #ifdef __EMSCRIPTEN__
@@ -23,5 +25,10 @@ inline constexpr const char* shaderPrelude() {
                    "precision highp sampler2DShadow;\n"
                  : "#version 330 core\n";
 }
+
+// The renderer as its driver names it (GL_RENDERER). A browser answers GL_RENDERER with its own name ("WebKit
+// WebGL"); where it offers WEBGL_debug_renderer_info the name behind it is given (e.g. "ANGLE (Google, Vulkan
+// 1.3.0 (SwiftShader Device ...), SwiftShader driver)"), so that Auto can tell a software renderer.
+std::string glRendererName();
 
 }  // namespace kb::render

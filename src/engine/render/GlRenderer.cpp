@@ -71,7 +71,7 @@ struct GlRenderer::Impl {
         if (!autoQuality) {
             const bool known = settings->hasAutoState();
             const QualityPreset start =
-                known ? settings->autoPreset() : FrameBudgetController::guessFor(glText(GL_RENDERER));
+                known ? settings->autoPreset() : FrameBudgetController::guessFor(glRendererName());
             const float scale = known ? settings->autoScale() : leversOf(start).renderScale;
             autoQuality.emplace(start, scale, settings->frameBudgetMs());
             settings->setAutoState(autoQuality->preset(), autoQuality->scale());

@@ -49,7 +49,9 @@ int runInPage(std::unique_ptr<World> world, WindowOptions options) {
         options.width = static_cast<int>(std::lround(cssWidth));
         options.height = static_cast<int>(std::lround(cssHeight));
     }
-    options.vsync = false;                             // the animation frame is the display's pace
+    options.vsync = false;  // the animation frame is the display's pace
+    // and stays so: SDL would turn a swap interval of 0 into a timer loop that draws frames nobody sees.
+    options.vsyncFromSettings = false;
     options.pauseOnFocusLoss = false;                  // the browser stops animation frames of a hidden page itself
     auto* page = new Page(std::move(world), options);  // lives as long as the page
     if (const int failed = page->loop.open()) {

@@ -10,6 +10,7 @@
 #include "platform/DriveController.h"
 #include "platform/GameObject.h"
 #include "platform/PreferenceStore.h"
+#include "platform/render/GraphicsSettings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PointerEventTrigger.h"
 #include "platform/ui/UiRect.h"
@@ -32,18 +33,26 @@ const char* reply(const nlohmann::json& j) {
 void setProbedWorld(World* world) { probed = world; }
 
 // {"index": N, "name": "...", "frames": F, "adClose": {x, y, width, height} or null, "car": {"speed": km/h,
-// "steer": degrees} or null}: the close button of the full-screen ad on screen, the first car's speed and steering.
+// "steer": degrees} or null, "quality": {"preset": "Auto", "auto": "Low", "scale": 0.5} or null}: the close
+// button of the full-screen ad on screen, the first car's speed and steering, the graphics preset in use (under
+// Auto the preset whose levers it applies, once the renderer has started it) and the 3D render scale.
 const char* probeScene() {
     if (!probed) return "null";
     nlohmann::json j = {{"index", probed->activeSceneBuildIndex()},
                         {"name", probed->activeSceneName()},
                         {"frames", probed->time().frameCount()},
                         {"adClose", nullptr},
-                        {"car", nullptr}};
+                        {"car", nullptr},
+                        {"quality", nullptr}};
     if (auto* network = probed->service<SimulatedAdNetwork>())
         if (auto shown = network->fullScreenAd()) j["adClose"] = rectJson(shown->closeButton);
     if (auto* drive = probed->findFirst<DriveController>())
         j["car"] = {{"speed", drive->roadSpeed()}, {"steer", drive->steerAngle()}};
+    if (auto* settings = probed->service<GraphicsSettings>()) {
+        j["quality"] = {
+            {"preset", presetName(settings->preset())}, {"auto", nullptr}, {"scale", settings->renderScale()}};
+        if (settings->hasAutoState()) j["quality"]["auto"] = presetName(settings->autoPreset());
+    }
     return reply(j);
 }
 

@@ -130,6 +130,10 @@ TEST(FrameBudgetController, AtLowAndTheFloorItStaysThere) {
 TEST(FrameBudgetController, ASoftwareRendererIsGuessedLow) {
     EXPECT_EQ(FrameBudgetController::guessFor("llvmpipe (LLVM 15.0.6, 256 bits)"), QualityPreset::Low);
     EXPECT_EQ(FrameBudgetController::guessFor("Software Rasterizer"), QualityPreset::Low);
+    EXPECT_EQ(FrameBudgetController::guessFor(
+                  "ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader driver)"),
+              QualityPreset::Low);
+    EXPECT_EQ(FrameBudgetController::guessFor("WebKit WebGL"), QualityPreset::High);  // a browser's masked name
     EXPECT_EQ(FrameBudgetController::guessFor("AMD Radeon RX 6600 (radeonsi, navi23)"), QualityPreset::High);
     EXPECT_EQ(FrameBudgetController::guessFor(""), QualityPreset::High);
 }
