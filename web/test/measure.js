@@ -1,20 +1,40 @@
 // Figures of the browser build in headless Chromium (docs/web.md): the CPU work of headless frames and the frame
-// report of a windowed run. Usage: node measure.js SITE_DIR [SCENE] [FRAMES] [both|headless|window]
+// report of a windowed run (at the stored quality, Auto on a fresh profile; `?quality=` is not passed). Usage: node measure.js SITE_DIR [SCENE] [FRAMES] [both|headless|window]
 // Prints one line per run; compare with the desktop build's runs in the same minutes.
 'use strict';
 const { serve, launch } = require('./browser');
 
 const [siteDir, sceneIndex = '20', frames = '600', which = 'both'] = process.argv.slice(2);
-async function run(browser, base, query, done) {
+// Runs the page until `done`; with `watch`, also samples the game's frame count while the scene is on (the
+// frames the browser delivered, waits for the next animation frame included) and its graphics quality.
+async function run(browser, base, query, done, watch) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 720 });
   const lines = [];
   page.on('console', m => lines.push(m.text()));
   await page.goto(base + '/' + query, { waitUntil: 'load' });
+  const samples = [];
+  let quality = null;
+  if (watch) {
+    const probe = () => page.evaluate(() => typeof Module !== 'undefined' && Module.calledRun &&
+                                            JSON.parse(Module.ccall('kb_probe_scene', 'string', [], [])));
+    for (let s; !(await page.evaluate(done));) {
+      if ((s = await probe()) && s.index === Number(sceneIndex)) {
+        samples.push([Date.now(), s.frames]);
+        quality = s.quality;
+      }
+      await new Promise(r => setTimeout(r, 500));
+    }
+  }
   await page.waitForFunction(done, { timeout: 600000, polling: 50 });
   const t = await page.evaluate(() => ({ started: Module.kbStarted, returned: Module.kbMainReturned }));
   await page.close();
-  return { t, lines };
+  let delivered = null;  // ms a frame, the first second left out (the scene's start)
+  if (samples.length > 4) {
+    const [a, b] = [samples[2], samples[samples.length - 1]];
+    delivered = (b[0] - a[0]) / (b[1] - a[1]);
+  }
+  return { t, lines, delivered, quality };
 }
 
 (async () => {
@@ -32,8 +52,11 @@ async function run(browser, base, query, done) {
     // A windowed run with the frame report (the game's own timing of each frame, as the desktop's --report).
     if (which === 'headless') return;
     const q = '?report&autopilot&scene=' + sceneIndex + '&frames=' + frames;
-    const { lines } = await run(browser, base, q, () => typeof Module !== 'undefined' && Module.kbFinished === true);
+    const { lines, delivered, quality } =
+      await run(browser, base, q, () => typeof Module !== 'undefined' && Module.kbFinished === true, true);
     for (const l of lines) if (/frame|ms|Frame/.test(l)) console.log('report: ' + l);
+    if (delivered) console.log('delivered: ' + delivered.toFixed(1) + ' ms a frame');
+    console.log('quality: ' + JSON.stringify(quality));
   } finally {
     await chromium.close();
     server.close();
