@@ -119,6 +119,14 @@ async function journey(browser, base) {
   console.log('graphics quality: ' + JSON.stringify(quality));
   if (!quality || quality.preset !== 'Auto' || !quality.auto)
     fail('the page does not play at the Auto quality preset (' + JSON.stringify(quality) + ')');
+  // The settings screen's graphics tab shows what Auto applies; then back to the garage.
+  await tapButton(page, 'SettingsButton');
+  await new Promise(r => setTimeout(r, 500));
+  await tapButton(page, 'Tab_Settings_graphics');
+  await new Promise(r => setTimeout(r, 500));
+  await screenshot(page, '1b-graphics-settings');
+  await tapButton(page, 'SettingsClose');
+  await new Promise(r => setTimeout(r, 500));
   const coinsBefore = await storedInt(page, 'Total_Coin');
   await tapButton(page, 'Next_btn');
   await waitFor(page, 'the level choice', () => JSON.parse(Module.ccall('kb_probe_scene', 'string', [], [])).index === 1, 30000);
