@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -57,6 +58,9 @@ struct GlRenderer::Impl {
     bool synchronous = false;
     double sceneSeconds = 0, overlaySeconds = 0;
     long long passes = 0;
+    std::optional<Clock::time_point> firstScene;
+    int autoChanges = 0;
+    double autoLastChange = 0;  // seconds from the first scene pass
     int sceneDrawCalls = 0, guideDrawCalls = 0;
 
     // The levers of this frame: the world's graphics settings (High without them), with Auto's controller fed
@@ -77,8 +81,11 @@ struct GlRenderer::Impl {
             settings->setAutoState(autoQuality->preset(), autoQuality->scale());
         }
         autoQuality->setBudget(settings->frameBudgetMs());
-        if (lastFrameMs && autoQuality->addFrame(*lastFrameMs))
+        if (lastFrameMs && autoQuality->addFrame(*lastFrameMs)) {
             settings->setAutoState(autoQuality->preset(), autoQuality->scale());
+            ++autoChanges;
+            autoLastChange = std::chrono::duration<double>(Clock::now() - *firstScene).count();
+        }
         return settings->levers();
     }
 
@@ -92,6 +99,7 @@ struct GlRenderer::Impl {
 
     void renderScene(World& world, RenderFrame& frame) {
         const auto start = Clock::now();
+        if (!firstScene) firstScene = start;
         const QualityLevers q = quality(world, timer.beginScene());
         ++passes;
         sceneDrawCalls = 0;
@@ -190,6 +198,8 @@ GlRenderer::SpriteTexture GlRenderer::spriteTexture(World& world, const std::str
     return impl_->textures.sprite(world, path);
 }
 
+unsigned GlRenderer::whiteTexel() { return impl_->textures.whiteTexel(); }
+
 int GlRenderer::lastDrawCalls() const { return impl_->sceneDrawCalls + impl_->guideDrawCalls; }
 
 Image GlRenderer::readBackBuffer() const {
@@ -216,6 +226,16 @@ void GlRenderer::waitIfSynchronous() const {
 }
 double GlRenderer::lastSceneSeconds() const { return impl_->sceneSeconds; }
 double GlRenderer::lastOverlaySeconds() const { return impl_->overlaySeconds; }
+
+std::string GlRenderer::autoQualitySummary() const {
+    const auto& a = impl_->autoQuality;
+    if (!a) return {};
+    char text[160];
+    std::snprintf(text, sizeof text, "Auto quality: %s at %.0f %%, %d changes, the last %.2f s after the first frame",
+                  std::string(presetName(a->preset())).c_str(), a->scale() * 100.0f, impl_->autoChanges,
+                  impl_->autoLastChange);
+    return text;
+}
 void GlRenderer::setShadowMapSize(int size) { impl_->shadowSize = std::max(0, size); }
 
 }  // namespace kb::render

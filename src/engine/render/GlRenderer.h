@@ -36,6 +36,7 @@ public:
     // once). Its first row is the image's top row.
     using SpriteTexture = render::SpriteTexture;
     SpriteTexture spriteTexture(World& world, const std::string& path);
+    unsigned whiteTexel();  // TextureCache::whiteTexel
     // Draw calls of the last scene pass and guides.
     int lastDrawCalls() const;
     // The back buffer as drawn so far (call before swapping).
@@ -47,6 +48,9 @@ public:
     void waitIfSynchronous() const;
     double lastSceneSeconds() const;
     double lastOverlaySeconds() const;  // the guides
+    // While Auto quality ran: where it stands, how often it changed the preset or scale, and when it last did
+    // (seconds from the first frame), for frame reports; empty when it did not run.
+    std::string autoQualitySummary() const;
 
     // Side of the square shadow map (default 1024); 0 turns shadows off.
     void setShadowMapSize(int size);

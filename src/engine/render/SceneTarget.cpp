@@ -7,6 +7,10 @@
 
 namespace kb::render {
 
+bool repeatsWhole(int width, int height, int w, int h) {
+    return w > 0 && h > 0 && width % w == 0 && height % h == 0 && width / w == height / h;
+}
+
 SceneTarget::SceneTarget() : scaleUp_("scale-up", shaders::kScaleUpVertex, shaders::kScaleUpFragment) {
     glGenVertexArrays(1, &emptyVao_);
     scaleUp_.use();
@@ -24,6 +28,7 @@ void SceneTarget::release() {
     if (fbo_) glDeleteFramebuffers(1, &fbo_);
     fbo_ = color_ = depth_ = 0;
     width_ = height_ = 0;
+    filter_ = 0;
 }
 
 int SceneTarget::bind(int width, int height, float scale) {
@@ -43,8 +48,6 @@ int SceneTarget::bind(int width, int height, float scale) {
         glGenTextures(1, &color_);
         glBindTexture(GL_TEXTURE_2D, color_);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glBindTexture(GL_TEXTURE_2D, 0);
@@ -61,6 +64,16 @@ int SceneTarget::bind(int width, int height, float scale) {
         }
         width_ = w;
         height_ = h;
+        filter_ = 0;
+    }
+    // The window can change size under a target of the same size: the filter follows the pair.
+    const GLint filter = repeatsWhole(width, height, w, h) ? GL_NEAREST : GL_LINEAR;
+    if (filter != filter_) {
+        glBindTexture(GL_TEXTURE_2D, color_);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        filter_ = filter;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     glViewport(0, 0, w, h);

@@ -62,6 +62,22 @@ TextureCache::~TextureCache() {
     for (auto& [k, t] : sprites_)
         if (t.id) glDeleteTextures(1, &t.id);
     if (textAtlas_) glDeleteTextures(1, &textAtlas_);
+    if (whiteTexel_) glDeleteTextures(1, &whiteTexel_);
+}
+
+unsigned TextureCache::whiteTexel() {
+    if (whiteTexel_) return whiteTexel_;
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &whiteTexel_);
+    glBindTexture(GL_TEXTURE_2D, whiteTexel_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return whiteTexel_;
 }
 
 unsigned TextureCache::texture(World& world, const std::string& path) {

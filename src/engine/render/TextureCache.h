@@ -30,11 +30,15 @@ public:
     SpriteTexture sprite(World& world, const std::string& path);
     // The interface font's atlas: white, coverage in alpha, top row at v = 0.
     unsigned textAtlas();
+    // One white texel read without filtering: what untextured interface shapes are drawn with (the cheapest
+    // lookup a software rasteriser has).
+    unsigned whiteTexel();
 
 private:
     std::unordered_map<std::string, unsigned> textures_;
     std::unordered_map<std::string, SpriteTexture> sprites_;
     unsigned textAtlas_ = 0;
+    unsigned whiteTexel_ = 0;
 };
 
 }  // namespace kb::render

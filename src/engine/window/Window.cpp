@@ -7,6 +7,7 @@
 
 #include <cfloat>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -20,6 +21,7 @@
 #include "engine/render/GlRenderer.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/ui/InterfaceLayer.h"
+#include "engine/ui/SolidRuns.h"
 #include "engine/window/FrameReport.h"
 #include "engine/window/SdlInput.h"
 #include "platform/Display.h"
@@ -307,7 +309,12 @@ void WindowLoop::State::drawOverlays(float dt, const std::string& frameText) {
     s.ui->begin(world.input().screenSize(), dt);
     s.ui->paint(world, frameText);
     s.ui->end();
-    if (ImDrawData* d = s.ui->drawData()) ImGui_ImplOpenGL3_RenderDrawData(d);
+    if (ImDrawData* d = s.ui->drawData()) {
+        const ImFontAtlas& fonts = *io.Fonts;
+        moveSolidRuns(*d, {fonts.TexID, fonts.TexUvWhitePixel,
+                           reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(s.renderer->whiteTexel()))});
+        ImGui_ImplOpenGL3_RenderDrawData(d);
+    }
     s.renderer->waitIfSynchronous();
 }
 
@@ -419,8 +426,9 @@ int WindowLoop::finish() {
         int dw = 0, dh = 0;
         SDL_GL_GetDrawableSize(st.s.window, &dw, &dh);
         std::cout << st.report.text("Frame times at " + std::to_string(dw) + "x" + std::to_string(dh) + ", " +
-                                    st.s.renderer->contextDescription() + (st.vsyncOn ? ", vsync" : ", no vsync"))
-                  << std::flush;
+                                    st.s.renderer->contextDescription() + (st.vsyncOn ? ", vsync" : ", no vsync"));
+        if (const std::string a = st.s.renderer->autoQualitySummary(); !a.empty()) std::cout << "  " << a << "\n";
+        std::cout << std::flush;
     }
     return st.exitCode;
 }
