@@ -77,9 +77,9 @@ bool FrameBudgetController::lower(double medianMs) {
 bool FrameBudgetController::raise(double medianMs) {
     const float ceiling = ceiling_[slot(preset_)];
     if (scale_ < ceiling) {
-        const float wanted = scale_ * static_cast<float>(std::sqrt(budgetMs_ * 0.9 / medianMs));
-        const float next = onGrid(std::min({wanted, scale_ + 4 * kStep, ceiling}));
-        scale_ = std::max(next, onGrid(std::min(scale_ + kStep, ceiling)));  // at least one step
+        // Four steps at once: the square law undershoots where the frame's fixed part (triangles, interface,
+        // presenting) is most of it, and a raise that turns out too far comes back at once, as a ceiling.
+        scale_ = onGrid(std::min(scale_ + 4 * kStep, ceiling));
         return true;
     }
     const QualityPreset dearer = dearerPreset(preset_);

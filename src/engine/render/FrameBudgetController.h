@@ -3,11 +3,12 @@
 // preset when the floor is not enough (and back up when there is room). It sees only the frame times it is
 // given, so it runs the same on a synthetic series in a test as on the window's clock.
 //
-// Every quarter of a second of frames it looks at their median (single slow frames do not move it): above the
+// Every fifth of a second of frames it looks at their median (single slow frames do not move it): above the
 // budget it lowers the scale at once by about what the overshoot asks for (pixel cost goes with the scale
-// squared); below 80 % of it, it raises the scale by at most 0.2. Between the two it holds (hysteresis). A scale
-// it had to leave because it was too slow becomes a ceiling for that preset, and a preset it had to step down
-// from is not stepped up to again, so it settles instead of swinging. The scale moves in steps of 0.05.
+// squared); below 80 % of it, it raises the scale by 0.2 (up to the ceiling), and at full scale steps up a
+// preset (at full scale when the frame takes under half the budget, else at the floor). Between the two it holds
+// (hysteresis). A scale it had to leave because it was too slow becomes a ceiling for that preset, and a preset it had
+// to step down from is not stepped up to again, so it settles instead of swinging. The scale moves in steps of 0.05.
 #include <string_view>
 #include <vector>
 
@@ -19,7 +20,7 @@ class FrameBudgetController {
 public:
     static constexpr float kFloor = 0.5f;
     static constexpr float kStep = 0.05f;
-    static constexpr double kDecisionSeconds = 0.25;
+    static constexpr double kDecisionSeconds = 0.2;
     static constexpr float kRaiseBelow = 0.8f;  // of the budget
 
     // `start` is Low, Medium or High (Auto is taken as High).

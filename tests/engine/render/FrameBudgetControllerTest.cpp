@@ -137,3 +137,13 @@ TEST(FrameBudgetController, ASoftwareRendererIsGuessedLow) {
     EXPECT_EQ(FrameBudgetController::guessFor("AMD Radeon RX 6600 (radeonsi, navi23)"), QualityPreset::High);
     EXPECT_EQ(FrameBudgetController::guessFor(""), QualityPreset::High);
 }
+
+TEST(FrameBudgetController, ARaiseTakesFourStepsWhereTheFixedPartHidesThePixels) {
+    // Mostly fixed cost: the square law alone would ask for about 0.6 from 0.5.
+    const Machine m{9.0, {3.0, 6.0, 9.0}, 0.0};
+    FrameBudgetController c(QualityPreset::Low, 0.5f, 16.7f);
+    bool changed = false;
+    for (int n = 0; n < 100 && !changed; ++n) changed = c.addFrame(m.frameMs(c.preset(), c.scale(), n));
+    ASSERT_TRUE(changed);
+    EXPECT_FLOAT_EQ(c.scale(), 0.7f);
+}
