@@ -37,10 +37,17 @@ void FrameBudgetController::forget() {
     windowMs_ = 0;
 }
 
+void FrameBudgetController::sceneReplaced() {
+    forget();
+    skip_ = std::max(skip_, kSettleAfterSceneFrames);
+    skipMs_ = kSettleAfterSceneMs;
+}
+
 bool FrameBudgetController::addFrame(double frameMs) {
     if (!std::isfinite(frameMs) || frameMs < 0) return false;
-    if (skip_ > 0) {
-        --skip_;
+    if (skip_ > 0 || skipMs_ > 0) {
+        if (skip_ > 0) --skip_;
+        skipMs_ -= frameMs;
         return false;
     }
     window_.push_back(frameMs);

@@ -31,6 +31,11 @@ public:
     float budget() const { return budgetMs_; }
     // One frame's time; true when the preset or the scale changed with it.
     bool addFrame(double frameMs);
+    // A new scene came: its first frames (uploads, first draws) say nothing about the frames to come, so the
+    // frames of the next kSettleAfterSceneMs (and at least kSettleAfterSceneFrames) are not counted.
+    void sceneReplaced();
+    static constexpr double kSettleAfterSceneMs = 500.0;
+    static constexpr int kSettleAfterSceneFrames = 10;
 
     QualityPreset preset() const { return preset_; }
     float scale() const { return scale_; }
@@ -52,7 +57,8 @@ private:
     bool failed_[3] = {false, false, false};  // presets stepped down from
     std::vector<double> window_;
     double windowMs_ = 0;
-    int skip_ = 0;  // frames left to ignore after a change (a resized target's first frames)
+    int skip_ = 0;       // frames left to ignore after a change (a resized target's first frames)
+    double skipMs_ = 0;  // time left to ignore after a new scene
 };
 
 }  // namespace kb::render

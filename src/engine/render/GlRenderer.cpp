@@ -78,6 +78,7 @@ struct GlRenderer::Impl {
                 known ? settings->autoPreset() : FrameBudgetController::guessFor(glRendererName());
             const float scale = known ? settings->autoScale() : leversOf(start).renderScale;
             autoQuality.emplace(start, scale, settings->frameBudgetMs());
+            autoQuality->sceneReplaced();  // the first frames upload what the scene draws
             settings->setAutoState(autoQuality->preset(), autoQuality->scale());
         }
         autoQuality->setBudget(settings->frameBudgetMs());
@@ -184,6 +185,10 @@ void GlRenderer::setDrawableSize(int width, int height) {
 }
 
 void GlRenderer::renderScene(World& world) { impl_->renderScene(world, current()); }
+
+void GlRenderer::sceneReplaced() {
+    if (impl_->autoQuality) impl_->autoQuality->sceneReplaced();
+}
 
 void GlRenderer::drawGuides(const World& world) {
     const auto start = Clock::now();

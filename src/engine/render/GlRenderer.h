@@ -31,6 +31,7 @@ public:
     // Size of the default framebuffer in pixels.
     void setDrawableSize(int width, int height);
     void renderScene(World& world) override;
+    void sceneReplaced() override;
     void drawGuides(const World& world);
     // An interface sprite (a file under assets/) as a texture, loaded once; id 0 when it cannot be read (warned
     // once). Its first row is the image's top row.

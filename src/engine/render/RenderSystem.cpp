@@ -29,6 +29,9 @@ public:
     void endFrame() override {
         if (RenderService* s = world_.service<RenderService>()) s->finishFrame();
     }
+    void sceneReplaced() override {
+        if (RenderService* s = world_.service<RenderService>()) s->sceneReplaced();
+    }
 
 private:
     World& world_;

@@ -57,6 +57,8 @@ public:
     virtual std::string_view backendName() const = 0;
     // The scene as seen by the main camera (the frame loop's render step). Fills current().stats.
     virtual void renderScene(World& world) = 0;
+    // A new scene replaced the current one (its first frames upload meshes and textures: not typical frames).
+    virtual void sceneReplaced() {}
 
     // --- requests of the frame being built ---
     const Color& guideColor() const { return guideColor_; }

@@ -118,6 +118,23 @@ TEST(FrameBudgetController, AMachineThatGetsBusyIsFollowedDownAndBackUpWithoutSw
     EXPECT_LT(calm.frameMs(c.preset(), c.scale(), 0), 16.7);
 }
 
+// Every scene load brings a few slow frames (uploads, first draws): twenty loads in a row must leave Auto where
+// the scenes' own frames put it. Without the settling after a load each one cost a step of scale for good.
+TEST(FrameBudgetController, SceneLoadsDoNotWearTheScaleDown) {
+    const Machine calm{3.0, {2.0, 3.0, 4.0}, 0.03};
+    FrameBudgetController c(QualityPreset::High, 1.0f, 16.7f);
+    drive(c, calm, 2.0);
+    ASSERT_EQ(c.preset(), QualityPreset::High);
+    ASSERT_FLOAT_EQ(c.scale(), 1.0f);
+    for (int load = 0; load < 20; ++load) {
+        c.sceneReplaced();
+        for (double hitch : {400.0, 120.0, 60.0, 40.0, 25.0}) c.addFrame(hitch);
+        drive(c, calm, 1.0);
+    }
+    EXPECT_EQ(c.preset(), QualityPreset::High);
+    EXPECT_FLOAT_EQ(c.scale(), 1.0f);
+}
+
 TEST(FrameBudgetController, AtLowAndTheFloorItStaysThere) {
     const Machine hopeless{30.0, {10.0, 12.0, 14.0}, 0.0};
     FrameBudgetController c(QualityPreset::High, 1.0f, 16.7f);
