@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/core/Session.h"
+#include "platform/Input.h"
 #include "platform/PreferenceStore.h"
 #include "platform/World.h"
 #include "platform/ui/Button.h"
@@ -91,6 +92,13 @@ protected:
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
         return -1;
+    }
+    // A key pressed for one frame and released the next.
+    void tapKey(Key k) {
+        world->input().pressKey(k);
+        world->step();
+        world->input().releaseKey(k);
+        world->step();
     }
     void loadLevel(int buildIndex) {
         world->loadScene(buildIndex);

@@ -93,12 +93,6 @@ protected:
         }
     }
     LevelTimer& timer() { return *world->findFirst<LevelTimer>(); }
-    void tap(Key k) {
-        world->input().pressKey(k);
-        world->step();
-        world->input().releaseKey(k);
-        world->step();
-    }
     void startWithTheBanner() {
         loadLevel(kFirstLevel);
         ASSERT_TRUE(stepUntil([&] { return shown("RaceInfoPanel"); }, 2.0f));
@@ -107,7 +101,7 @@ protected:
         ASSERT_TRUE(stepUntilPaced([&] { return ads->bannerRect().height > 0.0f; }, 20.0)) << "the banner shows";
         world->step();
         expectClear("race information under the banner");
-        tap(Key::Escape);  // the information holds the level already: no pause menu over it
+        tapKey(Key::Escape);  // the information holds the level already: no pause menu over it
         expectClear("race information, Escape pressed");
     }
     void race() {
@@ -128,7 +122,7 @@ TEST_P(InterfaceLayout, MenusDrivingPausedAndTheSettingsLeaveEverythingInView) {
     startWithTheBanner();
     race();
     expectClear("driving");
-    tap(Key::Escape);
+    tapKey(Key::Escape);
     ASSERT_TRUE(shown("PausePanel"));
     expectClear("paused");
     click("Pause_settings");
@@ -148,7 +142,7 @@ TEST_P(InterfaceLayout, TheCrashAndTheFinishChainLeaveEverythingInView) {
     world->step();
     ASSERT_TRUE(shown("CrashPanel"));
     expectClear("crashed");
-    tap(Key::Escape);
+    tapKey(Key::Escape);
     world->input().loseFocus();
     world->step();
     expectClear("crashed, Escape pressed and the focus lost");
@@ -159,7 +153,7 @@ TEST_P(InterfaceLayout, TheCrashAndTheFinishChainLeaveEverythingInView) {
     object("Finish").getComponent<FinishRecorder>()->touchedBy("Vehicle");
     ASSERT_TRUE(stepUntil([&] { return shown("FinishPanel"); }, 4.0f));
     expectClear("finish panel");
-    tap(Key::P);
+    tapKey(Key::P);
     expectClear("finish panel, P pressed");
     ASSERT_TRUE(stepUntil([&] { return shown("Collect"); }, 8.0f));
     expectClear("coins earned");

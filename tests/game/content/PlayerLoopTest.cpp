@@ -36,12 +36,6 @@ protected:
     VehicleCamera& camera() { return *world->findFirst<VehicleCamera>(); }
     LevelTimer& timer() { return *world->findFirst<LevelTimer>(); }
     PauseMenu& pause() { return *world->findFirst<PauseMenu>(); }
-    void tapKey(Key k) {
-        world->input().pressKey(k);
-        world->step();
-        world->input().releaseKey(k);
-        world->step();
-    }
     // Level start to the green light: the panel opens after 1 s, OK closes it, then the countdown.
     void startRace(int level) {
         loadLevel(level);
