@@ -36,8 +36,9 @@ void FinishRecorder::fillPanel(float seconds, float target, int bestCentiseconds
     if (kb::Text* x = targetText.get()) x->text = "TARGET " + RaceRecords::formatSeconds(target);
     if (kb::Text* x = bestText.get()) x->text = "BEST " + RaceRecords::format(bestCentiseconds);
     if (kb::GameObject* b = recordBadge.get()) b->setActive(newRecord_);
-    for (size_t i = 0; i < stars.size(); ++i)
-        if (kb::Image* s = stars[i].get()) s->color = static_cast<int>(i) < stars_ ? kStarEarned : kStarMissed;
+    for (const auto* row : {&stars, &victoryStars})
+        for (size_t i = 0; i < row->size(); ++i)
+            if (kb::Image* s = (*row)[i].get()) s->color = static_cast<int>(i) < stars_ ? kStarEarned : kStarMissed;
 }
 
 void FinishRecorder::describe(kb::TypeBuilder<FinishRecorder>& t) {
@@ -46,5 +47,6 @@ void FinishRecorder::describe(kb::TypeBuilder<FinishRecorder>& t) {
         .field("targetText", &FinishRecorder::targetText)
         .field("bestText", &FinishRecorder::bestText)
         .field("recordBadge", &FinishRecorder::recordBadge)
-        .field("stars", &FinishRecorder::stars);
+        .field("stars", &FinishRecorder::stars)
+        .field("victoryStars", &FinishRecorder::victoryStars);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Beside the finish sequence on the finish object: the car touching the finish stops the level's clock, keeps the
 // time when it beats the best of this level and car class (RaceRecords), and fills the finish panel: the time,
-// the level's target, the best time, the new-record badge and the stars of this run.
+// the level's target, the best time, the new-record badge and the stars of this run, in the panel's row and in the
+// victory sequence's row alike.
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,7 @@ public:
     kb::Handle<kb::Text> timeText, targetText, bestText;
     kb::Handle<kb::GameObject> recordBadge;
     std::vector<kb::Handle<kb::Image>> stars;
+    std::vector<kb::Handle<kb::Image>> victoryStars;
 
     bool recorded() const { return recorded_; }
     int starsEarned() const { return stars_; }

@@ -817,7 +817,8 @@ def level_scene(root, k, build_index):
          "After_Finish_camera": ref("AfterFinishCamera"), "After_Finish_camera_2": ref("AfterFinishCamera2")},
         {"type": "FinishRecorder", "timer": ref("LevelTimer", "LevelTimer"), "timeText": ref("Finish_time", "Text"),
          "targetText": ref("Finish_target", "Text"), "bestText": ref("Finish_best", "Text"),
-         "recordBadge": ref("Finish_record"), "stars": [ref("RunStar%d" % j, "Image") for j in range(3)]}])
+         "recordBadge": ref("Finish_record"), "stars": [ref("RunStar%d" % j, "Image") for j in range(3)],
+         "victoryStars": [ref("Star%d" % j, "Image") for j in range(3)]}])
     pillars, banner = props.arch(roads.WIDE + 3.2)
     apath = "meshes/props/arch.obj"
     pillars.write_obj(root + "/meshes/props/arch_pillars.obj")

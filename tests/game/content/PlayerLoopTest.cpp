@@ -179,8 +179,9 @@ TEST_F(PlayerLoop, StarsByTimeAndTheBestTimeIsKept) {
     EXPECT_EQ(RaceRecords::formatSeconds(0.0f), "0:00.00");
 
     // a finish records its time; a slower one keeps the better; a faster one replaces it
-    auto finishAfter = [&](float seconds) {
+    auto finishAfter = [&](float seconds, float target = 0.0f) {
         startRace(kFirstLevel);
+        if (target > 0.0f) timer().targetSeconds = target;
         const float start = timer().elapsed();
         stepUntil([&] { return timer().elapsed() - start >= seconds; }, seconds + 1.0f);
         // the car at the line: both components of the finish object hear it
@@ -207,6 +208,19 @@ TEST_F(PlayerLoop, StarsByTimeAndTheBestTimeIsKept) {
     EXPECT_EQ(slower->bestText->text, "BEST " + RaceRecords::format(best));
     ASSERT_TRUE(stepUntil([&] { return shown("Finish_best"); }, 4.0f)) << "the finish panel shows it";
     EXPECT_FALSE(shown("Finish_record"));
+
+    // a finish well over the target: one star, in the panel's row and the victory sequence's row alike
+    FinishRecorder* late = finishAfter(2.0f, 1.0f);
+    EXPECT_EQ(late->starsEarned(), 1);
+    ASSERT_TRUE(stepUntil([&] { return shown("Star0") && shown("RunStar0"); }, 6.0f)) << "both rows show";
+    for (const char* row : {"RunStar", "Star"}) {
+        int bright = 0;
+        for (int j = 0; j < 3; ++j) {
+            const Image* star = object(row + std::to_string(j)).getComponent<Image>();
+            if (star->color.a == 1.0f) ++bright;
+        }
+        EXPECT_EQ(bright, 1) << row;
+    }
 
     FinishRecorder* faster = finishAfter(1.0f);
     EXPECT_TRUE(faster->newRecord());
