@@ -34,7 +34,7 @@ public:
     // A new scene came: its first frames (uploads, first draws) say nothing about the frames to come, so the
     // frames of the next kSettleAfterSceneMs (and at least kSettleAfterSceneFrames) are not counted.
     void sceneReplaced();
-    static constexpr double kSettleAfterSceneMs = 500.0;
+    static constexpr double kSettleAfterSceneMs = 250.0;
     static constexpr int kSettleAfterSceneFrames = 10;
 
     QualityPreset preset() const { return preset_; }
