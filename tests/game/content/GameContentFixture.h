@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "ads/AdsController.h"
 #include "engine/core/Session.h"
 #include "platform/Input.h"
 #include "platform/PreferenceStore.h"
@@ -98,6 +99,16 @@ protected:
         world->input().pressKey(k);
         world->step();
         world->input().releaseKey(k);
+        world->step();
+    }
+    // A level up to its race information, with the ad banner on screen (the simulated network answers on its own
+    // clock, so frames are paced while waiting). The ads controller must live already (the home garage's).
+    void openLevelWithTheBanner(int buildIndex) {
+        loadLevel(buildIndex);
+        ASSERT_TRUE(stepUntil([&] { return world->findObject("RaceInfoPanel") != nullptr; }, 2.0f));
+        AdsController* ads = AdsController::instance.get();
+        ASSERT_NE(ads, nullptr);
+        ASSERT_TRUE(stepUntilPaced([&] { return ads->bannerRect().height > 0.0f; }, 20.0)) << "the banner shows";
         world->step();
     }
     void loadLevel(int buildIndex) {

@@ -94,12 +94,7 @@ protected:
     }
     LevelTimer& timer() { return *world->findFirst<LevelTimer>(); }
     void startWithTheBanner() {
-        loadLevel(kFirstLevel);
-        ASSERT_TRUE(stepUntil([&] { return shown("RaceInfoPanel"); }, 2.0f));
-        AdsController* ads = AdsController::instance.get();
-        ASSERT_NE(ads, nullptr);
-        ASSERT_TRUE(stepUntilPaced([&] { return ads->bannerRect().height > 0.0f; }, 20.0)) << "the banner shows";
-        world->step();
+        ASSERT_NO_FATAL_FAILURE(openLevelWithTheBanner(kFirstLevel));
         expectClear("race information under the banner");
         tapKey(Key::Escape);  // the information holds the level already: no pause menu over it
         expectClear("race information, Escape pressed");

@@ -334,12 +334,8 @@ namespace {
 TEST_F(PlayerLoop, TheTopOfTheInterfaceStaysClearOfTheBanner) {
     world->loadScene(kHome);  // the ads controller lives from here on
     world->step();
-    loadLevel(kFirstLevel);
-    ASSERT_TRUE(stepUntil([&] { return shown("RaceInfoPanel"); }, 2.0f));
+    ASSERT_NO_FATAL_FAILURE(openLevelWithTheBanner(kFirstLevel));
     AdsController* ads = AdsController::instance.get();
-    ASSERT_NE(ads, nullptr);
-    ASSERT_TRUE(stepUntilPaced([&] { return ads->bannerRect().height > 0.0f; }, 20.0)) << "the banner shows";
-    world->step();
     UiSystem::of(*world)->layout();
     const Rect banner = ads->bannerRect();
     for (const char* name : {"LevelName", "Timer", "PauseButton", "ViewSwitch", "RestartLevel"}) {
