@@ -36,11 +36,21 @@ function chromiumPath() {
   throw new Error('chromium is not on PATH (tools/web installs it)');
 }
 
+// WebGL 2's back end: KB_WEBGL=swiftshader (the default: Chromium's own software renderer, needs nothing else)
+// or KB_WEBGL=mesa (the system's Mesa through EGL, llvmpipe on these machines: the rasteriser the desktop build
+// draws with, for comparing the two builds).
+function webglBackEnd() {
+  const which = process.env.KB_WEBGL || 'swiftshader';
+  if (which === 'swiftshader') return ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+  if (which === 'mesa') return ['--use-angle=gl-egl'];
+  throw new Error('KB_WEBGL is ' + which + ': swiftshader or mesa');
+}
+
 // Resolves to { browser, close() }; close() also removes the profile.
 async function launch() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kerbstone-chromium-'));
   const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-                '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist'];
+                '--ignore-gpu-blocklist', ...webglBackEnd()];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // root cannot use the sandbox
   const browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, userDataDir: profile, args });
   return {

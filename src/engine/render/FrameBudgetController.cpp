@@ -43,15 +43,16 @@ void FrameBudgetController::sceneReplaced() {
     skipMs_ = kSettleAfterSceneMs;
 }
 
-bool FrameBudgetController::addFrame(double frameMs) {
-    if (!std::isfinite(frameMs) || frameMs < 0) return false;
+bool FrameBudgetController::addFrame(double workMs, std::optional<double> intervalMs) {
+    const double realMs = intervalMs.value_or(workMs);
+    if (!std::isfinite(workMs) || workMs < 0 || !std::isfinite(realMs) || realMs < 0) return false;
     if (skip_ > 0 || skipMs_ > 0) {
         if (skip_ > 0) --skip_;
-        skipMs_ -= frameMs;
+        skipMs_ -= realMs;
         return false;
     }
-    window_.push_back(frameMs);
-    windowMs_ += frameMs;
+    window_.push_back(workMs);
+    windowMs_ += realMs;
     if (windowMs_ < kDecisionSeconds * 1000.0 || window_.size() < 4) return false;
     std::nth_element(window_.begin(), window_.begin() + static_cast<long>(window_.size() / 2), window_.end());
     const double median = window_[window_.size() / 2];
@@ -84,17 +85,21 @@ bool FrameBudgetController::lower(double medianMs) {
 bool FrameBudgetController::raise(double medianMs) {
     const float ceiling = ceiling_[slot(preset_)];
     if (scale_ < ceiling) {
-        // Four steps at once: the square law undershoots where the frame's fixed part (triangles, interface,
-        // presenting) is most of it, and a raise that turns out too far comes back at once, as a ceiling.
-        scale_ = onGrid(std::min(scale_ + 4 * kStep, ceiling));
+        // What the square law (pixel cost with the scale squared) allows up to 85 % of the budget, and at least
+        // four steps: the law undershoots where the frame's fixed part (triangles, interface, presenting) is
+        // most of it. A raise that turns out too far comes back at once, as a ceiling.
+        const float room = scale_ * static_cast<float>(std::sqrt(budgetMs_ * 0.85 / std::max(medianMs, 0.1)));
+        scale_ = onGrid(std::min(std::max(room, scale_ + 4 * kStep), ceiling));
         return true;
     }
     const QualityPreset dearer = dearerPreset(preset_);
     if (scale_ < 1.0f || dearer == preset_ || failed_[slot(dearer)]) return false;
-    // Room to spare at full scale: the dearer preset, at full scale too when the frame takes under half the
-    // budget, else from the floor up.
+    // Room to spare at full scale: the dearer preset, at the scale that holds 85 % of the budget if it costs
+    // twice as much (full scale when the frame takes under about half the budget, the floor when it has little
+    // room); from there it climbs or comes back as above.
     preset_ = dearer;
-    scale_ = medianMs < budgetMs_ * 0.5 ? ceiling_[slot(dearer)] : kFloor;
+    const float twice = static_cast<float>(std::sqrt(budgetMs_ * 0.85 / (2.0 * std::max(medianMs, 0.1))));
+    scale_ = onGrid(std::min(twice, ceiling_[slot(dearer)]));
     return true;
 }
 

@@ -5,10 +5,12 @@
 //
 // Every fifth of a second of frames it looks at their median (single slow frames do not move it): above the
 // budget it lowers the scale at once by about what the overshoot asks for (pixel cost goes with the scale
-// squared); below 80 % of it, it raises the scale by 0.2 (up to the ceiling), and at full scale steps up a
-// preset (at full scale when the frame takes under half the budget, else at the floor). Between the two it holds
+// squared); below 80 % of it, it raises the scale by what the square law allows up to 85 % of the budget (at
+// least 0.2, up to the ceiling), and at full scale steps up a preset (at the scale that would hold the budget if
+// the dearer preset cost twice as much, the floor at least). Between the two it holds
 // (hysteresis). A scale it had to leave because it was too slow becomes a ceiling for that preset, and a preset it had
 // to step down from is not stepped up to again, so it settles instead of swinging. The scale moves in steps of 0.05.
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -29,8 +31,10 @@ public:
     // Changing the budget forgets what was learnt about the old one.
     void setBudget(float ms);
     float budget() const { return budgetMs_; }
-    // One frame's time; true when the preset or the scale changed with it.
-    bool addFrame(double frameMs);
+    // One frame: its work (held to the budget) and its share of real time (the decisions' fifth of a second and
+    // the settling after a scene are real time; the work itself when omitted, for frames that never wait). True
+    // when the preset or the scale changed with it.
+    bool addFrame(double workMs, std::optional<double> intervalMs = std::nullopt);
     // A new scene came: its first frames (uploads, first draws) say nothing about the frames to come, so the
     // frames of the next kSettleAfterSceneMs (and at least kSettleAfterSceneFrames) are not counted.
     void sceneReplaced();

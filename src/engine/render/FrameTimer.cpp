@@ -5,11 +5,30 @@
 #include "engine/render/GlDialect.h"
 
 namespace kb::render {
+namespace {
+
+// A finished query's nanoseconds (WebGL 2 reads timer queries through the 32-bit call: 4 s is plenty).
+double queryMs(GLuint query) {
+#ifdef __EMSCRIPTEN__
+    GLuint ns = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT, &ns);
+#else
+    GLuint64 ns = 0;
+    glGetQueryObjectui64v(query, GL_QUERY_RESULT, &ns);
+#endif
+    return static_cast<double>(ns) / 1e6;
+}
+
+bool queryReady(GLuint query) {
+    GLuint ready = 0;
+    glGetQueryObjectuiv(query, GL_QUERY_RESULT_AVAILABLE, &ready);
+    return ready != 0;
+}
+
+}  // namespace
 
 FrameTimer::FrameTimer() {
-    GLint bits = 0;
-    if (!kGlEs) glGetQueryiv(GL_TIME_ELAPSED, GL_QUERY_COUNTER_BITS, &bits);  // OpenGL ES 3.0 has no timer queries
-    gpu_ = bits > 0;
+    gpu_ = glHasTimerQueries();
     if (gpu_) glGenQueries(kQueries, queries_.data());
 }
 
@@ -17,37 +36,51 @@ FrameTimer::~FrameTimer() {
     if (gpu_) glDeleteQueries(kQueries, queries_.data());
 }
 
-std::optional<double> FrameTimer::beginScene() {
-    const Clock::time_point now = Clock::now();
-    std::optional<double> frameMs;
-    if (last_) {
-        const double cpuMs = std::chrono::duration<double, std::milli>(now - *last_).count();
-        if (cpuMs < 1000.0) frameMs = std::max(cpuMs, gpuMs_);
-    }
-    last_ = now;
-    if (gpu_) {
-        // The oldest query, if the driver has its answer by now (otherwise the slot is skipped this frame).
-        for (int i = 0; i < kQueries; ++i) {
-            const int q = (next_ + i) % kQueries;
-            if (!pending_[q]) continue;
-            GLint ready = 0;
-            glGetQueryObjectiv(queries_[q], GL_QUERY_RESULT_AVAILABLE, &ready);
-            if (!ready) continue;
-            GLuint64 ns = 0;
-            glGetQueryObjectui64v(queries_[q], GL_QUERY_RESULT, &ns);
-            gpuMs_ = static_cast<double>(ns) / 1e6;
-            pending_[q] = false;
-        }
-        if (!pending_[next_]) glBeginQuery(GL_TIME_ELAPSED, queries_[next_]);
-    }
-    return frameMs;
+FrameTime FrameTimer::measure(double intervalMs, double idleMs, double displayMs, std::optional<double> gpuMs) {
+    double work = intervalMs - std::max(0.0, idleMs);
+    if (gpuMs) work = std::max(work - std::max(0.0, displayMs), *gpuMs);
+    return {std::clamp(work, 0.0, intervalMs), intervalMs};
 }
 
-void FrameTimer::endScene() {
-    if (!gpu_ || pending_[next_]) return;
+std::optional<FrameTime> FrameTimer::beginFrame() {
+    endFrame();  // a frame whose drawing was not closed (no interface pass) ends here
+    const Clock::time_point now = Clock::now();
+    std::optional<FrameTime> frame;
+    if (gpu_) readGpuTimes();
+    if (last_) {
+        const double intervalMs = std::chrono::duration<double, std::milli>(now - *last_).count();
+        if (intervalMs < 1000.0) frame = measure(intervalMs, idleMs_, displayMs_, gpuMs_);
+    }
+    last_ = now;
+    idleMs_ = displayMs_ = 0;
+    if (gpu_ && !pending_[next_]) {
+        glBeginQuery(GL_TIME_ELAPSED, queries_[next_]);
+        timing_ = true;
+    }
+    return frame;
+}
+
+void FrameTimer::readGpuTimes() {
+    // The oldest queries whose answers the driver has by now (the others wait for a later frame).
+    for (int i = 0; i < kQueries; ++i) {
+        const int q = (next_ + i) % kQueries;
+        if (!pending_[q] || !queryReady(queries_[q])) continue;
+        gpuMs_ = queryMs(queries_[q]);
+        pending_[q] = false;
+    }
+}
+
+void FrameTimer::endFrame() {
+    if (!timing_) return;
     glEndQuery(GL_TIME_ELAPSED);
+    timing_ = false;
     pending_[next_] = true;
     next_ = (next_ + 1) % kQueries;
+}
+
+void FrameTimer::waited(double idleMs, double displayMs) {
+    idleMs_ += idleMs;
+    displayMs_ += displayMs;
 }
 
 }  // namespace kb::render

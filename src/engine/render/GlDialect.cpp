@@ -14,6 +14,12 @@ EM_JS(int, kb_unmasked_renderer, (char* out, int size), {
     stringToUTF8(name, out, size);
     return 1;
 });
+
+// Emscripten turns the extension on with the context where the browser has it.
+EM_JS(int, kb_has_timer_queries, (), {
+    var gl = Module.ctx;
+    return gl && gl.getExtension('EXT_disjoint_timer_query_webgl2') ? 1 : 0;
+});
 #endif
 
 namespace kb::render {
@@ -25,6 +31,16 @@ std::string glRendererName() {
 #endif
     const auto* text = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     return text ? text : "";
+}
+
+bool glHasTimerQueries() {
+#ifdef __EMSCRIPTEN__
+    return kb_has_timer_queries() != 0;
+#else
+    GLint bits = 0;
+    glGetQueryiv(GL_TIME_ELAPSED, GL_QUERY_COUNTER_BITS, &bits);
+    return bits > 0;
+#endif
 }
 
 }  // namespace kb::render

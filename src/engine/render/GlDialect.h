@@ -31,4 +31,8 @@ inline constexpr const char* shaderPrelude() {
 // 1.3.0 (SwiftShader Device ...), SwiftShader driver)"), so that Auto can tell a software renderer.
 std::string glRendererName();
 
+// Whether the context times GPU work (GL_TIME_ELAPSED queries): OpenGL 3.3 where the driver gives the counter
+// bits, WebGL 2 where the browser offers EXT_disjoint_timer_query_webgl2.
+bool glHasTimerQueries();
+
 }  // namespace kb::render

@@ -65,7 +65,7 @@ struct GlRenderer::Impl {
 
     // The levers of this frame: the world's graphics settings (High without them), with Auto's controller fed
     // the last frame's time.
-    QualityLevers quality(World& world, std::optional<double> lastFrameMs) {
+    QualityLevers quality(World& world, std::optional<FrameTime> lastFrame) {
         GraphicsSettings* settings = world.service<GraphicsSettings>();
         if (!settings) return leversOf(QualityPreset::High);
         if (settings->preset() != QualityPreset::Auto) {
@@ -82,7 +82,7 @@ struct GlRenderer::Impl {
             settings->setAutoState(autoQuality->preset(), autoQuality->scale());
         }
         autoQuality->setBudget(settings->frameBudgetMs());
-        if (lastFrameMs && autoQuality->addFrame(*lastFrameMs)) {
+        if (lastFrame && autoQuality->addFrame(lastFrame->workMs, lastFrame->intervalMs)) {
             settings->setAutoState(autoQuality->preset(), autoQuality->scale());
             ++autoChanges;
             autoLastChange = std::chrono::duration<double>(Clock::now() - *firstScene).count();
@@ -101,7 +101,7 @@ struct GlRenderer::Impl {
     void renderScene(World& world, RenderFrame& frame) {
         const auto start = Clock::now();
         if (!firstScene) firstScene = start;
-        const QualityLevers q = quality(world, timer.beginScene());
+        const QualityLevers q = quality(world, timer.beginFrame());
         ++passes;
         sceneDrawCalls = 0;
         if (passes % 120 == 0) meshes.purge();
@@ -113,7 +113,7 @@ struct GlRenderer::Impl {
         if (!d.camera) {
             glClearColor(0, 0, 0, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            finishScene(start);
+            finish(start, sceneSeconds);
             return;
         }
         Environment env = environmentOf(d.light);
@@ -134,7 +134,7 @@ struct GlRenderer::Impl {
         clearFor(*d.camera, env, q);
         scene.draw(world, d, env, curve, shadowed, q, sceneDrawCalls);
         target.present(width, height, world.guidesVisible());
-        finishScene(start);
+        finish(start, sceneSeconds);
     }
 
     // The background: the camera's solid colour, or for a sky the depth only (the sky covers every pixel the
@@ -151,11 +151,6 @@ struct GlRenderer::Impl {
         } else {
             glClear(GL_DEPTH_BUFFER_BIT);
         }
-    }
-
-    void finishScene(Clock::time_point start) {
-        timer.endScene();
-        finish(start, sceneSeconds);
     }
 
     void finish(Clock::time_point start, double& seconds) const {
@@ -223,6 +218,12 @@ Image GlRenderer::readBackBuffer() const {
                     &img.rgba[static_cast<size_t>(y) * row]);
     for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;  // the window is opaque
     return img;
+}
+
+void GlRenderer::frameDrawn() { impl_->timer.endFrame(); }
+
+void GlRenderer::frameWaited(double idleSeconds, double displaySeconds) {
+    impl_->timer.waited(idleSeconds * 1000.0, displaySeconds * 1000.0);
 }
 
 void GlRenderer::setSynchronous(bool on) { impl_->synchronous = on; }

@@ -53,6 +53,11 @@ public:
     // (seconds from the first frame), for frame reports; empty when it did not run.
     std::string autoQualitySummary() const;
 
+    // The frame's drawing is done (call before swapping): the end of its GPU time.
+    void frameDrawn();
+    // What the frame waited for after its drawing, for Auto's frame time (FrameTimer::waited).
+    void frameWaited(double idleSeconds, double displaySeconds);
+
     // Side of the square shadow map (default 1024); 0 turns shadows off.
     void setShadowMapSize(int size);
 

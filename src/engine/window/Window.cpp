@@ -13,6 +13,7 @@
 #include <deque>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "engine/ads/AdOverlay.h"
@@ -157,7 +158,9 @@ struct WindowLoop::State {
     int exitCode = 0;
     long long frames = 0;
     Clock::time_point last = Clock::now(), deadline = last;
-    Clock::time_point overlayUpdated{};  // the overlay's first text comes with the first frame
+    std::optional<Clock::time_point> lastFrameEnd;  // for the wait between frames (pace(), the browser's)
+    double lastSwapWait = 0;                        // seconds in the last swap, when vsync was on
+    Clock::time_point overlayUpdated{};             // the overlay's first text comes with the first frame
     double partEvents = 0, partUpdate = 0, partRender = 0, partOverlay = 0, partPresent = 0;
 
     State(World& w, const WindowOptions& options) : world(w), o(options), s(w) {}
@@ -349,6 +352,9 @@ bool WindowLoop::frame() {
     State& st = *state_;
     if (!st.running) return false;
     const Clock::time_point t0 = Clock::now();
+    // Auto quality's frame time leaves out what the last frame waited for: the time between frames and the
+    // swap's wait for the display.
+    st.s.renderer->frameWaited(st.lastFrameEnd ? seconds(t0 - *st.lastFrameEnd) : 0.0, st.lastSwapWait);
     SDL_Event e;
     // While paused, sleep in the event queue instead of spinning.
     bool got = st.paused ? SDL_WaitEventTimeout(&e, 250) != 0 : SDL_PollEvent(&e) != 0;
@@ -359,6 +365,7 @@ bool WindowLoop::frame() {
     if (!st.running) return false;
     if (st.paused) {
         st.last = st.deadline = Clock::now();  // no jump in game time on return
+        st.lastFrameEnd.reset();
         return true;
     }
 
@@ -383,9 +390,11 @@ bool WindowLoop::frame() {
         }
     }
     st.followVsync();
+    st.s.renderer->frameDrawn();
     const Clock::time_point t3 = Clock::now();
     SDL_GL_SwapWindow(st.s.window);
     const Clock::time_point t4 = Clock::now();
+    st.lastSwapWait = st.vsyncOn ? seconds(t4 - t3) : 0.0;
 
     st.partEvents = seconds(t1 - t0);
     st.partRender = st.s.renderer->lastSceneSeconds();
@@ -400,6 +409,7 @@ bool WindowLoop::frame() {
     if (st.recent.size() > 60) st.recent.pop_front();
     st.updateOverlayText(t4);
     if (st.o.frames >= 0 && st.frames >= st.o.frames) st.running = false;
+    st.lastFrameEnd = Clock::now();
     return st.running;
 }
 

@@ -2,6 +2,7 @@
 // part plus a part that grows with the pixels drawn, dearer by preset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/render/FrameBudgetController.h"
@@ -163,4 +164,22 @@ TEST(FrameBudgetController, ARaiseTakesFourStepsWhereTheFixedPartHidesThePixels)
     for (int n = 0; n < 100 && !changed; ++n) changed = c.addFrame(m.frameMs(c.preset(), c.scale(), n));
     ASSERT_TRUE(changed);
     EXPECT_FLOAT_EQ(c.scale(), 0.7f);
+}
+
+TEST(FrameBudgetController, FramesAtTheDisplaysPaceStillShowTheRoom) {
+    // Vsync or a browser's animation frames: a frame never comes sooner than 16.7 ms, whatever its work. The
+    // controller steers by the work and counts its fifth of a second in real time, so it climbs from a cold
+    // start to High at full scale on a machine that draws that in 9 ms, within 2 s of real time.
+    const Machine m{2.0, {2.0, 4.0, 7.0}, 0.05};
+    FrameBudgetController c(QualityPreset::Low, FrameBudgetController::kFloor, 16.7f);
+    double t = 0, settledAt = 0;
+    for (long long n = 0; t < 6000.0; ++n) {
+        const double work = m.frameMs(c.preset(), c.scale(), n);
+        const double interval = std::max(work, 16.7);
+        t += interval;
+        if (c.addFrame(work, interval)) settledAt = t;
+    }
+    EXPECT_EQ(c.preset(), QualityPreset::High);
+    EXPECT_FLOAT_EQ(c.scale(), 1.0f);
+    EXPECT_LE(settledAt, 2000.0);
 }
