@@ -1,10 +1,11 @@
 // Figures of the browser build in headless Chromium (docs/web.md): the CPU work of headless frames and the frame
-// report of a windowed run (at the stored quality, Auto on a fresh profile; `?quality=` is not passed). Usage: node measure.js SITE_DIR [SCENE] [FRAMES] [both|headless|window]
+// report of a windowed run (at QUALITY for that run, else at the stored quality: Auto on a fresh profile).
+// Usage: node measure.js SITE_DIR [SCENE] [FRAMES] [both|headless|window] [QUALITY]
 // Prints one line per run; compare with the desktop build's runs in the same minutes.
 'use strict';
 const { serve, launch } = require('./browser');
 
-const [siteDir, sceneIndex = '20', frames = '600', which = 'both'] = process.argv.slice(2);
+const [siteDir, sceneIndex = '20', frames = '600', which = 'both', preset = ''] = process.argv.slice(2);
 // Runs the page until `done`; with `watch`, also samples the game's frame count while the scene is on (the
 // frames the browser delivered, waits for the next animation frame included) and its graphics quality.
 async function run(browser, base, query, done, watch) {
@@ -51,7 +52,7 @@ async function run(browser, base, query, done, watch) {
     }
     // A windowed run with the frame report (the game's own timing of each frame, as the desktop's --report).
     if (which === 'headless') return;
-    const q = '?report&autopilot&scene=' + sceneIndex + '&frames=' + frames;
+    const q = '?report&autopilot&scene=' + sceneIndex + '&frames=' + frames + (preset ? '&quality=' + preset : '');
     const { lines, delivered, quality } =
       await run(browser, base, q, () => typeof Module !== 'undefined' && Module.kbFinished === true, true);
     for (const l of lines) if (/frame|ms|Frame/.test(l)) console.log('report: ' + l);
