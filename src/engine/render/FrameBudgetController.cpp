@@ -27,9 +27,13 @@ FrameBudgetController::FrameBudgetController(QualityPreset start, float startSca
 void FrameBudgetController::setBudget(float ms) {
     if (ms == budgetMs_) return;
     budgetMs_ = ms;
+    forgetLimits();
+    forget();
+}
+
+void FrameBudgetController::forgetLimits() {
     std::fill(std::begin(ceiling_), std::end(ceiling_), 1.0f);
     std::fill(std::begin(failed_), std::end(failed_), false);
-    forget();
 }
 
 void FrameBudgetController::forget() {
@@ -39,6 +43,7 @@ void FrameBudgetController::forget() {
 
 void FrameBudgetController::sceneReplaced() {
     forget();
+    forgetLimits();  // what was too dear in the last scene says nothing of this one
     skip_ = std::max(skip_, kSettleAfterSceneFrames);
     skipMs_ = kSettleAfterSceneMs;
 }

@@ -36,7 +36,8 @@ public:
     // when the preset or the scale changed with it.
     bool addFrame(double workMs, std::optional<double> intervalMs = std::nullopt);
     // A new scene came: its first frames (uploads, first draws) say nothing about the frames to come, so the
-    // frames of the next kSettleAfterSceneMs (and at least kSettleAfterSceneFrames) are not counted.
+    // frames of the next kSettleAfterSceneMs (and at least kSettleAfterSceneFrames) are not counted; the
+    // ceilings and failed presets of the last scene are forgotten (a dear level does not cap the garage).
     void sceneReplaced();
     static constexpr double kSettleAfterSceneMs = 250.0;
     static constexpr int kSettleAfterSceneFrames = 10;
@@ -53,6 +54,7 @@ private:
     bool lower(double medianMs);
     bool raise(double medianMs);
     void forget();
+    void forgetLimits();
 
     QualityPreset preset_;
     float scale_;

@@ -136,6 +136,20 @@ TEST(FrameBudgetController, SceneLoadsDoNotWearTheScaleDown) {
     EXPECT_FLOAT_EQ(c.scale(), 1.0f);
 }
 
+// A scene that needed a lower scale (and a cheaper preset) leaves no cap on the next, cheaper one.
+TEST(FrameBudgetController, ADearSceneDoesNotCapTheNextOne) {
+    const Machine dear{10.0, {10.0, 14.0, 30.0}, 0.03};
+    const Machine cheap{3.0, {2.0, 3.0, 4.0}, 0.03};
+    FrameBudgetController c(QualityPreset::High, 1.0f, 16.7f);
+    drive(c, dear, 4.0);
+    ASSERT_NE(c.preset(), QualityPreset::High);
+    c.sceneReplaced();
+    const Trace r = drive(c, cheap, 4.0);
+    EXPECT_EQ(r.preset, QualityPreset::High);
+    EXPECT_FLOAT_EQ(r.scale, 1.0f);
+    EXPECT_LE(r.settledAt, 2.0);
+}
+
 TEST(FrameBudgetController, AtLowAndTheFloorItStaysThere) {
     const Machine hopeless{30.0, {10.0, 12.0, 14.0}, 0.0};
     FrameBudgetController c(QualityPreset::High, 1.0f, 16.7f);
