@@ -58,7 +58,9 @@ TEST_F(SceneLoading, TwoStageLoadsWaitThenLoadTheirTarget) {
         tw().advance(c.secondWait - 0.06);
         EXPECT_FALSE(*async) << label;
         // The load starts within the next 0.08 s. A small scene can then finish loading at once and take the
-        // component that holds the load with the old scene, so the load is taken as soon as it shows.
+        // component that holds the load with the old scene, so the load is taken as soon as it shows; the
+        // worker can even finish it within the frame that started it, and then the old scene is gone by the
+        // end of that frame (its owner with it) and the target is on.
         Handle<GameObject> owner(&tw().object(c.owner));
         std::shared_ptr<SceneLoad> started;
         const double until = world().time().time() + 0.08 - 1e-9;
@@ -66,8 +68,10 @@ TEST_F(SceneLoading, TwoStageLoadsWaitThenLoadTheirTarget) {
             world().step();
             if (owner) started = *async;
         }
-        ASSERT_TRUE(started) << label;
-        EXPECT_EQ(started->buildIndex(), c.target) << label;
+        ASSERT_TRUE(started || !owner) << label;
+        if (started) {
+            EXPECT_EQ(started->buildIndex(), c.target) << label;
+        }
         // (the scene may have changed already, in the loop above)
         EXPECT_EQ(owner ? runUntilSceneChanges() : world().activeSceneBuildIndex(), c.target) << label;
         EXPECT_NO_THROW(tw().object("scene " + std::to_string(c.target))) << label;
