@@ -35,8 +35,6 @@ public:
     // swap's wait under vsync.
     void waited(double idleMs, double displayMs);
 
-    bool hasGpuTimes() const { return gpu_; }
-
     // The arithmetic of the above, apart from the clock and the driver.
     static FrameTime measure(double intervalMs, double idleMs, double displayMs, std::optional<double> gpuMs);
 
