@@ -370,6 +370,7 @@ TEST_P(AdsChaosTest, AnHourOfAHostileNetwork) {
     const std::int32_t flagValues[] = {0, 1, 1, 2};
     double nextFlags = 0.0, nextRewarded = 5.0, closeAt = -1.0;
     bool adsOn = true;
+    size_t entriesBeforeDisable = 0;  // the journal's length when DisableAds was called
     struct RewardedShowing {
         bool earned = false;
         int calls = 0;
@@ -420,6 +421,7 @@ TEST_P(AdsChaosTest, AnHourOfAHostileNetwork) {
         if (c.disableAdsAt >= 0 && adsOn && t >= c.disableAdsAt) {
             ads.DisableAds();
             adsOn = false;
+            entriesBeforeDisable = journal.entries.size();
         }
         if (const auto ad = network->fullScreenAd()) {
             if (closeAt < 0) closeAt = t + 0.5 + 14.0 * uniform(random);
@@ -549,11 +551,14 @@ TEST_P(AdsChaosTest, AnHourOfAHostileNetwork) {
     }
     if (!adsOn) {
         // DisableAds: no banner or interstitial is asked for afterwards, not even by a retry that was
-        // waiting.
-        for (const Journal::Entry& e : journal.entries)
+        // waiting. (A retry due in the frame of the call, before it, is asked for at the same game time.)
+        for (size_t i = entriesBeforeDisable; i < journal.entries.size(); ++i) {
+            const Journal::Entry& e = journal.entries[i];
             if (e.kind == Journal::Kind::Load && e.format != AdFormat::RewardedVideo) {
-                EXPECT_LT(e.time, c.disableAdsAt) << adFormatName(e.format) << " load after DisableAds";
+                ADD_FAILURE() << adFormatName(e.format) << " load at " << e.time << " s after DisableAds at "
+                              << c.disableAdsAt << " s";
             }
+        }
     }
 
     // Nothing piles up: one retry per failing ad at most, one ad of each kind, a short queue.
