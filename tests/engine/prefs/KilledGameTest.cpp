@@ -42,6 +42,7 @@ namespace {
 // SQLite's own verdict on the file (after replaying its write-ahead log), and every key it holds.
 struct RawCheck {
     std::string integrity;
+    bool hasTable = false;  // a game killed while it created the store leaves a database with no table yet
     std::set<std::string> keys;
 };
 
@@ -66,6 +67,12 @@ RawCheck rawCheck(const fs::path& file) {
         if (!out.integrity.empty()) out.integrity += "; ";
         out.integrity += reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
     });
+    rows("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'preferences'",
+         [&](sqlite3_stmt*) { out.hasTable = true; });
+    if (!out.hasTable) {
+        sqlite3_close(db);
+        return out;
+    }
     rows("SELECT key FROM preferences", [&](sqlite3_stmt* s) {
         out.keys.insert(std::string(reinterpret_cast<const char*>(sqlite3_column_blob(s, 0)),
                                     static_cast<size_t>(sqlite3_column_bytes(s, 0))));
@@ -233,6 +240,8 @@ TEST(KilledGame, EveryFinishedProgressWriteSurvivesAKill) {
         }
         const RawCheck raw = rawCheck(store);
         EXPECT_EQ(raw.integrity, "ok") << "round " << round;
+        EXPECT_TRUE(raw.hasTable || expected.empty())
+            << "round " << round << ": writes returned but the store has no table";
         kb::log::Capture capture;
         auto reopened = SqlitePreferenceStore::open(store);
         EXPECT_TRUE(capture.lines().empty()) << "round " << round << ": " << capture.texts().front();
@@ -327,6 +336,7 @@ TEST(KilledGame, TheGameStartsOnAFreshStoreInPlaceOfADamagedOne) {
         // none of the old keys.
         const RawCheck raw = rawCheck(store);
         EXPECT_EQ(raw.integrity, "ok");
+        EXPECT_TRUE(raw.hasTable);
         EXPECT_EQ(raw.keys, (std::set<std::string>{"AdsEnabled", "AdsStatusIsSet"}));
         auto fresh = SqlitePreferenceStore::open(store);
         EXPECT_EQ(fresh->getString("AdsStatusIsSet"), "Yes");
