@@ -172,13 +172,15 @@ void checkJsonDepth(std::string_view text, const std::string& name) {
     if (const std::size_t at = tooDeepAt(text)) failAt(text, at, name, tooDeepMessage());
 }
 
-Value parseJsonFile(const std::filesystem::path& file) {
+std::string readJsonFileText(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw SceneFileError(file.string(), "", "cannot open the file");
     std::stringstream ss;
     ss << in.rdbuf();
-    return parse(ss.str(), file.string());
+    return ss.str();
 }
+
+Value parseJsonFile(const std::filesystem::path& file) { return parse(readJsonFileText(file), file.string()); }
 
 std::string toJsonText(const Value& value, int indent) { return toJson(value).dump(indent); }
 

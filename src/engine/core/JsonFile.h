@@ -14,6 +14,8 @@ namespace kb {
 inline constexpr std::size_t kMaxJsonDepth = 256;
 
 Value parseJsonFile(const std::filesystem::path& file);  // throws SceneFileError
+// The file's text as parseJsonFile reads it; throws SceneFileError when it cannot be opened.
+std::string readJsonFileText(const std::filesystem::path& file);
 Value parseJsonText(std::string_view text, const std::string& name);
 // Throws SceneFileError "NAME: at line L, column C: JSON nested deeper than 256 levels" at the first bracket
 // past the limit, for JSON handed to a parser of its own.

@@ -37,9 +37,9 @@ Editor::Editor(World& world, std::unique_ptr<SplineAccess> splines, std::filesys
       sceneFile_(std::move(sceneFile)),
       exportRoot_(std::move(exportRoot)) {
     try {
-        original_ = parseJsonFile(sceneFile_);
+        source_ = SceneSource::read(sceneFile_);
     } catch (const std::exception&) {
-        original_ = Value();  // a scene that is not (yet) a file: saved from scratch
+        source_ = SceneSource();  // a scene that is not (yet) a file: saved from scratch
     }
     GameObject& g = world_.createObject("Editor Camera");
     g.setTag("MainCamera");
@@ -60,6 +60,9 @@ Editor::Editor(World& world, std::unique_ptr<SplineAccess> splines, std::filesys
 
 void Editor::resetHistory() {
     try {
+        // What the designer changes from here on is what a save writes anew.
+        const GameObject* own = object_.get();
+        source_.opened = snapshotScene(world_, [own](const GameObject& g) { return &g == own; });
         history_.reset(document());
     } catch (const std::exception& e) {
         // The scene opens and edits; a change is recorded once the scene can be written again.
@@ -408,7 +411,7 @@ bool Editor::save() {
     flushCommit();
     try {
         const GameObject* own = object_.get();
-        original_ = saveScene(world_, sceneFile_, &original_, [own](const GameObject& g) { return &g == own; });
+        saveScene(world_, sceneFile_, source_, [own](const GameObject& g) { return &g == own; });
         history_.markClean();
         notify("Saved " + sceneFile_.string());
         return true;
@@ -557,7 +560,7 @@ bool Editor::placeAt(const Vector3& worldPoint) {
 
 std::string Editor::document() {
     const GameObject* own = object_.get();
-    return sceneText(writeScene(world_, &original_, [own](const GameObject& g) { return &g == own; }));
+    return sceneText(writeScene(world_, &source_, [own](const GameObject& g) { return &g == own; }), &source_);
 }
 
 void Editor::commit(std::string label, std::string mergeKey) {

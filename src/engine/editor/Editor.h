@@ -26,6 +26,7 @@
 #include "engine/editor/EditorCamera.h"
 #include "engine/editor/FieldEditing.h"
 #include "engine/editor/NodePicking.h"
+#include "engine/editor/SceneWriter.h"
 #include "engine/editor/Snapping.h"
 #include "engine/editor/SplineAccess.h"
 #include "platform/Component.h"
@@ -169,7 +170,7 @@ private:
     World& world_;
     std::unique_ptr<SplineAccess> splines_;
     std::filesystem::path sceneFile_, exportRoot_;
-    Value original_;  // the file as last read or written
+    SceneSource source_;  // the file as last read or written
     Handle<GameObject> object_;
     Handle<Camera> camera_;
     Handle<EditorControls> controls_;

@@ -123,8 +123,13 @@ private:
     std::unordered_map<const ComponentType*, Value> cache_;
 };
 
-Value writeComponent(const Component& c, const Value* original, SceneFieldWriter& writer, Defaults& defaults,
-                     const std::string& where) {
+// How a write goes: against the file (what it held and left out) and the scene as it was read, or every field.
+struct WriteMode {
+    bool everyField = false;  // a snapshot: defaults too
+};
+
+Value writeComponent(const Component& c, const Value* original, const Value* opened, SceneFieldWriter& writer,
+                     Defaults& defaults, WriteMode mode, const std::string& where) {
     const ComponentType& type = c.type();
     Value out = Value::object();
     out.set("type", type.name);
@@ -134,6 +139,15 @@ Value writeComponent(const Component& c, const Value* original, SceneFieldWriter
         if (f.name == "type" || f.name == "enabled") continue;
         const Value* was = original ? original->find(f.name) : nullptr;
         Value v = settle(f.write(c, writer), was, where + "." + f.name);
+        if (mode.everyField) {
+            out.set(f.name, std::move(v));
+            continue;
+        }
+        // Untouched since the file was read: as the file had it (its spelling, or left out).
+        if (const Value* base = opened ? opened->find(f.name) : nullptr; base && sameValue(*base, v)) {
+            if (was) out.set(f.name, *was);
+            continue;
+        }
         if (!was) {
             const Value* fresh = defaults.of(type, f.name);
             if (fresh && sameValue(settle(*fresh, nullptr, where + "." + f.name), v)) continue;
@@ -143,8 +157,19 @@ Value writeComponent(const Component& c, const Value* original, SceneFieldWriter
     return out;
 }
 
-Value writeObject(World& world, const GameObject& g, const Value* original, SceneFieldWriter& writer,
-                  Defaults& defaults) {
+// The k-th component of a type in a written object (the file's or the snapshot's), if any.
+const Value* componentOf(const Value* object, const std::string& type, int k) {
+    const Value* components = object ? object->find("components") : nullptr;
+    if (!components || !components->isArray()) return nullptr;
+    for (const Value& c : components->asArray()) {
+        const Value* tn = c.find("type");
+        if (tn && tn->isString() && tn->asString() == type && k-- == 0) return &c;
+    }
+    return nullptr;
+}
+
+Value writeObject(World& world, const GameObject& g, const Value* original, const Value* opened,
+                  SceneFieldWriter& writer, Defaults& defaults, WriteMode mode) {
     const std::string id = writer.idOf(g);
     const std::string where = "object \"" + id + "\"";
     auto had = [&](const char* key) { return original && original->has(key); };
@@ -152,7 +177,8 @@ Value writeObject(World& world, const GameObject& g, const Value* original, Scen
 
     Value o = Value::object();
     o.set("id", id);
-    o.set("name", g.name());
+    // A file's object without a name takes its id as the name.
+    if (g.name() != id || had("name") || !original) o.set("name", g.name());
     if (g.tag() != "Untagged" || had("tag")) o.set("tag", g.tag());
     if (g.layer() != 0 || had("layer")) o.set("layer", g.layer());
     if (!g.activeSelf() || had("active")) o.set("active", g.activeSelf());
@@ -187,7 +213,6 @@ Value writeObject(World& world, const GameObject& g, const Value* original, Scen
         o.set("scale", settle(floats({scale.x, scale.y, scale.z}), nullptr, where + ".scale"));
 
     // The k-th component of a type is the k-th of that type in the original object.
-    const Value* originalComponents = original ? original->find("components") : nullptr;
     std::unordered_map<std::string, int> seen;
     Value::Array components;
     for (const auto& c : g.components()) {
@@ -197,22 +222,80 @@ Value writeObject(World& world, const GameObject& g, const Value* original, Scen
             log::warning(where + ": component " + type.name + " is not a registered type and is not saved");
             continue;
         }
-        const Value* match = nullptr;
-        if (originalComponents && originalComponents->isArray()) {
-            int skip = seen[type.name];
-            for (const Value& oc : originalComponents->asArray()) {
-                const Value* tn = oc.find("type");
-                if (tn && tn->isString() && tn->asString() == type.name && skip-- == 0) {
-                    match = &oc;
-                    break;
-                }
-            }
-        }
-        ++seen[type.name];
-        components.push_back(writeComponent(*c, match, writer, defaults, where + "." + type.name));
+        const int k = seen[type.name]++;
+        components.push_back(writeComponent(*c, componentOf(original, type.name, k), componentOf(opened, type.name, k),
+                                            writer, defaults, mode, where + "." + type.name));
     }
     if (!components.empty() || had("components")) o.set("components", std::move(components));
     return o;
+}
+
+std::unordered_map<std::string, const Value*> objectsById(const Value* scene) {
+    std::unordered_map<std::string, const Value*> out;
+    const Value* objects = scene && scene->isObject() ? scene->find("objects") : nullptr;
+    if (objects && objects->isArray())
+        for (const Value& o : objects->asArray())
+            if (const Value* id = o.find("id"); id && id->isString()) out.emplace(id->asString(), &o);
+    return out;
+}
+
+// The objects in the file's order; one the file does not hold goes after the last of the file's objects that
+// comes before it in the hierarchy (a new node after the one it was added behind).
+std::vector<size_t> fileOrder(const std::vector<const GameObject*>& objects, const Value* original) {
+    std::unordered_map<std::string, size_t> position;
+    const Value* list = original && original->isObject() ? original->find("objects") : nullptr;
+    if (list && list->isArray())
+        for (size_t i = 0; i < list->size(); ++i)
+            if (const Value* id = list->asArray()[i].find("id"); id && id->isString())
+                position.emplace(id->asString(), i + 1);
+    std::vector<std::pair<std::pair<size_t, size_t>, size_t>> keys;  // (file place, then hierarchy), index
+    size_t after = 0;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        auto it = position.find(objects[i]->id());
+        if (it != position.end()) after = std::max(after, it->second);
+        keys.push_back({{it != position.end() ? it->second : after, it != position.end() ? 0 : i + 1}, i});
+    }
+    std::stable_sort(keys.begin(), keys.end());
+    std::vector<size_t> order;
+    for (const auto& k : keys) order.push_back(k.second);
+    return order;
+}
+
+Value writeSceneWith(World& world, const Value* original, const Value* opened, const ObjectFilter& leaveOut,
+                     WriteMode mode) {
+    std::vector<const GameObject*> objects;
+    for (const GameObject* root : world.roots()) collect(*root, leaveOut, objects);
+    SceneFieldWriter writer(world);
+    writer.assignIds(objects);
+    Defaults defaults(writer);
+
+    const auto originals = objectsById(original);
+    const auto snapshot = objectsById(opened);
+    auto find = [](const auto& map, const std::string& id) -> const Value* {
+        auto it = map.find(id);
+        return it == map.end() ? nullptr : it->second;
+    };
+    Value::Array written;
+    written.reserve(objects.size());
+    for (size_t i : fileOrder(objects, original)) {
+        const GameObject& g = *objects[i];
+        written.push_back(
+            writeObject(world, g, find(originals, g.id()), find(snapshot, g.id()), writer, defaults, mode));
+    }
+
+    Value scene = Value::object();
+    bool placed = false;
+    if (original && original->isObject())
+        for (const auto& [key, v] : original->members()) {
+            if (key == "objects") {
+                scene.set("objects", written);
+                placed = true;
+            } else {
+                scene.set(key, v);
+            }
+        }
+    if (!placed) scene.set("objects", std::move(written));
+    return scene;
 }
 
 }  // namespace
@@ -251,71 +334,42 @@ std::string SceneFieldWriter::assetPath(const std::shared_ptr<void>& asset) { re
 
 std::string SceneFieldWriter::templatePath(const TemplatePtr& t) { return world_.assets().pathOf(t); }
 
+SceneSource SceneSource::read(const std::filesystem::path& path) {
+    SceneSource s;
+    s.text = readJsonFileText(path);
+    s.file = parseJsonText(s.text, path.string());
+    return s;
+}
+
+Value snapshotScene(World& world, const ObjectFilter& leaveOut) {
+    return writeSceneWith(world, nullptr, nullptr, leaveOut, WriteMode{true});
+}
+
+Value writeScene(World& world, const SceneSource* source, const ObjectFilter& leaveOut) {
+    if (!source) return writeSceneWith(world, nullptr, nullptr, leaveOut, {});
+    const Value* file = source->file.isNull() ? nullptr : &source->file;
+    const Value* opened = source->opened.isNull() ? nullptr : &source->opened;
+    // Nothing changed since the file was read: the file, with what the scene's own first frames made (nodes a
+    // spline's repair added, a renderer a component added) left to them again.
+    if (file && opened && sameValue(snapshotScene(world, leaveOut), *opened)) return *file;
+    return writeSceneWith(world, file, opened, leaveOut, {});
+}
+
 Value writeScene(World& world, const Value* original, const ObjectFilter& leaveOut) {
-    std::vector<const GameObject*> objects;
-    for (const GameObject* root : world.roots()) collect(*root, leaveOut, objects);
-    SceneFieldWriter writer(world);
-    writer.assignIds(objects);
-    Defaults defaults(writer);
-
-    std::unordered_map<std::string, const Value*> originals;
-    const Value* originalObjects = original && original->isObject() ? original->find("objects") : nullptr;
-    if (originalObjects && originalObjects->isArray())
-        for (const Value& o : originalObjects->asArray())
-            if (const Value* id = o.find("id"); id && id->isString()) originals.emplace(id->asString(), &o);
-
-    Value::Array written;
-    written.reserve(objects.size());
-    for (const GameObject* g : objects) {
-        auto it = originals.find(g->id());
-        written.push_back(writeObject(world, *g, it == originals.end() ? nullptr : it->second, writer, defaults));
-    }
-
-    Value scene = Value::object();
-    bool placed = false;
-    if (original && original->isObject())
-        for (const auto& [key, v] : original->members()) {
-            if (key == "objects") {
-                scene.set("objects", written);
-                placed = true;
-            } else {
-                scene.set(key, v);
-            }
-        }
-    if (!placed) scene.set("objects", std::move(written));
-    return scene;
+    return writeSceneWith(world, original, nullptr, leaveOut, {});
 }
 
-std::string sceneText(const Value& scene) {
-    std::string text = "{";
-    bool first = true;
-    auto key = [&](const std::string& k) {
-        if (!first) text += ", ";
-        first = false;
-        text += toJsonText(Value(k), -1) + ": ";
-    };
-    for (const auto& [k, v] : scene.members()) {
-        key(k);
-        if (k == "objects" && v.isArray()) {
-            text += "[";
-            for (size_t i = 0; i < v.size(); ++i) text += (i ? ",\n" : "\n") + toJsonText(v.asArray()[i], -1);
-            text += "\n]";
-        } else {
-            text += toJsonText(v, -1);
-        }
-    }
-    return text + "}\n";
-}
-
-Value saveScene(World& world, const std::filesystem::path& file, const Value* original, const ObjectFilter& leaveOut) {
-    Value scene;
+void saveScene(World& world, const std::filesystem::path& file, SceneSource& source, const ObjectFilter& leaveOut) {
+    SceneSource next;
     try {
-        scene = writeScene(world, original, leaveOut);
+        next.file = writeScene(world, &source, leaveOut);
+        next.text = sceneText(next.file, &source);
+        next.opened = snapshotScene(world, leaveOut);
     } catch (const std::exception& e) {
         throw std::runtime_error(file.string() + ": " + e.what());
     }
-    writeFileAtomically(file, sceneText(scene));
-    return scene;
+    writeFileAtomically(file, next.text);
+    source = std::move(next);
 }
 
 bool sameValue(const Value& a, const Value& b) {

@@ -38,20 +38,38 @@ private:
 // true: the object (with its children) is not written.
 using ObjectFilter = std::function<bool(const GameObject&)>;
 
-// The scene as a Value tree. `original` is the file the scene came from (null when none): its other top-level
-// keys ("name", "description") are kept, values the writer cannot name (an asset it has no path for) are
-// taken from it, and keys and fields it leaves out stay out while they hold their defaults. Throws
-// std::runtime_error naming the object, component and field when a number is not finite (it would not read
-// back).
+// The file a scene was read from, kept so that a save writes back only what changed: the objects, fields and
+// top-level values the designer left alone are written as the file had them, to the byte (its key order, its
+// numbers' spelling, its enumerations by number, what it left out, its object order).
+struct SceneSource {
+    Value file;        // the file as read or last written (null: none; the scene is then saved from scratch)
+    std::string text;  // its text
+    Value opened;      // every field of the scene as it stood when the file was read (snapshotScene)
+
+    // Reads `path` (value and text); throws SceneFileError naming the file.
+    static SceneSource read(const std::filesystem::path& path);
+};
+
+// Every object and every field, defaults and all: what "changed since the file was read" is measured against.
+Value snapshotScene(World& world, const ObjectFilter& leaveOut = {});
+
+// The scene as a Value tree. With a source, its other top-level keys ("name", "description") are kept, values
+// the writer cannot name (an asset it has no path for) are taken from it, keys and fields it leaves out stay
+// out while they hold their defaults, and a field that holds what it held when the file was read is written as
+// the file had it. Throws std::runtime_error naming the object, component and field when a number is not
+// finite (it would not read back).
+Value writeScene(World& world, const SceneSource* source, const ObjectFilter& leaveOut = {});
+// The same with only the file's value to go by (no text, no snapshot).
 Value writeScene(World& world, const Value* original = nullptr, const ObjectFilter& leaveOut = {});
 
-// The text of a scene value: the top-level keys, then one object per line.
-std::string sceneText(const Value& scene);
+// The text of a scene value: the top-level keys, then one object per line. With a source, the objects and
+// top-level values that equal the file's are copied from its text as they were.
+std::string sceneText(const Value& scene, const SceneSource* source = nullptr);
 
-// Writes the scene to `file` atomically (a temporary file in the same folder, renamed over it) and returns
-// the value written. Throws std::runtime_error naming the file; the old file is left as it was then.
-Value saveScene(World& world, const std::filesystem::path& file, const Value* original = nullptr,
-                const ObjectFilter& leaveOut = {});
+// Writes the scene to `file` atomically (a temporary file in the same folder, renamed over it); `source` becomes
+// what was written (a later save copies from it). Throws std::runtime_error naming the file; the old file and
+// `source` are left as they were then.
+void saveScene(World& world, const std::filesystem::path& file, SceneSource& source, const ObjectFilter& leaveOut = {});
 
 // Deep equality of value trees (numbers compared exactly).
 bool sameValue(const Value& a, const Value& b);

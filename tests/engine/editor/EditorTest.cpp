@@ -264,9 +264,10 @@ TEST_F(EditorTest, SaveRoundTripsTheScene) {
         << "no temporary file is left behind";
     const std::string text = read(file);
     EXPECT_EQ(text.find("Editor Camera"), std::string::npos);
-    EXPECT_NE(text.find(R"({"asset":"local/box.obj"})"), std::string::npos)
+    EXPECT_NE(text.find(R"({"asset": "local/box.obj"})"), std::string::npos)
         << "an asset read next to the scene keeps its path";
-    EXPECT_NE(text.find(R"("LeftPCoefficient":0.3)"), std::string::npos) << "floats are written in their shortest form";
+    EXPECT_NE(text.find(R"("LeftPCoefficient": 0.75)"), std::string::npos)
+        << "floats are written in their shortest form";
 
     open();  // the saved file, as a designer opens it again
     ASSERT_EQ(road().Nodes.size(), 5u);
@@ -363,8 +364,9 @@ TEST_F(EditorTest, ClosingWithUnsavedChangesAsksOnce) {
     EXPECT_FALSE(guard.allowClose(9000));
 }
 
-// Every scene of the build, opened and saved unchanged, reads back as the same scene.
-TEST(EditorSave, ShippedScenesRoundTrip) {
+// Every scene of the build, opened and saved unchanged, is written back to the byte: the defaults it left out
+// stay out, its enumerations keep their numbers, its numbers their spelling ("6.0"), its objects their order.
+TEST(EditorSave, ShippedScenesSaveByteIdentical) {
     const fs::path assets = KB_ASSET_DIR;
     const kb::Value build = kb::parseJsonFile(assets / "build.json");
     for (const kb::Value& entry : build.find("scenes")->asArray()) {
@@ -373,22 +375,35 @@ TEST(EditorSave, ShippedScenesRoundTrip) {
         kb::test::TempDir dir;
         const fs::path file = dir.path() / fs::path(name).filename();
         fs::copy_file(assets / name, file);
-        kb::Value first;
-        {
-            auto world = kb::editor::openEditingWorld();
-            ASSERT_NO_THROW(world->loadSceneFile(file));
-            Editor editor(*world, std::make_unique<kb::editor::SplineAccessFor<SplineFormer, SplineNode>>(), file,
-                          dir.path());
-            world->step();
-            ASSERT_TRUE(editor.save()) << editor.status();
-            const kb::GameObject* own = &editor.object();
-            first = kb::editor::writeScene(*world, nullptr, [own](const kb::GameObject& g) { return &g == own; });
-            EXPECT_EQ(first.find("objects")->size(), world->objectCount() - 1);
-        }
         auto world = kb::editor::openEditingWorld();
-        world->loadSceneFile(file);
+        ASSERT_NO_THROW(world->loadSceneFile(file));
+        Editor editor(*world, std::make_unique<kb::editor::SplineAccessFor<SplineFormer, SplineNode>>(), file,
+                      dir.path());
         world->step();
-        const kb::Value second = kb::editor::writeScene(*world, nullptr);
-        EXPECT_EQ(kb::editor::sceneText(second), kb::editor::sceneText(first));
+        world->step();
+        ASSERT_TRUE(editor.save()) << editor.status();
+        const std::string shipped = kb::readJsonFileText(assets / name), saved = kb::readJsonFileText(file);
+        EXPECT_EQ(saved.size(), shipped.size());
+        EXPECT_TRUE(saved == shipped)
+            << "first difference at byte "
+            << std::mismatch(saved.begin(), saved.end(), shipped.begin(), shipped.end()).first - saved.begin();
     }
+}
+
+// A change rewrites what it changed: the moved node's line, and no other.
+TEST_F(EditorTest, SaveRewritesOnlyTheChangedObject) {
+    const std::string before = read(file);
+    editor->setNodePosition(node(2), {12, 0, 40});
+    world->step();
+    ASSERT_TRUE(editor->save()) << editor->status();
+    // The moved node's object, and nothing else, is written anew (on one line, in the file's spacing).
+    const std::string was = R"({"id": "n2", "name": "node2", "parent": "Road", "position": [10, 0, 40],
+ "components": [{"type": "SplineNode", "SplineFormer": {"ref": "Road", "component": "SplineFormer"}, "LeftPCoefficient": 0.3}]})";
+    const std::string now = R"({"id": "n2", "name": "node2", "parent": "Road", "position": [12, 0, 40], )"
+                            R"("components": [{"type": "SplineNode", "SplineFormer": {"ref": "Road", "component": )"
+                            R"("SplineFormer"}, "LeftPCoefficient": 0.3}]})";
+    std::string expected = before;
+    ASSERT_NE(expected.find(was), std::string::npos);
+    expected.replace(expected.find(was), was.size(), now);
+    EXPECT_EQ(read(file), expected + "\n");
 }
