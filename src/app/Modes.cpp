@@ -8,10 +8,9 @@
 #include "engine/ads/SimulatedAdNetwork.h"
 #include "engine/core/ScriptedInput.h"
 #include "engine/core/Session.h"
-#include "engine/window/Window.h"
-#ifdef __EMSCRIPTEN__
+#include "engine/core/TargetPlatform.h"
 #include "engine/web/BrowserPage.h"
-#endif
+#include "engine/window/Window.h"
 #include "game/Autopilot.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
@@ -76,11 +75,10 @@ int runInWindow(const RunOptions& options) {
         }
         // Bounded runs (tools, screenshots, reports) run to the end whether or not the window has the focus.
         if (options.frames >= 0) window.pauseOnFocusLoss = false;
-#ifdef __EMSCRIPTEN__
-        return engine::web::runInPage(std::move(world), window);  // the page's animation frames go on
-#else
-        return withProgressSaved(*world, engine::runWindowed(*world, window));
-#endif
+        if constexpr (engine::kBrowser)
+            return engine::web::runInPage(std::move(world), window);  // the page's animation frames go on
+        else
+            return withProgressSaved(*world, engine::runWindowed(*world, window));
     } catch (const std::exception& e) {
         std::cerr << "kerbstone: " << e.what() << "\n";
         return 1;

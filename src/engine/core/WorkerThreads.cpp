@@ -2,23 +2,17 @@
 
 #include <atomic>
 
+#include "engine/core/TargetPlatform.h"
+
 namespace kb::engine {
 namespace {
-#ifdef __EMSCRIPTEN__
-std::atomic<bool> enabled{false};
-#else
-std::atomic<bool> enabled{true};
-#endif
+std::atomic<bool> enabled{kHasThreads};
 }  // namespace
 
 bool workerThreadsEnabled() { return enabled.load(); }
 
 void setWorkerThreadsEnabled(bool on) {
-#ifndef __EMSCRIPTEN__
-    enabled.store(on);
-#else
-    (void)on;  // no threads to turn on
-#endif
+    enabled.store(kHasThreads && on);  // the browser has no threads to turn on
 }
 
 }  // namespace kb::engine

@@ -7,15 +7,11 @@
 namespace kb::render {
 namespace {
 
-// A finished query's nanoseconds (WebGL 2 reads timer queries through the 32-bit call: 4 s is plenty).
+// A finished query's nanoseconds, through the 32-bit call that both OpenGL 3.3 and WebGL 2 have (4 s is plenty
+// for one frame's passes).
 double queryMs(GLuint query) {
-#ifdef __EMSCRIPTEN__
     GLuint ns = 0;
     glGetQueryObjectuiv(query, GL_QUERY_RESULT, &ns);
-#else
-    GLuint64 ns = 0;
-    glGetQueryObjectui64v(query, GL_QUERY_RESULT, &ns);
-#endif
     return static_cast<double>(ns) / 1e6;
 }
 

@@ -3,17 +3,13 @@
 // browser (WebGL 2). The shaders are written once; shaderPrelude() is put in front of each stage's source.
 #include <string>
 
+#include "engine/core/TargetPlatform.h"
+
 namespace kb::render {
 
-#ifdef __EMSCRIPTEN__
-inline constexpr bool kGlEs = true;
-inline constexpr const char* kGlContextName = "OpenGL ES 3.0";
-inline constexpr const char* kGlslVersionLine = "#version 300 es";
-#else
-inline constexpr bool kGlEs = false;
-inline constexpr const char* kGlContextName = "OpenGL 3.3 core";
-inline constexpr const char* kGlslVersionLine = "#version 330 core";
-#endif
+inline constexpr bool kGlEs = engine::kBrowser;
+inline constexpr const char* kGlContextName = kGlEs ? "OpenGL ES 3.0" : "OpenGL 3.3 core";
+inline constexpr const char* kGlslVersionLine = kGlEs ? "#version 300 es" : "#version 330 core";
 
 // The version line and, for GLSL ES, the default precisions (ES fragment shaders have none for floats, and
 // shadow samplers have none in either stage).

@@ -18,6 +18,7 @@
 
 #include "engine/ads/AdOverlay.h"
 #include "engine/audio/SdlAudio.h"
+#include "engine/core/TargetPlatform.h"
 #include "engine/render/GlDialect.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/NullRenderer.h"
@@ -110,10 +111,7 @@ std::string fixed(double v, int decimals) {
 // SDL falls back to its offscreen driver when there is no display; a player would get a window nobody can see
 // or close. That driver (or the dummy one) is used only when SDL_VIDEODRIVER asks for it.
 static bool displayReachable(std::string* why) {
-#ifdef __EMSCRIPTEN__
-    (void)why;
-    return true;  // the page's canvas
-#endif
+    if constexpr (kBrowser) return true;  // the page's canvas
     const char* requested = std::getenv("SDL_VIDEODRIVER");
     if (requested && *requested) return true;
     const char* x = std::getenv("DISPLAY");
@@ -141,6 +139,13 @@ bool canOpenWindow(std::string* why) {
     return true;
 }
 
+namespace {
+// When each step of a frame ended.
+struct FrameMarks {
+    Clock::time_point start, events, stepped, drawn, presented;
+};
+}  // namespace
+
 // One window's frame loop, kept between frames: the desktop loop calls frame() and pace() in turn, the browser's
 // animation frame calls frame() alone.
 struct WindowLoop::State {
@@ -165,6 +170,12 @@ struct WindowLoop::State {
 
     State(World& w, const WindowOptions& options) : world(w), o(options), s(w) {}
     int open();
+    // The frame's steps (WindowLoop::frame).
+    void handleEvents();
+    float stepWorld(Clock::time_point now);
+    bool draw(float dt);
+    void present();
+    void account(const FrameMarks& marks);
     void updateSizes();
     void followVsync();
     void process(const SDL_Event& e);
@@ -348,69 +359,93 @@ WindowLoop::~WindowLoop() = default;
 
 int WindowLoop::open() { return state_->open(); }
 
+// The loop's named steps, in the order of a frame: events, step, draw, present (then pace(), between frames).
 bool WindowLoop::frame() {
     State& st = *state_;
     if (!st.running) return false;
-    const Clock::time_point t0 = Clock::now();
+    FrameMarks marks;
+    marks.start = Clock::now();
     // Auto quality's frame time leaves out what the last frame waited for: the time between frames and the
     // swap's wait for the display.
-    st.s.renderer->frameWaited(st.lastFrameEnd ? seconds(t0 - *st.lastFrameEnd) : 0.0, st.lastSwapWait);
-    SDL_Event e;
-    // While paused, sleep in the event queue instead of spinning.
-    bool got = st.paused ? SDL_WaitEventTimeout(&e, 250) != 0 : SDL_PollEvent(&e) != 0;
-    while (got) {
-        st.process(e);
-        got = SDL_PollEvent(&e) != 0;
-    }
+    st.s.renderer->frameWaited(st.lastFrameEnd ? seconds(marks.start - *st.lastFrameEnd) : 0.0, st.lastSwapWait);
+    st.handleEvents();
     if (!st.running) return false;
     if (st.paused) {
         st.last = st.deadline = Clock::now();  // no jump in game time on return
         st.lastFrameEnd.reset();
         return true;
     }
+    marks.events = Clock::now();
+    const float dt = st.stepWorld(marks.events);
+    marks.stepped = Clock::now();
+    if (!st.draw(dt)) return false;
+    marks.drawn = Clock::now();
+    st.present();
+    marks.presented = Clock::now();
+    st.account(marks);
+    st.lastFrameEnd = Clock::now();
+    return st.running;
+}
 
-    const Clock::time_point t1 = Clock::now();
-    double dt = st.o.fixedFrameTime > 0 ? st.o.fixedFrameTime : seconds(t1 - st.last);
+void WindowLoop::State::handleEvents() {
+    SDL_Event e;
+    // While paused, sleep in the event queue instead of spinning.
+    bool got = paused ? SDL_WaitEventTimeout(&e, 250) != 0 : SDL_PollEvent(&e) != 0;
+    while (got) {
+        process(e);
+        got = SDL_PollEvent(&e) != 0;
+    }
+}
+
+float WindowLoop::State::stepWorld(Clock::time_point now) {
+    double dt = o.fixedFrameTime > 0 ? o.fixedFrameTime : seconds(now - last);
     if (dt > 0.25) dt = 0.25;  // a stall (debugger, window drag) does not fast-forward the game
-    st.last = t1;
-    if (st.o.beforeFrame) st.o.beforeFrame(st.world.input(), st.frames + 1);
-    st.world.step(static_cast<float>(dt));
-    const Clock::time_point t2 = Clock::now();
-    st.drawOverlays(static_cast<float>(dt), st.showOverlay ? st.overlayText : std::string());
-    ++st.frames;
-    if (!st.o.screenshot.empty() && st.o.frames >= 0 && st.frames == st.o.frames) {
+    last = now;
+    if (o.beforeFrame) o.beforeFrame(world.input(), frames + 1);
+    world.step(static_cast<float>(dt));
+    return static_cast<float>(dt);
+}
+
+// The overlays over the scene, the screenshot of the last frame; false when the screenshot cannot be written.
+bool WindowLoop::State::draw(float dt) {
+    drawOverlays(dt, showOverlay ? overlayText : std::string());
+    ++frames;
+    if (!o.screenshot.empty() && o.frames >= 0 && frames == o.frames) {
         try {
-            render::writePng(st.o.screenshot, st.s.renderer->readBackBuffer());
-            log::info("Wrote the screenshot " + st.o.screenshot);
+            render::writePng(o.screenshot, s.renderer->readBackBuffer());
+            log::info("Wrote the screenshot " + o.screenshot);
         } catch (const std::exception& ex) {
             std::cerr << "kerbstone: " << ex.what() << "\n";
-            st.exitCode = 1;
-            st.running = false;
+            exitCode = 1;
+            running = false;
             return false;
         }
     }
-    st.followVsync();
-    st.s.renderer->frameDrawn();
-    const Clock::time_point t3 = Clock::now();
-    SDL_GL_SwapWindow(st.s.window);
-    const Clock::time_point t4 = Clock::now();
-    st.lastSwapWait = st.vsyncOn ? seconds(t4 - t3) : 0.0;
+    followVsync();
+    s.renderer->frameDrawn();
+    return true;
+}
 
-    st.partEvents = seconds(t1 - t0);
-    st.partRender = st.s.renderer->lastSceneSeconds();
-    st.partUpdate = std::max(0.0, seconds(t2 - t1) - st.partRender);
-    st.partOverlay = seconds(t3 - t2);
-    st.partPresent = seconds(t4 - t3);
-    const double total = seconds(t4 - t0);
+void WindowLoop::State::present() {
+    const Clock::time_point before = Clock::now();
+    SDL_GL_SwapWindow(s.window);
+    lastSwapWait = vsyncOn ? seconds(Clock::now() - before) : 0.0;
+}
+
+// The frame's parts for the report and the overlay, and the end of a bounded run.
+void WindowLoop::State::account(const FrameMarks& m) {
+    partEvents = seconds(m.events - m.start);
+    partRender = s.renderer->lastSceneSeconds();
+    partUpdate = std::max(0.0, seconds(m.stepped - m.events) - partRender);
+    partOverlay = seconds(m.drawn - m.stepped);
+    partPresent = seconds(m.presented - m.drawn);
+    const double total = seconds(m.presented - m.start);
     // The first frame builds shaders and uploads every mesh: not a typical frame.
-    if (st.o.report && st.frames > 1)
-        st.report.add(total, {st.partEvents, st.partUpdate, st.partRender, st.partOverlay, st.partPresent});
-    st.recent.push_back(total);
-    if (st.recent.size() > 60) st.recent.pop_front();
-    st.updateOverlayText(t4);
-    if (st.o.frames >= 0 && st.frames >= st.o.frames) st.running = false;
-    st.lastFrameEnd = Clock::now();
-    return st.running;
+    if (o.report && frames > 1) report.add(total, {partEvents, partUpdate, partRender, partOverlay, partPresent});
+    recent.push_back(total);
+    if (recent.size() > 60) recent.pop_front();
+    updateOverlayText(m.presented);
+    if (o.frames >= 0 && frames >= o.frames) running = false;
 }
 
 void WindowLoop::pace() {
