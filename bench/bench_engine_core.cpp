@@ -1,4 +1,5 @@
-// Cost of an empty frame and of a scene load, for a scene of 1,000 objects with 3 components each.
+// Cost of an empty frame and of a scene load, for a scene of 1,000 objects with 3 components each; how a load
+// grows with the object count.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -59,4 +60,19 @@ void SceneLoad(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * json.size()));
 }
 BENCHMARK(SceneLoad)->Unit(benchmark::kMillisecond);
+
+// A file of N empty objects: the load's time grows with N alone (it was quadratic: 200,000 took 12 s; the
+// targets are 2 s for 200,000 and 10 s for 1,000,000).
+void SceneLoadEmptyObjects(benchmark::State& state) {
+    std::string json = R"({"objects": [{})";
+    for (int64_t i = 1; i < state.range(0); ++i) json += ",{}";
+    json += "]}";
+    for (auto _ : state) {
+        kb::World world;
+        world.loadSceneText(json, "bench");
+        world.step();
+    }
+    state.counters["objects"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(SceneLoadEmptyObjects)->Arg(50'000)->Arg(200'000)->Arg(1'000'000)->Unit(benchmark::kSecond)->Iterations(1);
 }  // namespace

@@ -40,14 +40,13 @@ SplineFormer& findSpline(kb::World& world, const Target& target) {
     throw Failure(target.scene + ": no object named \"" + target.object + "\" carries a SplineFormer");
 }
 
-// The spline the command works on, refused when its input makes its results nonsense; repaired settings are
-// said on stderr and the command goes on.
+// The spline the command works on, refused when its input makes its results nonsense (the scene's rules said
+// their warnings as it loaded).
 SplineFormer& checkedSpline(kb::World& world, const Target& target) {
     SplineFormer& spline = findSpline(world, target);
     const std::string where = target.scene + ": the spline \"" + spline.gameObject().name() + "\": ";
     const SplineInputProblems problems = checkSplineInput(spline);
     if (!problems.errors.empty()) throw Failure(where + problems.errors.front());
-    for (const std::string& w : problems.warnings) std::cerr << "kerbstone spline: warning: " << where << w << "\n";
     return spline;
 }
 

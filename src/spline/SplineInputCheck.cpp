@@ -26,13 +26,6 @@ SplineInputProblems checkSplineInput(const SplineFormer& spline) {
         const SplineNode* node = nodes[i].get();
         if (!node) continue;  // dropped by the repair, with its own log line
         const std::string at = "Nodes[" + std::to_string(i) + "] (node " + nodeName(*node) + ")";
-        for (size_t j = 0; j < i; ++j) {
-            if (nodes[j].get() == node) {
-                out.errors.push_back(at + " is listed again: it is Nodes[" + std::to_string(j) +
-                                     "] already; a node may appear once");
-                break;
-            }
-        }
         const kb::Vector3 p = node->transform().position();
         if (!withinReach(p)) {
             std::ostringstream where;
@@ -41,12 +34,5 @@ SplineInputProblems checkSplineInput(const SplineFormer& spline) {
                                  std::to_string(static_cast<int>(kMaxSplineCoordinate)) + " units on an axis");
         }
     }
-    if (spline.SegmentsNumber < 0)
-        out.warnings.push_back("SegmentsNumber " + std::to_string(spline.SegmentsNumber) +
-                               " is below 0: each lofting group lofts one copy");
-    else if (spline.SegmentsNumber > kMaxSplineSegments)
-        out.warnings.push_back("SegmentsNumber " + std::to_string(spline.SegmentsNumber) + " is above " +
-                               std::to_string(kMaxSplineSegments) +
-                               ": each lofting group lofts at most 65535 / (vertices of its segment mesh) copies");
     return out;
 }

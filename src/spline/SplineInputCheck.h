@@ -1,7 +1,8 @@
 #pragma once
 // A spline read from a file, checked before its results are taken as meaningful: tools that load splines from
-// outside (the command-line tools) call it after the spline's first frame. The spline itself repairs what its
-// rules repair and reports nothing; this says what would otherwise pass in silence.
+// outside (the command-line tools) call it after the spline's first frame, for what only the built spline shows
+// (where its nodes lie). What the file itself may not say (a node listed twice, a count out of range) is a scene
+// rule (SplineSceneRules.cpp), checked by every mode that loads the file.
 #include <string>
 #include <vector>
 
@@ -13,8 +14,7 @@ inline constexpr float kMaxSplineCoordinate = 1e6f;
 inline constexpr int kMaxSplineSegments = 65535;
 
 struct SplineInputProblems {
-    std::vector<std::string> errors;    // the results would be nonsense
-    std::vector<std::string> warnings;  // repaired by the spline's own rules
+    std::vector<std::string> errors;  // the results would be nonsense
 };
 
 SplineInputProblems checkSplineInput(const SplineFormer& spline);

@@ -150,7 +150,7 @@ TEST(SplineCommandTest, BadInputGivesOneLineAndAFailingExit) {
                     R"("ref": "n2", "component": "SplineNode" }, { "ref": "n2", "component": "SplineNode" })")
                  .string() +
              "\"",
-         "the spline \"Road\": Nodes[3] (node \"node2\") is listed again: it is Nodes[2] already"},
+         "the spline \"Road\": Nodes[3] (node \"n2\") is listed again: it is Nodes[2] already"},
         // A mesh the scene names: the error names the mesh file, not the output.
         {"DeepMesh", "waypoints \"" + withMesh(dir, "deep.gltf", deepGltf).string() + "\"",
          "deep.gltf: at line 1, column 296: JSON nested deeper than 256 levels"},
@@ -172,7 +172,8 @@ TEST(SplineCommandTest, BadInputGivesOneLineAndAFailingExit) {
     EXPECT_FALSE(std::filesystem::exists(dir / "x.obj"));
 }
 
-// Settings the spline's own rules repair are said as warnings and the command goes on; the most points
+// Settings the spline's own rules repair are said as warnings (the scene rules', as every mode says them) and
+// the command goes on; the most points
 // `sample` takes are streamed out.
 TEST(SplineCommandTest, RepairedSettingsWarnAndTheLargestSampleStreams) {
     kb::test::TempDir dir;
@@ -182,8 +183,10 @@ TEST(SplineCommandTest, RepairedSettingsWarnAndTheLargestSampleStreams) {
             edited(dir, "segments", "\"SegmentsNumber\": 24", std::string("\"SegmentsNumber\": ") + segments);
         const Result r = kerbstone(dir, "loft \"" + scene.string() + "\" --out \"" + (dir / "out.obj").string() + "\"");
         EXPECT_EQ(0, r.status) << r.err;
-        EXPECT_EQ(0u, r.err.rfind("kerbstone spline: warning: " + scene.string() +
-                                      ": the spline \"Road\": SegmentsNumber " + segments,
+        EXPECT_EQ(0u, r.err.rfind("warning: " + scene.string() +
+                                      ": at objects[0].components[2].SegmentsNumber: the spline \"Road\": "
+                                      "SegmentsNumber " +
+                                      segments,
                                   0))
             << r.err;
         EXPECT_NO_THROW(kb::loadMesh(dir / "out.obj"));

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <unordered_set>
 
 #include "platform/FieldCodec.h"
 
@@ -77,7 +78,7 @@ std::string tooDeepMessage() { return "JSON nested deeper than " + std::to_strin
 }
 
 // Builds the Value tree straight from the parser's events, keeping member order (sibling order in scene files
-// relies on it). A repeated key replaces the earlier value in its place, as nlohmann's own trees do.
+// relies on it). A key repeated in one object is refused: which of the two a reader takes is a guess.
 class TreeBuilder {
 public:
     explicit TreeBuilder(std::string_view text) : text_(text) {}
@@ -92,7 +93,13 @@ public:
     bool start_object(std::size_t) { return open(true); }
     bool start_array(std::size_t) { return open(false); }
     bool key(std::string& k) {
-        open_.back().key = std::move(k);
+        Open& top = open_.back();
+        if (!top.keys.insert(k).second) {
+            duplicate_ = pathHere() + (pathHere().empty() ? "" : ".") + k;
+            error_ = "duplicate key \"" + k + "\"";
+            return false;
+        }
+        top.key = std::move(k);
         return true;
     }
     bool end_object() { return close(); }
@@ -107,6 +114,8 @@ public:
     }
 
     Value take() { return std::move(root_); }
+    // The JSON path of a key met twice in one object, or empty.
+    const std::string& duplicatePath() const { return duplicate_; }
     // Where the parse stopped and why; a nesting too deep is found by the scan below.
     std::pair<std::size_t, std::string> error() const {
         if (!tooDeep_) return {errorAt_, error_};
@@ -120,13 +129,26 @@ private:
         Value::Array items;
         Value::Members members;
         std::string key;
+        std::unordered_set<std::string> keys;  // met so far: a key twice is an error
     };
+    // Where the parser is, as a JSON path ("objects[2].components").
+    std::string pathHere() const {
+        std::string path;
+        for (size_t i = 0; i + 1 < open_.size(); ++i) {
+            const Open& o = open_[i];
+            if (o.object)
+                path += (path.empty() ? "" : ".") + o.key;
+            else
+                path += "[" + std::to_string(o.items.size()) + "]";
+        }
+        return path;
+    }
     bool open(bool object) {
         if (open_.size() >= kMaxJsonDepth) {
             tooDeep_ = true;
             return false;
         }
-        open_.push_back({object, {}, {}, {}});
+        open_.push_back({object, {}, {}, {}, {}});
         return true;
     }
     bool close() {
@@ -140,12 +162,7 @@ private:
         } else if (Open& top = open_.back(); !top.object) {
             top.items.push_back(std::move(v));
         } else {
-            auto same =
-                std::find_if(top.members.begin(), top.members.end(), [&](const auto& m) { return m.first == top.key; });
-            if (same != top.members.end())
-                same->second = std::move(v);
-            else
-                top.members.emplace_back(std::move(top.key), std::move(v));
+            top.members.emplace_back(std::move(top.key), std::move(v));
         }
         return true;
     }
@@ -153,6 +170,7 @@ private:
     std::vector<Open> open_;
     Value root_;
     bool tooDeep_ = false;
+    std::string duplicate_;
     std::size_t errorAt_ = 0;
     std::string error_ = "malformed JSON";
 };
@@ -160,6 +178,7 @@ private:
 Value parse(std::string_view text, const std::string& name) {
     TreeBuilder builder(text);
     if (nlohmann::ordered_json::sax_parse(text.begin(), text.end(), &builder)) return builder.take();
+    if (!builder.duplicatePath().empty()) throw SceneFileError(name, builder.duplicatePath(), builder.error().second);
     const auto [at, what] = builder.error();
     failAt(text, at, name, what);
 }

@@ -4,6 +4,8 @@
 #include <unordered_set>
 
 #include "platform/Assets.h"
+#include "platform/Log.h"
+#include "platform/SceneValidation.h"
 #include "platform/World.h"
 
 namespace kb {
@@ -26,6 +28,7 @@ std::vector<std::unique_ptr<GameObject>> SceneBuilder::build(const Value& scene,
     }
     const Value* objects = scene.find("objects");
     if (!objects) fail("missing \"objects\"");
+    applyRules(scene);
     std::vector<std::unique_ptr<GameObject>> out;
     {
         PathScope s(*this, std::string("objects"));
@@ -48,6 +51,14 @@ std::vector<std::unique_ptr<GameObject>> SceneBuilder::build(const Value& scene,
     resolve();
     path_.clear();
     return out;
+}
+
+void SceneBuilder::applyRules(const Value& scene) const {
+    if (rulesChecked_) return;
+    const SceneFindings findings = checkSceneRules(scene, file_);
+    if (const SceneFinding* e = findings.firstError()) throw SceneFileError(e->file, e->path, e->message);
+    if (!warningsQuiet_)
+        for (const SceneFinding* w : findings.warnings()) log::warning(w->text());
 }
 
 template <class T>

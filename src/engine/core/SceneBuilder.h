@@ -21,6 +21,10 @@ public:
     SceneBuilder(World& world, std::string fileName);
     // Assets are looked up here too, before the asset folder (scene files kept outside the assets).
     void setLocalFolder(std::filesystem::path folder) { localFolder_ = std::move(folder); }
+    // The scene rules (SceneValidation.h) ran already; build skips them.
+    void setRulesChecked() { rulesChecked_ = true; }
+    // The rules' warnings are not logged (a template's are said once, by its trial build).
+    void setWarningsQuiet() { warningsQuiet_ = true; }
 
     // {"objects": [...]}; ids get `idPrefix` so copies of a template stay distinct. Throws SceneFileError.
     std::vector<std::unique_ptr<GameObject>> build(const Value& scene, const std::string& idPrefix);
@@ -50,12 +54,15 @@ private:
     void readComponents(const Value& obj, GameObject& g);
     void readComponent(GameObject& g, const Value& comp);
     void resolve();
+    void applyRules(const Value& scene) const;
     void checkTemplate(const Template& t);
     GameObject* objectById(const std::string& id) const;
 
     World& world_;
     std::string file_;
     std::filesystem::path localFolder_;
+    bool rulesChecked_ = false;
+    bool warningsQuiet_ = false;
     std::unordered_map<std::string, GameObject*> byId_;
     std::unordered_map<std::string, GameObject*> externalIds_;  // objects already in the world (inspector)
     std::vector<std::pair<GameObject*, std::pair<std::string, std::string>>> parents_;  // object, (path, parent id)

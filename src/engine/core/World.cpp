@@ -190,6 +190,7 @@ void World::forEachObject(const std::function<void(GameObject&)>& fn) const {
 GameObject& World::instantiate(const Template& t, const Vector3& position, const Quaternion& rotation,
                                Transform* parent) {
     SceneBuilder builder(*this, t.path());
+    builder.setWarningsQuiet();
     auto staged = builder.build(t.root(), "@" + std::to_string(nextObjectId_++) + "/");
     GameObject* root = nullptr;
     for (auto& o : staged)

@@ -10,6 +10,7 @@
 #include "engine/core/JsonFile.h"
 #include "platform/FieldCodec.h"
 #include "platform/MeshFilter.h"
+#include "platform/SceneValidation.h"
 #include "platform/Template.h"
 #include "platform/TypeRegistry.h"
 #include "platform/World.h"
@@ -46,6 +47,14 @@ std::string probe(const std::string& fields) {
 }
 std::string meshFilter(const std::string& mesh) {
     return R"({"objects": [{"id": "a", "components": [{"type": "MeshFilter", "Mesh": )" + mesh + "}]}]}";
+}
+
+// Objects 0..n-1, each the parent of the next.
+std::string chain(int n) {
+    std::string json = R"({"objects": [{"id": "o0"})";
+    for (int i = 1; i < n; ++i)
+        json += R"(, {"id": "o)" + std::to_string(i) + R"(", "parent": "o)" + std::to_string(i - 1) + "\"}";
+    return json + "]}";
 }
 
 // A glTF file of one triangle whose first x is `x` (bytes of a float, little-endian).
@@ -87,6 +96,16 @@ TEST(BadSceneInput, RefusedWithFilePlaceAndReasonAndTheSceneKept) {
         {"nesting deeper than any scene", std::string(100000, '['), "line 1, column 257",
          "JSON nested deeper than 256 levels"},
         {"not a scene", "[1, 2]", "", "expected an object, got an array"},
+        // A key twice was taken silently (the later value): which one a reader takes is a guess.
+        {"a top-level key twice", R"({"objects": [], "objects": [{"id": "b"}]})", "objects",
+         "duplicate key \"objects\""},
+        {"a field twice", probe(R"("Count": 1, "Count": 2)"), "objects[0].components[0].Count",
+         "duplicate key \"Count\""},
+        {"a key twice in a list's object", R"({"objects": [{"id": "a"}, {"id": "b", "id": "c"}]})", "objects[1].id",
+         "duplicate key \"id\""},
+        // A 60,000-deep chain overflowed the stack of the walks over the tree (drawing, exporting).
+        {"a parent chain deeper than the limit", chain(kMaxObjectDepth + 1), "objects[256].parent",
+         "the object is 257 parents deep; at most 256 levels of objects are allowed"},
         {"unknown key of an object", R"({"objects": [{"id": "a", "colour": "red"}]})", "objects[0].colour",
          "unknown key \"colour\" of a scene object"},
         {"component without a type", R"({"objects": [{"id": "a", "components": [{"Count": 1}]}]})",
@@ -166,13 +185,13 @@ TEST(BadSceneInput, RefusedWithFilePlaceAndReasonAndTheSceneKept) {
 }
 
 // Found by fuzz/scene: writing a number beyond long long converted it first (undefined). Every number, and
-// member order with repeated keys (the later value in the earlier place), survive a write and a read.
+// member order, survive a write and a read.
 TEST(BadSceneInput, JsonTreesWriteAndReadBackAsTheyWere) {
     const Value tree = parseJsonText(
-        R"({"b": [1e39, -9.3e18, 9.2e18, 1e15, 123, -0.5, 4.9e-324, 1.7976931348623157e308], "a": {"x": null},
-            "b": [true, "s\u00e9\n"], "c": 18446744073709551615})",
+        R"({"b": [true, "s\u00e9\n"], "a": {"x": null},
+            "d": [1e39, -9.3e18, 9.2e18, 1e15, 123, -0.5, 4.9e-324, 1.7976931348623157e308], "c": 18446744073709551615})",
         "tree.json");
-    ASSERT_EQ(tree.members().size(), 3u);
+    ASSERT_EQ(tree.members().size(), 4u);
     EXPECT_EQ(tree.members()[0].first, "b");
     EXPECT_EQ(tree.members()[0].second.asArray()[1].asString(), "s\xc3\xa9\n");
     EXPECT_EQ(tree.members()[1].first, "a");
