@@ -56,7 +56,7 @@ struct RaceScene {
             test::addStaticBox(w.world(), "Barrier" + std::to_string(i), {x, roadHeight(x, z) + 0.5f, z}, {1, 1, 3});
         }
         car = &test::spawnTestCar(w.world(), {0, roadHeight(0, 30) + 0.6f, 30});
-        car->getComponent<DriveController>()->throttleForward = 1.0f;
+        car->getComponent<DriveController>()->input.throttleForward = 1.0f;
         for (int i = 0; i < 8; ++i) {
             const float x = -4.5f + 1.3f * static_cast<float>(i);
             const float z = 60.0f + 9.0f * static_cast<float>(i);

@@ -216,7 +216,7 @@ Autopilot::RoutePlace Autopilot::nearestOnRoute(const kb::Vector3& p, size_t fir
 }
 
 // Stuck against something, or lying on its roof: put the car back on its wheels.
-void Autopilot::recoverIfStuck(VehicleCamera& camera, bool pushing, float speed, float dt) {
+void Autopilot::recoverIfStuck(kb::DriveController& drive, bool pushing, float speed, float dt) {
     kb::GameObject* car = car_.get();
     const kb::Vector3 pos = car->transform().position();
     const float up = car->transform().up().y;
@@ -229,7 +229,7 @@ void Autopilot::recoverIfStuck(VehicleCamera& camera, bool pushing, float speed,
         stuckFor_ = pushing && std::fabs(speed) < 0.8f ? stuckFor_ + dt : 0.0f;
         upsideDownFor_ = up < 0.3f && !onLoop ? upsideDownFor_ + dt : 0.0f;
         if (stuckFor_ > 2.5f || upsideDownFor_ > 1.5f) {
-            camera.RestCar();
+            drive.input.resetAsked = true;  // the camera honours it when the lock allows
             ++run_.resets;
             kb::log::info("Autopilot: put the car back on its wheels at " +
                           std::to_string(static_cast<int>(progress_)) + " m (" +
@@ -239,7 +239,7 @@ void Autopilot::recoverIfStuck(VehicleCamera& camera, bool pushing, float speed,
     }
 }
 
-void Autopilot::drive(VehicleCamera& camera, float dt) {
+void Autopilot::drive(float dt) {
     kb::GameObject* car = car_.get();
     kb::DriveController* drive = car ? car->getComponent<kb::DriveController>() : nullptr;
     if (!car || !drive) return;
@@ -284,13 +284,14 @@ void Autopilot::drive(VehicleCamera& camera, float dt) {
         }
     }
 
-    if (!atEnd) recoverIfStuck(camera, forward > 0.0f, speed, dt);
+    if (!atEnd) recoverIfStuck(*drive, forward > 0.0f, speed, dt);
 
-    camera.CarAccelForward(forward);
-    camera.CarAccelBack(forward > 0.0f ? 0.0f : back);
-    camera.CarSteer(steer);
-    camera.CarHandBrake(false);
-    camera.CarShift(boost);
+    kb::DriveInput& controls = drive->input;
+    controls.throttleForward = forward;
+    controls.throttleReverse = forward > 0.0f ? 0.0f : back;
+    controls.steerInput = steer;
+    controls.handBrakeHeld = false;
+    controls.boostHeld = boost;
 }
 
 void Autopilot::watchEnd() {
@@ -351,7 +352,7 @@ void Autopilot::onFrame() {
     watchEnd();
     if (!ended_) run_.seconds = world().time().timeSinceLevelLoad();
     if (ended_ && run_.finished && playFinish) pressFinishButtons();
-    drive(*camera, world().time().deltaTime());
+    drive(world().time().deltaTime());
 }
 
 void Autopilot::describe(kb::TypeBuilder<Autopilot>& t) {

@@ -1,12 +1,12 @@
 #pragma once
-// Drivers that reach the car only through the follow camera's relays, like the on-screen controls do:
+// Drivers that fill the spawned car's DriveInput, as the on-screen controls do through the camera's relays:
 // - Autopilot (tests and attract mode): on a kept-alive object, it takes over the car of every level scene that
 //   starts, closes the race-information panel when it opens, and drives along the waypoints of the level's roads
-//   in driving order, slowing for bends, boosting on straights, steering round crash obstacles and resetting the
-//   car when it is stuck or on its roof. It logs when a run ends at the finish or at an obstacle.
+//   in driving order, slowing for bends, boosting on straights, steering round crash obstacles and asking for a
+//   reset when the car is stuck or on its roof. It logs when a run ends at the finish or at an obstacle.
 // - KeyboardDriving: arrows / WASD, Space (hand brake) and Shift (boost) for players at a keyboard, and a game
-//   controller's stick ("Horizontal" / "Vertical") and triggers ("Throttle" / "Reverse"); it sends a
-//   relay only when the keys change, so the on-screen controls keep working. When the finish hides the driving
+//   controller's stick ("Horizontal" / "Vertical") and triggers ("Throttle" / "Reverse"); it writes a value
+//   only when the keys change it, so the on-screen controls keep working. When the finish hides the driving
 //   controls it lets go of everything and holds the hand brake, so the car stops past the line.
 #include <memory>
 #include <vector>
@@ -19,6 +19,7 @@ namespace kb {
 template <class C>
 class TypeBuilder;
 class World;
+class DriveController;
 }  // namespace kb
 class VehicleCamera;
 
@@ -70,10 +71,10 @@ private:
         kb::Vector3 point;
     };
     RoutePlace nearestOnRoute(const kb::Vector3& p, size_t first, size_t last) const;
-    void recoverIfStuck(VehicleCamera& camera, bool pushing, float speed, float dt);
+    void recoverIfStuck(kb::DriveController& drive, bool pushing, float speed, float dt);
     void beginLevel(VehicleCamera& camera);
     bool buildRoute(const kb::Vector3& from);
-    void drive(VehicleCamera& camera, float dt);
+    void drive(float dt);
     void watchEnd();
     void pressFinishButtons();
     // The first route point beyond `distance` along the route (the end when there is none).

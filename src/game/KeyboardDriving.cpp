@@ -12,24 +12,55 @@
 #include "vehicle/PoliceLights.h"
 #include "vehicle/VehicleCamera.h"
 
-void KeyboardDriving::releaseAtFinish(VehicleCamera& camera) {
+void KeyboardDriving::releaseAtFinish(kb::DriveInput& car) {
     if (released_) return;
-    camera.CarAccelForward(0.0f);
-    camera.CarAccelBack(0.0f);
-    camera.CarShift(false);
-    camera.CarSteer(0.0f);
-    camera.CarHandBrake(true);
+    car.throttleForward = 0.0f;
+    car.throttleReverse = 0.0f;
+    car.boostHeld = false;
+    car.steerInput = 0.0f;
+    car.handBrakeHeld = true;
     released_ = true;
 }
 
-// Reset and view by their bound key or button; the camera itself answers G and C.
+// View and lights by their bound key or button; the camera itself answers C (and G, for the reset).
 void KeyboardDriving::actions(VehicleCamera& camera) {
     const kb::Input& in = world().input();
     const InputBindings& b = InputBindings::of(world());
-    const kb::Key reset = b.key(PlayerAction::Reset), view = b.key(PlayerAction::View);
-    if (in.padButtonDown(b.pad(PlayerAction::Reset)) || (reset != kb::Key::G && in.keyDown(reset))) camera.RestCar();
+    const kb::Key view = b.key(PlayerAction::View);
     if (in.padButtonDown(b.pad(PlayerAction::View)) || (view != kb::Key::C && in.keyDown(view))) camera.CameraSwitch();
     if (b.pressed(in, PlayerAction::Lights)) camera.PoliceLightSwitch();
+}
+
+kb::DriveInput KeyboardDriving::readControls() const {
+    const kb::Input& in = world().input();
+    const InputBindings& b = InputBindings::of(world());
+    kb::DriveInput d;
+    const float v = in.axis("Vertical");
+    d.steerInput = in.axis("Horizontal");
+    if (in.padButton(b.pad(PlayerAction::SteerLeft))) d.steerInput = -1.0f;
+    if (in.padButton(b.pad(PlayerAction::SteerRight))) d.steerInput = 1.0f;
+    // A game controller's triggers (0..1) drive like the up and down keys; the stronger of the two wins.
+    const float padForward = in.padButton(b.pad(PlayerAction::Throttle)) ? 1.0f : 0.0f;
+    const float padBack = in.padButton(b.pad(PlayerAction::Reverse)) ? 1.0f : 0.0f;
+    d.throttleForward = std::max({0.0f, v, in.axis("Throttle"), padForward});
+    d.throttleReverse = std::max({0.0f, -v, in.axis("Reverse"), padBack});
+    d.handBrakeHeld = b.held(in, PlayerAction::Brake);
+    d.boostHeld = b.held(in, PlayerAction::Boost) || in.key(kb::Key::RightShift);
+    const kb::Key reset = b.key(PlayerAction::Reset);
+    d.resetAsked = in.padButtonDown(b.pad(PlayerAction::Reset)) || (reset != kb::Key::G && in.keyDown(reset));
+    return d;
+}
+
+// Only what changed is written, so that the on-screen controls, which write the same values, keep working.
+void KeyboardDriving::writeChanges(const kb::DriveInput& want, kb::DriveInput& car) {
+    if (std::fabs(want.throttleForward - sent_.throttleForward) > 0.01f)
+        car.throttleForward = sent_.throttleForward = want.throttleForward;
+    if (std::fabs(want.throttleReverse - sent_.throttleReverse) > 0.01f)
+        car.throttleReverse = sent_.throttleReverse = want.throttleReverse;
+    if (std::fabs(want.steerInput - sent_.steerInput) > 0.01f) car.steerInput = sent_.steerInput = want.steerInput;
+    if (want.handBrakeHeld != sent_.handBrakeHeld) car.handBrakeHeld = sent_.handBrakeHeld = want.handBrakeHeld;
+    if (want.boostHeld != sent_.boostHeld) car.boostHeld = sent_.boostHeld = want.boostHeld;
+    if (want.resetAsked) car.resetAsked = true;
 }
 
 void KeyboardDriving::onFrame() {
@@ -45,32 +76,16 @@ void KeyboardDriving::onFrame() {
         const bool has = camera->target->getComponent<PoliceLights>() != nullptr;
         if (l->activeSelf() != has) l->setActive(has);
     }
+    kb::DriveInput* car = camera->driveInput();
     if (controls_ && !controls_->activeInHierarchy()) {
         // past the finish the controls are gone, and a finger on them never lifts: let go and stop the car
-        releaseAtFinish(*camera);
+        if (car) releaseAtFinish(*car);
         return;
     }
     if (PauseMenu::paused(world())) return;
     if (const LevelTimer* t = timer_.get(); t && !t->mayDrive()) return;
     actions(*camera);
-    const kb::Input& in = world().input();
-    const InputBindings& b = InputBindings::of(world());
-    const float v = in.axis("Vertical");
-    float h = in.axis("Horizontal");
-    if (in.padButton(b.pad(PlayerAction::SteerLeft))) h = -1.0f;
-    if (in.padButton(b.pad(PlayerAction::SteerRight))) h = 1.0f;
-    // A game controller's triggers (0..1) drive like the up and down keys; the stronger of the two wins.
-    const float padForward = in.padButton(b.pad(PlayerAction::Throttle)) ? 1.0f : 0.0f;
-    const float padBack = in.padButton(b.pad(PlayerAction::Reverse)) ? 1.0f : 0.0f;
-    const float forward = std::max({0.0f, v, in.axis("Throttle"), padForward});
-    const float back = std::max({0.0f, -v, in.axis("Reverse"), padBack});
-    const bool brake = b.held(in, PlayerAction::Brake);
-    const bool boost = b.held(in, PlayerAction::Boost) || in.key(kb::Key::RightShift);
-    if (std::fabs(forward - forward_) > 0.01f) camera->CarAccelForward(forward_ = forward);
-    if (std::fabs(back - back_) > 0.01f) camera->CarAccelBack(back_ = back);
-    if (std::fabs(h - steer_) > 0.01f) camera->CarSteer(steer_ = h);
-    if (brake != brake_) camera->CarHandBrake(brake_ = brake);
-    if (boost != boost_) camera->CarShift(boost_ = boost);
+    if (car) writeChanges(readControls(), *car);
 }
 
 void KeyboardDriving::describe(kb::TypeBuilder<KeyboardDriving>& t) {

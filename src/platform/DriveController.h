@@ -4,9 +4,9 @@
 // chassis) on raycast wheels; without such a body it does nothing and its readouts keep their values (test
 // doubles derive from this class and set the protected readouts).
 //
-// Input comes from the written values below (touch-control mode, which the game's car templates use) or, in
-// keyboard mode, from the input axes "Vertical" (throttle / reverse) and "Horizontal" (steering), Space (hand
-// brake), LeftShift (boost), and E / Q (gear up / down with a manual gearbox).
+// Input comes from the car's DriveInput, written by its drivers (touch-control mode, which the game's car
+// templates use) or, in keyboard mode, filled from the keys (DriveInput::fromKeys), with E / Q (gear up / down
+// with a manual gearbox).
 //
 // With no throttle the car holds still once it is nearly stopped, also on a slope, as long as its tyres can
 // hold it; it then stops being simulated until something moves it.
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Component.h"
+#include "platform/DriveInput.h"
 #include "platform/FieldCodec.h"
 #include "platform/GameObject.h"
 #include "platform/Math.h"
@@ -56,12 +57,8 @@ public:
     DriveController();
     ~DriveController() override;
 
-    // --- written by the game (touch-control mode) ---
-    float throttleForward = 0.0f;  // 0..1
-    float throttleReverse = 0.0f;  // 0..1; taken only while throttleForward is 0: brakes, then reverses
-    float steerInput = 0.0f;       // -1..1, positive turns right; the wheels follow at `steerSpeed`
-    bool handBrakeHeld = false;
-    bool boostHeld = false;
+    // --- written by the drivers (touch-control mode); in keyboard mode the controller fills it from the keys ---
+    DriveInput input;
 
     // --- read by the game ---
     int gearIndex() const { return gearIndex_; }  // 0 = reverse, 1.. = forward gears

@@ -84,5 +84,5 @@ void SteeringWheelRotateBack::onFrame() {
         transform().setRotation(Quaternion::identity());
         setEnabled(false);
     }
-    SteeringWheel::axis = wheel->axisFor(wheel->rotation);
+    wheel->axis = wheel->axisFor(wheel->rotation);
 }

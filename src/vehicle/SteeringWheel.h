@@ -1,6 +1,7 @@
 #pragma once
 // The on-screen steering wheel. It turns the wheel image with the pointer, limits its travel to +-maxAngle
-// and publishes the process-wide steering value `axis`; on release its companion spins it back to the centre.
+// and publishes its steering value `axis` to the car that reads it; on release its companion spins it back to
+// the centre.
 //
 // The wheel lives on a screen-space canvas: its world position is in screen pixels and it turns about the
 // screen normal (world z). Put the component on the wheel's object (or an ancestor of it) and the UI hands it
@@ -26,8 +27,9 @@ public:
     float zRot = 0.0f;      // grab reference: wheel angle + pointer angle at the last pointer event, degrees
     float angle = 0.0f;     // pointer angle of the last pointer event, radians
 
-    // Steering published to the whole process: -returnValue .. +returnValue, positive = right.
-    static inline float axis = 0.0f;
+    // The steering this wheel publishes to its reader (CarExample): -returnValue .. +returnValue, positive =
+    // right. Each wheel has its own.
+    float axis = 0.0f;
 
     // The pointer operations; a missing event (not a pointer event) is ignored.
     void OnPointerDown(const kb::PointerEvent* data);

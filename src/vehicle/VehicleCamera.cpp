@@ -225,26 +225,39 @@ void VehicleCamera::ShowCarUI() {
         bar->transform().setLocalScale({drive->boostCharge() / 100.0f, 1.0f, 1.0f});
 }
 
+// A driver's reset, after every driver of the frame had its say: taken back whether or not the lock let it act.
+void VehicleCamera::onLateFrame() {
+    DriveController* d = liveController();
+    if (!d || !d->input.resetAsked) return;
+    d->input.resetAsked = false;
+    RestCar();
+}
+
+DriveInput* VehicleCamera::driveInput() const {
+    DriveController* d = liveController();
+    return d ? &d->input : nullptr;
+}
+
 // ---------------------------------------------------------------- relays
 
 void VehicleCamera::CarAccelForward(float amount) {
-    if (DriveController* d = liveController()) d->throttleForward = amount;
+    if (DriveController* d = liveController()) d->input.throttleForward = amount;
 }
 
 void VehicleCamera::CarAccelBack(float amount) {
-    if (DriveController* d = liveController()) d->throttleReverse = amount;
+    if (DriveController* d = liveController()) d->input.throttleReverse = amount;
 }
 
 void VehicleCamera::CarSteer(float amount) {
-    if (DriveController* d = liveController()) d->steerInput = amount;
+    if (DriveController* d = liveController()) d->input.steerInput = amount;
 }
 
 void VehicleCamera::CarHandBrake(bool HBrakeing) {
-    if (DriveController* d = liveController()) d->handBrakeHeld = HBrakeing;
+    if (DriveController* d = liveController()) d->input.handBrakeHeld = HBrakeing;
 }
 
 void VehicleCamera::CarShift(bool Shifting) {
-    if (DriveController* d = liveController()) d->boostHeld = Shifting;
+    if (DriveController* d = liveController()) d->input.boostHeld = Shifting;
 }
 
 void VehicleCamera::CameraSwitch() {

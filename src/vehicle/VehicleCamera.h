@@ -2,7 +2,8 @@
 // The level's follow camera. At level start it records the level, spawns the chosen car at the start point
 // and opens the race-information panel a second later. Each frame it follows the car (a smoothed chase view
 // or one of the car's view points), widens the field of view with speed, keeps out of the scenery on the
-// line-of-sight layers and refreshes the dashboard. On-screen controls reach the car only through its relays.
+// line-of-sight layers and refreshes the dashboard. The on-screen controls reach the car's DriveInput through its
+// relays; a reset a driver asks for there is honoured after the frame's updates.
 #include <memory>
 #include <vector>
 
@@ -61,7 +62,10 @@ public:
     // The spawned car's own list of view points (shared, so later changes to it show); empty without a car.
     const std::vector<kb::Handle<kb::GameObject>>& cameraSwitchView() const;
 
-    // --- relays of the on-screen controls; none acts before a car exists ---
+    // The spawned car's controls, which every driver fills (DriveInput); null before a car exists.
+    kb::DriveInput* driveInput() const;
+
+    // --- relays of the on-screen controls into the car's DriveInput; none acts before a car exists ---
     void CarAccelForward(float amount);
     void CarAccelBack(float amount);
     void CarSteer(float amount);
@@ -79,6 +83,7 @@ public:
 
     void onFirstFrame() override;
     void onFrame() override;
+    void onLateFrame() override;
     static void describe(kb::TypeBuilder<VehicleCamera>& t);
 
 private:

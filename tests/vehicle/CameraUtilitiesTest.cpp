@@ -231,9 +231,13 @@ TEST(CarExampleTest, DrivesTenUnitsPerSecondAndTurnsByTheAxisOnEveryPhysicsStep)
         test::TestWorld w;
         w->setFixedFrameTime(0.02f);  // one physics step per frame
         w->time().setTargetFrameRate(-1);
+        // the car reads the wheel it is given, not the scene's first one
+        w->createObject("Other wheel").addComponent<SteeringWheel>().axis = 7.0f;
+        SteeringWheel& wheel = w->createObject("Wheel").addComponent<SteeringWheel>();
+        wheel.axis = c.axis;
         GameObject& g = w->createObject("Demo");
         CarExample& car = g.addComponent<CarExample>();
-        SteeringWheel::axis = c.axis;
+        car.steeringWheel = wheel;
         w.step();
         EXPECT_EQ(w->time().targetFrameRate(), 300);
         for (int i = 2; i <= 6; ++i) {
@@ -249,7 +253,18 @@ TEST(CarExampleTest, DrivesTenUnitsPerSecondAndTurnsByTheAxisOnEveryPhysicsStep)
             EXPECT_NEAR(g.transform().position().x, 0.0f, 1e-5f);
         }
     }
-    SteeringWheel::axis = 0.0f;
+}
+
+TEST(CarExampleTest, FindsTheScenesWheelOrGoesStraightWithoutOne) {
+    for (const bool withWheel : {true, false}) {
+        SCOPED_TRACE(withWheel);
+        test::TestWorld w;
+        w->setFixedFrameTime(0.02f);
+        if (withWheel) w->createObject("Wheel").addComponent<SteeringWheel>().axis = 10.0f;
+        CarExample& car = w->createObject("Demo").addComponent<CarExample>();
+        w.step(3);
+        EXPECT_NEAR(car.rotate, withWheel ? 30.0f : 0.0f, 1e-3f);
+    }
 }
 
 TEST(MoveCar, MovesFifteenUnitsPerSecondAlongItsOwnForward) {

@@ -37,7 +37,6 @@ float drawnAngleOffset(const GameObject& g, float expected) {
 class Wheel : public ::testing::Test {
 protected:
     void SetUp() override {
-        SteeringWheel::axis = 0.0f;
         image = &w->createObject("Wheel");
         image->transform().setPosition({kCentre.x, kCentre.y, 0});
         wheel = &image->addComponent<SteeringWheel>();
@@ -78,7 +77,7 @@ TEST_F(Wheel, TurningPublishesTheAxisInProportionToTheTravel) {
         image->transform().setRotation(Quaternion::identity());
         turn(c.from, c.to);
         EXPECT_NEAR(wheel->rotation, c.rotation, 1e-2f);
-        EXPECT_NEAR(SteeringWheel::axis, c.axis, 1e-2f);
+        EXPECT_NEAR(wheel->axis, c.axis, 1e-2f);
         // Clockwise on screen. (A turn that lands exactly on the limit leaves the wheel drawn where the
         // previous event put it: at the limit the wheel is not turned.)
         if (std::fabs(c.rotation) < wheel->maxAngle) {
@@ -99,7 +98,7 @@ TEST_F(Wheel, TravelStopsAtTheLimitAndComesBackAtOnce) {
         const float side = c.overTurn > 0 ? 1.0f : -1.0f;
         turn(0, c.overTurn);
         EXPECT_EQ(wheel->rotation, side * c.maxAngle);
-        EXPECT_EQ(SteeringWheel::axis, side * 180.0f);
+        EXPECT_EQ(wheel->axis, side * 180.0f);
         EXPECT_LT(drawnAngleOffset(*image, -side * c.maxAngle), 1e-2f);
         // The same pointer again: exactly at the limit the wheel does not turn.
         const PointerEvent same = eventAt(c.overTurn);
@@ -108,7 +107,7 @@ TEST_F(Wheel, TravelStopsAtTheLimitAndComesBackAtOnce) {
         // Ten degrees back turn the wheel back by ten at once, however far the pointer went past the limit.
         dragTo(c.overTurn, c.overTurn - side * 10.0f);
         EXPECT_NEAR(wheel->rotation, side * (c.maxAngle - 10.0f), 1e-2f);
-        EXPECT_NEAR(SteeringWheel::axis, 180.0f / c.maxAngle * wheel->rotation, 1e-3f);
+        EXPECT_NEAR(wheel->axis, 180.0f / c.maxAngle * wheel->rotation, 1e-3f);
         EXPECT_LT(drawnAngleOffset(*image, -wheel->rotation), 1e-2f);
     }
 }
@@ -119,7 +118,7 @@ TEST_F(Wheel, EventsThatAreNotPointerEventsAreIgnored) {
     wheel->OnPointerDown(nullptr);
     wheel->RotateWheel(nullptr);
     EXPECT_EQ(wheel->rotation, before);
-    EXPECT_NEAR(SteeringWheel::axis, 25.0f, 1e-2f);
+    EXPECT_NEAR(wheel->axis, 25.0f, 1e-2f);
 }
 
 TEST_F(Wheel, ReturnsToCentreTenDegreesPerFrameAtFiftyFrames) {
@@ -141,7 +140,7 @@ TEST_F(Wheel, ReturnsToCentreTenDegreesPerFrameAtFiftyFrames) {
             w.step();
             const bool last = i + 1 == c.frames.size();
             EXPECT_FLOAT_EQ(wheel->rotation, c.frames[i]) << "frame " << i + 1;
-            EXPECT_FLOAT_EQ(SteeringWheel::axis, c.frames[i] * 0.5f) << "frame " << i + 1;
+            EXPECT_FLOAT_EQ(wheel->axis, c.frames[i] * 0.5f) << "frame " << i + 1;
             EXPECT_EQ(back->enabled(), !last) << "frame " << i + 1;
             EXPECT_LT(drawnAngleOffset(*image, -c.frames[i]), 1e-3f) << "frame " << i + 1;
         }
@@ -158,7 +157,7 @@ TEST_F(Wheel, WithoutSpinBackOrWithSpeedZeroTheWheelStaysWhereItWasLeft) {
     w.step(20);
     EXPECT_FALSE(back->enabled());
     EXPECT_NEAR(wheel->rotation, 60.0f, 1e-2f);
-    EXPECT_NEAR(SteeringWheel::axis, 30.0f, 1e-2f);
+    EXPECT_NEAR(wheel->axis, 30.0f, 1e-2f);
 
     wheel->spinBackToCenter = true;
     wheel->spinBackToCenterPositionSpeed = 0;
@@ -190,7 +189,6 @@ TEST_F(Wheel, GrabbingTheWheelStopsAReturnWhereItIs) {
 
 // The wheel on a canvas, turned by the mouse through the UI's pointer events.
 TEST(WheelOnCanvas, MouseDragTurnsTheWheelAndReleaseSpinsItBack) {
-    SteeringWheel::axis = 0.0f;
     test::TestWorld w;
     w.load(R"({"objects": [
       {"id": "canvas", "name": "Canvas", "components": [{"type": "Canvas"}]},
@@ -213,14 +211,14 @@ TEST(WheelOnCanvas, MouseDragTurnsTheWheelAndReleaseSpinsItBack) {
         w.step();
     }
     EXPECT_NEAR(wheel.rotation, 90.0f, 1e-2f);
-    EXPECT_NEAR(SteeringWheel::axis, 45.0f, 1e-2f);
+    EXPECT_NEAR(wheel.axis, 45.0f, 1e-2f);
     EXPECT_LT(drawnAngleOffset(w.object("Wheel"), -90.0f), 1e-2f);
     in.releaseMouse(0);
     w.step();
     EXPECT_TRUE(back.enabled());
     w.step(30);  // 500 degrees per second at 60 frames
     EXPECT_EQ(wheel.rotation, 0.0f);
-    EXPECT_EQ(SteeringWheel::axis, 0.0f);
+    EXPECT_EQ(wheel.axis, 0.0f);
     EXPECT_FALSE(back.enabled());
     EXPECT_LT(drawnAngleOffset(w.object("Wheel"), 0.0f), 1e-3f);
 }

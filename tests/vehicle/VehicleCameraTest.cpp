@@ -102,16 +102,16 @@ TEST_F(Level, RelaysWriteTheCarInputsByName) {
     cam().call("CarSteer", Value(-0.25f));
     cam().call("CarHandBrake", Value(true));
     cam().call("CarShift", Value(true));
-    EXPECT_FLOAT_EQ(drive().throttleForward, 0.75f);
-    EXPECT_FLOAT_EQ(drive().throttleReverse, 0.5f);
-    EXPECT_FLOAT_EQ(drive().steerInput, -0.25f);
-    EXPECT_TRUE(drive().handBrakeHeld);
-    EXPECT_TRUE(drive().boostHeld);
+    EXPECT_FLOAT_EQ(drive().input.throttleForward, 0.75f);
+    EXPECT_FLOAT_EQ(drive().input.throttleReverse, 0.5f);
+    EXPECT_FLOAT_EQ(drive().input.steerInput, -0.25f);
+    EXPECT_TRUE(drive().input.handBrakeHeld);
+    EXPECT_TRUE(drive().input.boostHeld);
     cam().call("CarHandBrake", Value(false));
     cam().call("CarShift", Value(false));
     cam().call("PoliceLightSwitch");
-    EXPECT_FALSE(drive().handBrakeHeld);
-    EXPECT_FALSE(drive().boostHeld);
+    EXPECT_FALSE(drive().input.handBrakeHeld);
+    EXPECT_FALSE(drive().input.boostHeld);
 }
 
 TEST_F(Level, WithoutACarEveryControlAndFrameIsIgnored) {
@@ -386,6 +386,34 @@ TEST_F(Level, ResetLiftsAndRightsTheCarThenLocksForTwoSeconds) {
     tw().step();
     EXPECT_NEAR(cam().restTime, 1.98f, 1e-4f);  // the key resets, then the lock runs in the same frame
     EXPECT_GT(body.transform().up().y, 0.99f);
+}
+
+// A driver's reset goes through the car's DriveInput: honoured after the frame's updates, and taken back
+// whether or not the lock let it act, so a request made while locked does not fire when the lock ends.
+TEST_F(Level, AResetAskedInTheCarsInputActsOnceAfterTheFrameAndIsNeverKept) {
+    store->setInt("Current_Car", 2);
+    load();
+    tw().advance(1.0);
+    RigidBody& body = *cam().myRigidbody;
+    world().setFixedFrameTime(0.02f);
+    DriveInput& input = *cam().driveInput();
+    EXPECT_EQ(&input, &drive().input);
+    body.setRotation(Quaternion::euler(0, 30, 70));
+    input.resetAsked = true;
+    tw().step();
+    EXPECT_FALSE(input.resetAsked);
+    EXPECT_EQ(cam().restTime, 2.0f);  // after the camera's own frame: the lock starts with the next one
+    EXPECT_GT(body.transform().up().y, 0.99f);
+
+    body.setRotation(Quaternion::euler(0, 30, 70));
+    input.resetAsked = true;  // locked: dropped
+    tw().step();
+    EXPECT_FALSE(input.resetAsked);
+    EXPECT_LT(body.transform().up().y, 0.5f);
+    for (int i = 0; i < 110 && cam().restTime != 0.0f; ++i) tw().step();
+    ASSERT_EQ(cam().restTime, 0.0f);
+    tw().step();
+    EXPECT_LT(body.transform().up().y, 0.5f) << "the dropped request stays dropped";
 }
 
 // ---------------------------------------------------------------- reload

@@ -2,7 +2,6 @@
 
 #include "ads/AdsController.h"
 #include "platform/TypeRegistry.h"
-#include "vehicle/SteeringWheel.h"
 
 using namespace kb;
 
@@ -89,7 +88,6 @@ void Level::SetUp() {
     world().setService<PreferenceStore>(store);
     AdsController::adcounter = 0;
     AdsController::banner_hide = 0;
-    SteeringWheel::axis = 0.0f;
 }
 
 void Level::load(const LevelSpec& spec, int buildIndex) {

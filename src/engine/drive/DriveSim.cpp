@@ -139,16 +139,13 @@ void DriveSim::unbind() {
 
 void DriveSim::readInputs() {
     if (c_.controlMode == DriveControlMode::Keyboard) {
-        const Input& in = c_.world().input();
-        const float v = in.axis("Vertical");
-        c_.throttleForward = std::max(0.0f, v);
-        c_.throttleReverse = std::max(0.0f, -v);
-        c_.steerInput = in.axis("Horizontal");
-        c_.handBrakeHeld = in.key(Key::Space);
-        c_.boostHeld = in.key(Key::LeftShift);
+        const bool resetAsked = c_.input.resetAsked;  // the keys ask for none: the level's own keys do
+        c_.input = DriveInput::fromKeys(c_.world().input());
+        c_.input.resetAsked = resetAsked;
     }
+    const DriveInput& in = c_.input;
     const bool bad =
-        !std::isfinite(c_.throttleForward) || !std::isfinite(c_.throttleReverse) || !std::isfinite(c_.steerInput);
+        !std::isfinite(in.throttleForward) || !std::isfinite(in.throttleReverse) || !std::isfinite(in.steerInput);
     if (bad && !warnedInput_) {
         log::warning("\"" + c_.gameObject().name() + "\": DriveController ignored non-finite inputs");
         warnedInput_ = true;
@@ -241,11 +238,11 @@ void DriveSim::prePhysics(float dt) {
     if (!bind()) return;
     Step s;
     s.dt = dt;
-    s.fwdIn = math::clamp01(finiteOr(c_.throttleForward, 0.0f));
-    s.revIn = s.fwdIn > 0.0f ? 0.0f : math::clamp01(finiteOr(c_.throttleReverse, 0.0f));
+    s.fwdIn = math::clamp01(finiteOr(c_.input.throttleForward, 0.0f));
+    s.revIn = s.fwdIn > 0.0f ? 0.0f : math::clamp01(finiteOr(c_.input.throttleReverse, 0.0f));
     s.v = body_->getLinearVelocity();
     s.vf = s.v.dot(body_->getWorldTransform().getBasis().getColumn(2));
-    steer(s, math::clamp(finiteOr(c_.steerInput, 0.0f), -1.0f, 1.0f));
+    steer(s, math::clamp(finiteOr(c_.input.steerInput, 0.0f), -1.0f, 1.0f));
     shiftGears(s);
     runEngine(s);
     holdOnStop(s);
@@ -320,11 +317,11 @@ void DriveSim::runEngine(Step& s) {
     float radius = 0.0f;
     drivenWheels(radius);
     s.force = torque * ratio(gear) * c_.finalDrive * c_.drivetrainEfficiency / std::max(0.01f, radius);
-    const bool boosting = c_.boostHeld && c_.boostCharge_ > 0.0f && s.drive > 0.0f && shiftTimer_ <= 0.0f;
+    const bool boosting = c_.input.boostHeld && c_.boostCharge_ > 0.0f && s.drive > 0.0f && shiftTimer_ <= 0.0f;
     if (boosting) {
         s.force *= std::max(1.0f, c_.boostMultiplier);
         c_.boostCharge_ = std::max(0.0f, c_.boostCharge_ - c_.boostDrainRate * s.dt);
-    } else if (!c_.boostHeld) {
+    } else if (!c_.input.boostHeld) {
         c_.boostCharge_ = std::min(100.0f, c_.boostCharge_ + c_.boostRechargeRate * s.dt);
     }
 }
@@ -364,7 +361,7 @@ void DriveSim::driveWheels(const Step& s) {
         wi.m_maxSuspensionTravelCm = c_.suspensionTravel * 100.0f;
         wi.m_maxSuspensionForce = c_.maxSuspensionForce;
         wi.m_rollInfluence = c_.rollInfluence;
-        const bool handBrake = c_.handBrakeHeld && w.handBrake;
+        const bool handBrake = c_.input.handBrakeHeld && w.handBrake;
         wi.m_frictionSlip = c_.tireGrip * (handBrake ? math::clamp01(c_.handBrakeGrip) : 1.0f);
         float engine = w.driven && driven ? s.force / static_cast<float>(driven) : 0.0f;
         float brakeImpulse = c_.brakeForce * s.brake / static_cast<float>(nWheels) * s.dt;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/Audio.h"
+#include "platform/DriveInput.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -60,10 +61,12 @@ void KartScript::onPhysicsStep() {
     if (const auto& closest = GetClosest(); _closestNode.get() != closest.get()) _closestNode = closest;
 
     switch (controlType) {
-        case ControlType::Player:
-            _accelerateAxis = world().input().axis("Vertical");
-            _turnAxis = world().input().axis("Horizontal");
+        case ControlType::Player: {
+            const kb::DriveInput keys = kb::DriveInput::fromKeys(world().input());
+            _accelerateAxis = keys.throttleAxis();
+            _turnAxis = keys.steerInput;
             break;
+        }
         case ControlType::Bot: driveBot(dt, speed); break;
         default: break;
     }

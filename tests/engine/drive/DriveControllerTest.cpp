@@ -56,7 +56,7 @@ TEST_F(Drive, ReachesSpeedOnFlatGroundShiftingUpThroughTheGears) {
     EXPECT_EQ(drive->gearIndex(), 1);
     EXPECT_FALSE(drive->inNeutral());
     EXPECT_NEAR(drive->roadSpeed(), 0.0f, 0.05f);
-    drive->throttleForward = 1.0f;
+    drive->input.throttleForward = 1.0f;
     int lastGear = 1;
     bool monotonic = true;
     float minRpm = 1e9f, maxRpm = 0.0f;
@@ -116,14 +116,14 @@ TEST_F(Drive, AHeldCarDrivesOffAgainAndCanBePushed) {
     spawn();
     run(3.0);
     ASSERT_TRUE(body->isSleeping());  // settled and parked
-    drive->throttleForward = 0.6f;
+    drive->input.throttleForward = 0.6f;
     run(1.0);
     EXPECT_FALSE(body->isSleeping());
     EXPECT_GT(drive->roadSpeed(), 10.0f);
-    drive->throttleForward = 0.0f;
-    drive->handBrakeHeld = true;  // to a stop...
+    drive->input.throttleForward = 0.0f;
+    drive->input.handBrakeHeld = true;  // to a stop...
     run(3.0);
-    drive->handBrakeHeld = false;
+    drive->input.handBrakeHeld = false;
     run(2.0);
     EXPECT_TRUE(drive->isHolding());
     // ... and a hard shove is more than the brakes hold.
@@ -150,19 +150,19 @@ TEST_F(Drive, ReverseGearBrakingAndTheThrottlePriority) {
     spawn();
     run(1.0);
     // Reverse from a stop: gear 0, moving backwards, speed shown as a positive number.
-    drive->throttleReverse = 0.5f;
+    drive->input.throttleReverse = 0.5f;
     run(2.0);
     EXPECT_EQ(drive->gearIndex(), 0);
     EXPECT_LT(drive->forwardSpeed(), -2.0f);
     EXPECT_GT(drive->roadSpeed(), 5.0f);
     // Forward throttle wins over reverse: the car brakes, then drives forwards in first gear.
-    drive->throttleForward = 1.0f;
+    drive->input.throttleForward = 1.0f;
     run(3.0);
     EXPECT_GE(drive->gearIndex(), 1);
     EXPECT_GT(drive->forwardSpeed(), 2.0f);
     // Reverse throttle while rolling forwards brakes harder than coasting.
-    drive->throttleForward = 0.0f;
-    drive->throttleReverse = 1.0f;
+    drive->input.throttleForward = 0.0f;
+    drive->input.throttleReverse = 1.0f;
     const float start = drive->forwardSpeed();
     run(0.5);
     EXPECT_LT(drive->forwardSpeed(), start - 2.0f);
@@ -177,7 +177,7 @@ TEST_F(Drive, ManualGearboxShiftsThroughNeutralAndReverse) {
     EXPECT_FALSE(drive->automaticGearbox());
     EXPECT_TRUE(drive->inNeutral());
     run(1.0);
-    drive->throttleForward = 1.0f;
+    drive->input.throttleForward = 1.0f;
     run(1.0);
     EXPECT_LT(drive->roadSpeed(), 1.0f);  // neutral: the engine revs, the car stays
     EXPECT_GT(drive->engineRpm(), 3000.0f);
@@ -203,9 +203,9 @@ TEST_F(Drive, SteeringFollowsTheInputAtABoundedRateAndTurnsRight) {
     flatGround();
     spawn();
     run(1.0);
-    drive->throttleForward = 0.4f;
+    drive->input.throttleForward = 0.4f;
     run(1.5);
-    drive->steerInput = 1.0f;
+    drive->input.steerInput = 1.0f;
     w->setFixedFrameTime(0.02f);  // one physics step per frame
     w.step();
     EXPECT_GT(drive->steerAngle(), 0.0f);
@@ -230,8 +230,8 @@ TEST_F(Drive, HandBrakeLetsTheRearSlide) {
         auto* rb = car.getComponent<RigidBody>();
         tw.advance(1.0);
         rb->setVelocity({0, 0, 16.0f});
-        d->steerInput = 0.6f;
-        d->handBrakeHeld = handBrake;
+        d->input.steerInput = 0.6f;
+        d->input.handBrakeHeld = handBrake;
         tw.advance(1.0);
         // Slip: sideways speed of the rear axle.
         const Vector3 rear = car.transform().transformPoint({0, 0, -1.3f});
@@ -246,13 +246,13 @@ TEST_F(Drive, BoostDrainsWhileHeldAndRechargesAfterwards) {
     spawn();
     run(1.0);
     EXPECT_FLOAT_EQ(drive->boostCharge(), 100.0f);
-    drive->throttleForward = 1.0f;
-    drive->boostHeld = true;
+    drive->input.throttleForward = 1.0f;
+    drive->input.boostHeld = true;
     run(1.0);
     const float afterBoost = drive->boostCharge();
     EXPECT_NEAR(afterBoost, 100.0f - drive->boostDrainRate, 3.0f);
     const float boostedSpeed = drive->roadSpeed();
-    drive->boostHeld = false;
+    drive->input.boostHeld = false;
     run(2.0);
     EXPECT_NEAR(drive->boostCharge(), afterBoost + 2.0f * drive->boostRechargeRate, 3.0f);
     run(60.0);
@@ -262,7 +262,7 @@ TEST_F(Drive, BoostDrainsWhileHeldAndRechargesAfterwards) {
     test::addStaticBox(tw.world(), "Ground", {0, -0.5f, 0}, {3000, 1, 3000});
     GameObject& plain = test::spawnTestCar(tw.world(), {0, 0.6f, 0});
     tw.advance(1.0);
-    plain.getComponent<DriveController>()->throttleForward = 1.0f;
+    plain.getComponent<DriveController>()->input.throttleForward = 1.0f;
     tw.advance(1.0);
     EXPECT_GT(boostedSpeed, plain.getComponent<DriveController>()->roadSpeed() + 2.0f);
 }
@@ -276,8 +276,8 @@ TEST_F(Drive, KeyboardModeTakesTheInputAxes) {
     w->input().pressKey(Key::W);
     w->input().pressKey(Key::D);
     run(2.0);
-    EXPECT_GT(drive->throttleForward, 0.9f);
-    EXPECT_GT(drive->steerInput, 0.9f);
+    EXPECT_GT(drive->input.throttleForward, 0.9f);
+    EXPECT_GT(drive->input.steerInput, 0.9f);
     EXPECT_GT(drive->roadSpeed(), 15.0f);
     EXPECT_GT(car->transform().position().x, 0.3f);
 }
@@ -298,7 +298,7 @@ TEST_F(Drive, WheelRaysPassThroughTriggersWhichStillSenseTheCar) {
     spawn();
     run(1.0);
     const float restHeight = car->transform().position().y;
-    drive->throttleForward = 0.5f;
+    drive->input.throttleForward = 0.5f;
     float lowest = 10.0f, highest = 0.0f;
     int minGrounded = 4;
     run(5.0, [&] {
@@ -327,7 +327,7 @@ TEST_F(Drive, AnObstacleHearsTheCarOnceByItsRootAndTag) {
     auto& obstacle = wall.addComponent<Obstacle>();
     spawn();
     run(1.0);
-    drive->throttleForward = 0.6f;
+    drive->input.throttleForward = 0.6f;
     run(5.0);  // into the wall and pushing against it
     ASSERT_EQ(obstacle.contacts.size(), 1u);
     EXPECT_EQ(obstacle.contacts[0].first, car);
@@ -341,8 +341,8 @@ TEST_F(Drive, StaysOnALoftedRoadAtTopSpeedAndWhenDroppedOntoIt) {
     test::addStaticMesh(w.world(), "Road", test::makeStripMesh(4000.0f, 14.0f, 800, 4, height));
     spawn({0, height(0, 5) + 0.6f, 5});
     run(1.0);
-    drive->throttleForward = 1.0f;
-    drive->boostHeld = true;
+    drive->input.throttleForward = 1.0f;
+    drive->input.boostHeld = true;
     float worst = 10.0f, topSpeed = 0.0f;
     run(40.0, [&] {
         const Vector3 p = car->transform().position();
@@ -392,7 +392,7 @@ TEST_F(Drive, CrossesAKerbAtAnAngleWithoutRollingOver) {
         auto* d = car.getComponent<DriveController>();
         tw.advance(1.0);
         rb->setVelocity({0, 0, c.speedKmh / 3.6f});
-        d->throttleForward = 0.3f;
+        d->input.throttleForward = 0.3f;
         float worstUp = 1.0f;
         for (int i = 0; i < 240; ++i) {
             tw.step();
@@ -410,13 +410,13 @@ TEST_F(Drive, BadInputsAreIgnoredAndNothingBreaks) {
     spawn();
     run(1.0);
     log::Capture capture;
-    drive->throttleForward = std::nanf("");
-    drive->steerInput = INFINITY;
+    drive->input.throttleForward = std::nanf("");
+    drive->input.steerInput = INFINITY;
     run(1.0);
     EXPECT_TRUE(car->transform().position().isFinite());
     EXPECT_EQ(capture.count("\"TestCar\": DriveController ignored non-finite inputs"), 1);
-    drive->throttleForward = 1.0f;
-    drive->steerInput = 0.0f;
+    drive->input.throttleForward = 1.0f;
+    drive->input.steerInput = 0.0f;
     run(1.0);
     EXPECT_GT(drive->roadSpeed(), 10.0f);
     // Without its body the controller idles; with a new one it drives again.
@@ -437,9 +437,9 @@ TEST_F(Drive, TuningComesFromTheTemplate) {
     spawn({0, 0.6f, 0}, Quaternion::identity(), o);
     EXPECT_EQ(drive->gearRatios, (std::vector<float>{3.0f, 3.4f, 1.9f}));
     run(1.0);
-    drive->throttleForward = 1.0f;
-    drive->boostHeld = true;
-    drive->steerInput = 1.0f;
+    drive->input.throttleForward = 1.0f;
+    drive->input.boostHeld = true;
+    drive->input.steerInput = 1.0f;
     int topGear = 0;
     float widest = 0.0f;
     run(1.0, [&] {
@@ -449,7 +449,7 @@ TEST_F(Drive, TuningComesFromTheTemplate) {
     EXPECT_NEAR(drive->boostCharge(), 50.0f, 3.0f);
     EXPECT_LE(widest, 20.0f);
     EXPECT_GT(widest, 15.0f);
-    drive->steerInput = 0.0f;
+    drive->input.steerInput = 0.0f;
     run(10.0, [&] { topGear = std::max(topGear, drive->gearIndex()); });
     EXPECT_EQ(topGear, 2);  // two forward gears
 }

@@ -149,14 +149,14 @@ TEST_F(MenuNavigation, TheControllersButtonsDriveAndARebindingIsKept) {
     DriveController& drive = *camera.carScript;
     struct Held {
         SDL_GameControllerButton button;
-        bool DriveController::*field;
+        bool DriveInput::*field;
     };
-    for (const Held& h : {Held{SDL_CONTROLLER_BUTTON_X, &DriveController::handBrakeHeld},
-                          Held{SDL_CONTROLLER_BUTTON_A, &DriveController::boostHeld}}) {
+    for (const Held& h : {Held{SDL_CONTROLLER_BUTTON_X, &DriveInput::handBrakeHeld},
+                          Held{SDL_CONTROLLER_BUTTON_A, &DriveInput::boostHeld}}) {
         padEvent(h.button, true);
-        EXPECT_TRUE(drive.*h.field) << h.button;
+        EXPECT_TRUE(drive.input.*h.field) << h.button;
         padEvent(h.button, false);
-        EXPECT_FALSE(drive.*h.field) << h.button;
+        EXPECT_FALSE(drive.input.*h.field) << h.button;
     }
     pad(SDL_CONTROLLER_BUTTON_Y);
     EXPECT_GT(camera.restTime, 0.0f) << "Y resets the car";
@@ -180,10 +180,10 @@ TEST_F(MenuNavigation, TheControllersButtonsDriveAndARebindingIsKept) {
     pad(SDL_CONTROLLER_BUTTON_B);  // resumes
     ASSERT_FALSE(world->findFirst<PauseMenu>()->isPaused());
     padEvent(SDL_CONTROLLER_BUTTON_LEFTSTICK, true);
-    EXPECT_TRUE(drive.boostHeld);
+    EXPECT_TRUE(drive.input.boostHeld);
     padEvent(SDL_CONTROLLER_BUTTON_LEFTSTICK, false);
     padEvent(SDL_CONTROLLER_BUTTON_A, true);
-    EXPECT_FALSE(drive.boostHeld) << "A no longer boosts";
+    EXPECT_FALSE(drive.input.boostHeld) << "A no longer boosts";
     padEvent(SDL_CONTROLLER_BUTTON_A, false);
 
     world.reset();  // the next start reads the store again

@@ -73,14 +73,14 @@ TEST_F(PlayerLoop, TheCarWaitsForTheRaceInformationAndTheCountdown) {
     EXPECT_EQ(timer().phase(), LevelTimer::Phase::Waiting);
     EXPECT_FLOAT_EQ(timer().elapsed(), 0.0f);
     EXPECT_FALSE(shown("SteerLeft")) << "the touch controls wait too";
-    EXPECT_EQ(camera().carScript->throttleForward, 0.0f);
+    EXPECT_EQ(camera().carScript->input.throttleForward, 0.0f);
     click("Info_ok");
     world->step();
     EXPECT_EQ(timer().phase(), LevelTimer::Phase::Countdown);
     EXPECT_EQ(object("Countdown").getComponent<Text>()->text, "3");
     ASSERT_TRUE(stepUntil([&] { return timer().racing(); }, 4.0f));
     world->run(30);
-    EXPECT_GT(camera().carScript->throttleForward, 0.0f);
+    EXPECT_GT(camera().carScript->input.throttleForward, 0.0f);
     EXPECT_TRUE(shown("SteerLeft"));
     EXPECT_GT(timer().elapsed(), 0.4f);
     const std::string label = object("Timer").getComponent<Text>()->text;
@@ -260,7 +260,7 @@ TEST_F(PlayerLoop, BadStoredValuesFallBackWithAWarning) {
     startRace(kFirstLevel);
     world->input().pressKey(Key::W);  // the default key still drives
     world->run(20);
-    EXPECT_GT(camera().carScript->throttleForward, 0.0f);
+    EXPECT_GT(camera().carScript->input.throttleForward, 0.0f);
     EXPECT_EQ(InputBindings::of(*world).pad(PlayerAction::Boost), PadButton::A);
     for (const char* key : {"Best_Time_9_C", "Stars_10_C", "Bind_Key_Throttle", "Bind_Pad_Boost", "Sound_Volume"}) {
         bool warned = false;
