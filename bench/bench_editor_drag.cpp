@@ -13,8 +13,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/editor/EditMode.h"
-#include "engine/editor/Editor.h"
+#include "editor/EditMode.h"
+#include "editor/Editor.h"
+#include "editor/NodeCommands.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "spline/SplineFormer.h"
@@ -35,18 +36,17 @@ struct EditedLevel {
         std::snprintf(name, sizeof name, "scenes/level_%02d.json", level);
         const std::filesystem::path file = world->assetRoot() / name;
         world->loadSceneFile(file);
-        editor = std::make_unique<kb::editor::Editor>(
-            *world, std::make_unique<kb::editor::SplineAccessFor<SplineFormer, SplineNode>>(), file, "");
+        editor = std::make_unique<kb::editor::Editor>(*world, file, "");
         world->run(3);
         for (SplineFormer* s : world->findAll<SplineFormer>())
             if (!road || s->Nodes.size() > road->Nodes.size()) road = s;
-        editor->select(road->Nodes[road->Nodes.size() / 2].get());
+        editor->session().select(&road->Nodes[road->Nodes.size() / 2]->gameObject());
     }
 };
 
 void HandleDrag(benchmark::State& state) {
     EditedLevel level(static_cast<int>(state.range(0)));
-    const kb::editor::NodeHandles h = *level.editor->selectedHandles();
+    const kb::editor::NodeHandles h = *kb::editor::handlesOf(*level.editor->session().selection().node());
     const kb::Vector3 along = (h.right - h.node).normalized();
     const float reach = kb::Vector3::distance(h.right, h.node);
     int frame = 0;
@@ -54,7 +54,8 @@ void HandleDrag(benchmark::State& state) {
     for (auto _ : state) {
         // Out and back along the handle's line, as a hand does.
         const float k = 0.5f + 0.5f * static_cast<float>(frame++ % 20) / 20.0f;
-        level.editor->dragHandle(kb::editor::HandleKind::Right, h.node + along * (reach * (1.0f + k)), false);
+        kb::editor::dragSelectedHandle(level.editor->session(), kb::editor::HandleKind::Right,
+                                       h.node + along * (reach * (1.0f + k)), false);
         level.world->step();
     }
     const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;

@@ -1,13 +1,9 @@
 #include "app/EditCommand.h"
 
 #include <CLI/CLI.hpp>
-#include <memory>
 
 #include "app/OptionChecks.h"
-#include "engine/editor/EditMode.h"
-#include "engine/editor/SplineAccess.h"
-#include "spline/SplineFormer.h"
-#include "spline/SplineNode.h"
+#include "editor/EditMode.h"
 
 int runEditCommand(int argc, char** argv) {
     CLI::App app{
@@ -40,5 +36,5 @@ int runEditCommand(int argc, char** argv) {
     o.assetRoot = assets;
     o.exportRoot = exportDir;
     o.input = input;
-    return kb::editor::runEditor(o, std::make_unique<kb::editor::SplineAccessFor<SplineFormer, SplineNode>>());
+    return kb::editor::runEditor(o);
 }

@@ -5,8 +5,8 @@
 #include <regex>
 #include <stdexcept>
 
+#include "editor/SplineExport.h"
 #include "engine/assets/MeshFiles.h"
-#include "engine/editor/MeshExport.h"
 #include "platform/GameObject.h"
 #include "platform/MeshPrimitives.h"
 #include "spline/SplineFormer.h"

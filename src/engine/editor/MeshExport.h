@@ -3,7 +3,6 @@
 // result mesh (the editor's export and `kerbstone spline loft`) or every mesh of a scene (`kerbstone export`).
 // All of them go through saveMeshScene (MeshFiles.h), so they share one writer.
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -35,23 +34,5 @@ MeshScene drawnMeshScene(World& world);
 // existing file is then left as it was).
 std::filesystem::path exportMesh(const MeshScene& scene, const std::filesystem::path& folder, std::string_view fileName,
                                  std::string_view extension = ".obj");
-
-// Exports a spline's lofting group: its ResultMesh with the material it is drawn with, named by the spline's
-// ExportOptions (GetName, which also advances the auto-increment counter when that is on), into
-// ExportOptions.DefaultExportFolder; a relative folder is taken under `root`. Throws std::invalid_argument
-// naming the spline object when it has no export options or the group has no result mesh. A template so that
-// the engine does not depend on the toolkit.
-template <class SplineFormerT, class LoftingGroupT>
-std::filesystem::path exportLoftingGroup(SplineFormerT& splineFormer, const LoftingGroupT& group,
-                                         const std::filesystem::path& root, std::string_view extension = ".obj") {
-    const std::string& object = splineFormer.gameObject().name();
-    if (!splineFormer.ExportOptions)
-        throw std::invalid_argument("export of spline \"" + object + "\": it has no export options");
-    if (!group.ResultMesh)
-        throw std::invalid_argument("export of spline \"" + object + "\": the lofting group has no result mesh");
-    const std::string name = splineFormer.ExportOptions->GetName(splineFormer, &group);
-    return exportMesh(meshSceneOf(group.ResultMesh, group.MeshFilter.get()),
-                      root / splineFormer.ExportOptions->DefaultExportFolder, name, extension);
-}
 
 }  // namespace kb::editor

@@ -3,11 +3,18 @@
 #include <optional>
 #include <vector>
 
-#include "engine/editor/SplineAccess.h"
+#include "platform/Component.h"
 #include "platform/Math.h"
 #include "platform/render/Camera.h"
 
 namespace kb::editor {
+
+// A node as its guide shows it: the sphere that picking tests against.
+struct NodeGuide {
+    Component* node = nullptr;
+    Vector3 position;
+    float radius = 0.5f;
+};
 
 // Radius in pixels of a sphere's image at its centre's depth; none when the centre is not in front of the
 // near plane.

@@ -1,6 +1,6 @@
 // The scene editor without a window: picking node guides, dragging nodes and the live rebuild, adding and
 // removing nodes, inspector edits, saving the scene back to its file, exporting the lofted meshes.
-#include "tests/engine/editor/EditorFixture.h"
+#include "tests/editor/EditorFixture.h"
 
 namespace {
 
@@ -9,7 +9,7 @@ using namespace editortest;
 TEST_F(EditorTest, PickingFindsTheNodeUnderThePointer) {
     ASSERT_EQ(road().Nodes.size(), 4u);
     // Closer than the whole-track view it opens with, so that every sphere is several pixels wide.
-    editor->scroll(2);
+    editor->view().scroll(2);
     world->step();
     for (size_t i = 0; i < 4; ++i) {
         const Vector3 p = node(i).transform().position();
@@ -17,17 +17,17 @@ TEST_F(EditorTest, PickingFindsTheNodeUnderThePointer) {
         ASSERT_GT(r, 4.0f) << "node " << i << " is drawn too small for this test";
         const Vector2 c = screenOf(p);
         // Inside the projected sphere: the centre and just inside its rim.
-        EXPECT_EQ(editor->nodeAt(c), &node(i)) << "centre of node " << i;
-        EXPECT_EQ(editor->nodeAt(c + Vector2(r * 0.9f, 0)), &node(i)) << "rim of node " << i;
-        EXPECT_EQ(editor->nodeAt(c + Vector2(0, -r * 0.9f)), &node(i)) << "rim of node " << i;
+        EXPECT_EQ(kb::editor::nodeAt(*world, camera(), c), &node(i)) << "centre of node " << i;
+        EXPECT_EQ(kb::editor::nodeAt(*world, camera(), c + Vector2(r * 0.9f, 0)), &node(i)) << "rim of node " << i;
+        EXPECT_EQ(kb::editor::nodeAt(*world, camera(), c + Vector2(0, -r * 0.9f)), &node(i)) << "rim of node " << i;
         // Outside it.
-        EXPECT_EQ(editor->nodeAt(c + Vector2(r * 1.5f, 0)), nullptr) << "beside node " << i;
+        EXPECT_EQ(kb::editor::nodeAt(*world, camera(), c + Vector2(r * 1.5f, 0)), nullptr) << "beside node " << i;
     }
     // A node behind the camera is not under any point of the screen.
     node(3).transform().setPosition(camera().transform().position() - camera().transform().forward() * 10.0f);
     const Vector3 behind = camera().worldToScreenPoint(node(3).transform().position());
     EXPECT_LT(behind.z, 0.0f);
-    EXPECT_EQ(editor->nodeAt({behind.x, behind.y}), nullptr);
+    EXPECT_EQ(kb::editor::nodeAt(*world, camera(), {behind.x, behind.y}), nullptr);
 }
 
 TEST_F(EditorTest, PickingTakesTheNearestOfOverlappingSpheres) {
@@ -65,14 +65,14 @@ TEST_F(EditorTest, ClickSelectsAndEmptySpaceOrThePanelDoNot) {
         << "the first node red, the last blue";
     EXPECT_EQ(count(Kind::Line, kb::Color::yellow()), 0);
     click(screenOf(node(2).transform().position()));
-    EXPECT_EQ(editor->selected(), &node(2));
+    EXPECT_EQ(selected(), &node(2));
     EXPECT_GT(count(Kind::Line, kb::Color::yellow()), 0);
     editor->setPointerCaptured(true);  // the pointer is over the inspector
     click(screenOf(node(1).transform().position()));
-    EXPECT_EQ(editor->selected(), &node(2));
+    EXPECT_EQ(selected(), &node(2));
     editor->setPointerCaptured(false);
     click({5, 5});
-    EXPECT_EQ(editor->selected(), nullptr);
+    EXPECT_EQ(selected(), nullptr);
 }
 
 TEST_F(EditorTest, DragMovesTheNodeWithThePointerAndTheSplineRebuildsNextFrame) {
@@ -87,7 +87,7 @@ TEST_F(EditorTest, DragMovesTheNodeWithThePointerAndTheSplineRebuildsNextFrame) 
     in.movePointer(from);
     in.pressMouse(0);
     world->step();
-    EXPECT_EQ(editor->selected(), &n);
+    EXPECT_EQ(selected(), &n);
     in.movePointer(to);
     world->step();  // the editor moves the node in this frame, after the spline's own step
     const Vector3 moved = n.transform().position();
@@ -110,8 +110,8 @@ TEST_F(EditorTest, DragMovesTheNodeWithThePointerAndTheSplineRebuildsNextFrame) 
     EXPECT_LT(nearest, Vector3::distance(start, moved));
     in.releaseMouse(0);
     world->step();
-    EXPECT_FALSE(editor->dragging());
-    EXPECT_TRUE(editor->modified());
+    EXPECT_FALSE(editor->nodeTool().dragging());
+    EXPECT_TRUE(editor->session().modified());
 }
 
 TEST_F(EditorTest, ShiftDragsAlongTheGround) {
@@ -129,7 +129,7 @@ TEST_F(EditorTest, ShiftDragsAlongTheGround) {
 
 TEST_F(EditorTest, ViewOrbitsPansAndZooms) {
     kb::Input& in = world->input();
-    const kb::editor::OrbitView start = editor->view();
+    const kb::editor::OrbitView start = editor->view().orbit();
     // Middle-drag: the pivot's image follows the pointer.
     const Vector2 pivotBefore = screenOf(start.pivot);
     in.movePointer({640, 360});
@@ -143,28 +143,28 @@ TEST_F(EditorTest, ViewOrbitsPansAndZooms) {
     EXPECT_NEAR(pivotAfter.x - pivotBefore.x, 60.0f, 0.5f);
     EXPECT_NEAR(pivotAfter.y - pivotBefore.y, -40.0f, 0.5f);
     // Right-drag turns the view about the pivot; the distance stays.
-    const float yaw = editor->view().yaw, distance = editor->view().distance;
+    const float yaw = editor->view().orbit().yaw, distance = editor->view().orbit().distance;
     in.pressMouse(1);
     world->step();
     in.movePointer({800, 320});
     world->step();
     in.releaseMouse(1);
     world->step();
-    EXPECT_NEAR(editor->view().yaw - yaw, 100 * kb::editor::OrbitView::kDegreesPerPixel, 1e-3f);
-    EXPECT_FLOAT_EQ(editor->view().distance, distance);
+    EXPECT_NEAR(editor->view().orbit().yaw - yaw, 100 * kb::editor::OrbitView::kDegreesPerPixel, 1e-3f);
+    EXPECT_FLOAT_EQ(editor->view().orbit().distance, distance);
     // The wheel zooms in.
-    editor->scroll(2);
+    editor->view().scroll(2);
     world->step();
-    EXPECT_NEAR(editor->view().distance, distance * 0.85f * 0.85f, 1e-3f);
-    EXPECT_NEAR(Vector3::distance(camera().transform().position(), editor->view().pivot), editor->view().distance,
-                1e-3f);
+    EXPECT_NEAR(editor->view().orbit().distance, distance * 0.85f * 0.85f, 1e-3f);
+    EXPECT_NEAR(Vector3::distance(camera().transform().position(), editor->view().orbit().pivot),
+                editor->view().orbit().distance, 1e-3f);
 }
 
 TEST_F(EditorTest, AddsAfterTheSelectedNodeAndRemovesDownToTheMinimum) {
     kb::log::Capture log;
     SplineNode& a = node(1);
     SplineNode& b = node(2);
-    editor->select(&a);
+    select(&a);
     world->input().pressKey(kb::Key::N);
     world->step();
     world->input().releaseKey(kb::Key::N);
@@ -173,66 +173,69 @@ TEST_F(EditorTest, AddsAfterTheSelectedNodeAndRemovesDownToTheMinimum) {
     SplineNode& added = node(2);
     EXPECT_EQ(&node(1), &a);
     EXPECT_EQ(&node(3), &b);
-    EXPECT_EQ(editor->selected(), &added);
+    EXPECT_EQ(selected(), &added);
     // Halfway along the segment, so nearer to both ends than they are to each other.
     const Vector3 p = added.transform().position(), pa = a.transform().position(), pb = b.transform().position();
     const float span = Vector3::distance(pa, pb);
     EXPECT_LT(Vector3::distance(p, pa), span * 0.7f);
     EXPECT_LT(Vector3::distance(p, pb), span * 0.7f);
     // After the last node: one segment further on.
-    editor->select(&node(4));
-    ASSERT_NE(editor->addNode(), nullptr);
+    select(&node(4));
+    ASSERT_NE(kb::editor::addNode(editor->session()), nullptr);
     EXPECT_EQ(road().Nodes.size(), 6u);
     const Vector3 step = node(4).transform().position() - node(3).transform().position();
     EXPECT_LT(Vector3::distance(node(5).transform().position(), node(4).transform().position() + step), 1e-3f);
 
     // Delete removes the selected node; the spline keeps the two nodes it needs.
-    editor->select(&added);
+    select(&added);
     world->input().pressKey(kb::Key::Delete);
     world->step();
     world->input().releaseKey(kb::Key::Delete);
     world->step();
     EXPECT_EQ(road().Nodes.size(), 5u);
-    EXPECT_EQ(editor->selected(), nullptr);
+    EXPECT_EQ(selected(), nullptr);
     while (road().Nodes.size() > 2) {
-        editor->select(&node(0));
-        ASSERT_TRUE(editor->removeSelected());
+        select(&node(0));
+        ASSERT_TRUE(kb::editor::removeSelected(editor->session()));
         world->step();
     }
-    editor->select(&node(0));
-    EXPECT_FALSE(editor->removeSelected());
-    EXPECT_NE(editor->status().find("at least 2"), std::string::npos) << editor->status();
+    select(&node(0));
+    EXPECT_FALSE(kb::editor::removeSelected(editor->session()));
+    EXPECT_NE(editor->session().status().find("at least 2"), std::string::npos) << editor->session().status();
     world->step();
     EXPECT_EQ(road().Nodes.size(), 2u);
     // Without a selection nothing happens.
-    editor->select(nullptr);
-    EXPECT_EQ(editor->addNode(), nullptr);
-    EXPECT_FALSE(editor->removeSelected());
+    select(nullptr);
+    EXPECT_EQ(kb::editor::addNode(editor->session()), nullptr);
+    EXPECT_FALSE(kb::editor::removeSelected(editor->session()));
     EXPECT_EQ(road().Nodes.size(), 2u);
 }
 
 TEST_F(EditorTest, InspectorEditsNumbersAndBooleansThroughTheRegisteredFields) {
     SplineNode& n = node(1);
-    ASSERT_TRUE(editor->editField(n, "LeftPCoefficient", {}, 0.5));
+    ASSERT_TRUE(kb::editor::editField(editor->session(), n, "LeftPCoefficient", {}, 0.5));
     EXPECT_FLOAT_EQ(n.LeftPCoefficient, 0.5f);
     // An integer field takes the nearest integer.
-    ASSERT_TRUE(editor->editField(road(), "SegmentsNumber", {}, 7.6));
+    ASSERT_TRUE(kb::editor::editField(editor->session(), road(), "SegmentsNumber", {}, 7.6));
     EXPECT_EQ(road().SegmentsNumber, 8);
     // Inside a container and a vector.
-    ASSERT_TRUE(editor->editField(road(), "VisualOptions", {std::string("ShowSegmentsPath")}, true));
+    ASSERT_TRUE(
+        kb::editor::editField(editor->session(), road(), "VisualOptions", {std::string("ShowSegmentsPath")}, true));
     EXPECT_TRUE(road().VisualOptions->ShowSegmentsPath);
-    ASSERT_TRUE(editor->editField(road(), "SegmentScale", {size_t(0)}, 2.0));
+    ASSERT_TRUE(kb::editor::editField(editor->session(), road(), "SegmentScale", {size_t(0)}, 2.0));
     EXPECT_EQ(road().SegmentScale, Vector3(2, 1, 1));
     // Refused: a field of references and assets, a hidden one, a value of the wrong kind. Nothing changes.
-    EXPECT_FALSE(editor->editField(road(), "LoftingGroups", {size_t(0), std::string("Weld")}, false));
+    EXPECT_FALSE(
+        kb::editor::editField(editor->session(), road(), "LoftingGroups", {size_t(0), std::string("Weld")}, false));
     EXPECT_TRUE(road().FirstGroup().Weld);
-    EXPECT_FALSE(editor->editField(n, "SplineFormer", {}, nullptr));
-    EXPECT_FALSE(editor->editField(road(), "Loop", {}, 1.0));
+    EXPECT_FALSE(kb::editor::editField(editor->session(), n, "SplineFormer", {}, nullptr));
+    EXPECT_FALSE(kb::editor::editField(editor->session(), road(), "Loop", {}, 1.0));
     EXPECT_FALSE(road().Loop);
-    EXPECT_FALSE(editor->status().empty());
+    EXPECT_FALSE(editor->session().status().empty());
     // The edit rebuilds the spline on its next frame.
     const std::vector<Vector3> before = waypoints();
-    ASSERT_TRUE(editor->editField(road(), "WaypointsModule", {std::string("WaypointsNumber")}, 30.0));
+    ASSERT_TRUE(
+        kb::editor::editField(editor->session(), road(), "WaypointsModule", {std::string("WaypointsNumber")}, 30.0));
     world->step();
     EXPECT_EQ(waypoints().size(), 30u);
     EXPECT_NE(waypoints().size(), before.size());
@@ -240,10 +243,10 @@ TEST_F(EditorTest, InspectorEditsNumbersAndBooleansThroughTheRegisteredFields) {
 
 TEST_F(EditorTest, SaveRoundTripsTheScene) {
     drag(screenOf(node(1).transform().position()), screenOf(node(1).transform().position()) + Vector2(40, 20));
-    editor->select(&node(2));
-    ASSERT_NE(editor->addNode(), nullptr);
-    ASSERT_TRUE(editor->editField(node(3), "LeftPCoefficient", {}, 0.75));
-    ASSERT_TRUE(editor->editField(road(), "SegmentsNumber", {}, 9.0));
+    select(&node(2));
+    ASSERT_NE(kb::editor::addNode(editor->session()), nullptr);
+    ASSERT_TRUE(kb::editor::editField(editor->session(), node(3), "LeftPCoefficient", {}, 0.75));
+    ASSERT_TRUE(kb::editor::editField(editor->session(), road(), "SegmentsNumber", {}, 9.0));
     world->step();
     const Vector3 dragged = node(1).transform().position();
     const Vector3 added = node(3).transform().position();
@@ -254,7 +257,7 @@ TEST_F(EditorTest, SaveRoundTripsTheScene) {
     world->input().releaseKey(kb::Key::S);
     world->input().releaseKey(kb::Key::LeftControl);
     world->step();
-    EXPECT_FALSE(editor->modified()) << editor->status();
+    EXPECT_FALSE(editor->session().modified()) << editor->session().status();
     const kb::Value written = kb::parseJsonFile(file);  // reads as a scene file
     const kb::Value expected =
         kb::editor::writeScene(*world, &written, [&](const kb::GameObject& g) { return &g == &editor->object(); });
@@ -290,9 +293,9 @@ TEST_F(EditorTest, SaveRoundTripsTheScene) {
 TEST_F(EditorTest, FailedSaveKeepsTheOldFile) {
     const std::string before = read(file);
     node(1).LeftPCoefficient = std::numeric_limits<float>::quiet_NaN();  // would not read back
-    EXPECT_FALSE(editor->save());
-    EXPECT_NE(editor->status().find("LeftPCoefficient"), std::string::npos) << editor->status();
-    EXPECT_NE(editor->status().find("track.json"), std::string::npos) << editor->status();
+    EXPECT_FALSE(editor->session().save());
+    EXPECT_NE(editor->session().status().find("LeftPCoefficient"), std::string::npos) << editor->session().status();
+    EXPECT_NE(editor->session().status().find("track.json"), std::string::npos) << editor->session().status();
     EXPECT_EQ(read(file), before);
     EXPECT_EQ(filesUnder(dir.path() / "scenes"),
               (std::vector<std::string>{"scenes/local/box.obj", "scenes/track.json"}));
@@ -305,8 +308,8 @@ TEST_F(EditorTest, SaveThroughALinkReplacesTheTargetAndKeepsItsPermissions) {
     fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
     fs::create_symlink(real, file);
     open();
-    editor->setNodePosition(node(1), {2, 0, 20});
-    ASSERT_TRUE(editor->save()) << editor->status();
+    kb::editor::moveNode(editor->session(), node(1), {2, 0, 20});
+    ASSERT_TRUE(editor->session().save()) << editor->session().status();
     EXPECT_TRUE(fs::is_symlink(file));
     EXPECT_EQ(fs::status(real).permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write);
     open();
@@ -332,7 +335,7 @@ TEST_F(EditorTest, ExportWritesEachGroupAsGlbAndObjInsideTheExportFolder) {
     sf.gameObject().setName("../../escape");
     sf.ExportOptions->ExtendedNaming = true;
     sf.ExportOptions->AddAutoIncrementNumber = true;
-    const kb::editor::ExportResult r = editor->exportMeshes();
+    const kb::editor::ExportResult r = kb::editor::exportMeshes(editor->session(), editor->exportRoot());
     EXPECT_TRUE(r.errors.empty());
     EXPECT_TRUE(r.sceneChanged);
     EXPECT_EQ(sf.ExportOptions->_uk, 1);
@@ -352,15 +355,15 @@ TEST_F(EditorTest, ExportWritesEachGroupAsGlbAndObjInsideTheExportFolder) {
 TEST_F(EditorTest, ClosingWithUnsavedChangesAsksOnce) {
     kb::editor::CloseGuard guard(*editor);
     EXPECT_TRUE(guard.allowClose(1000)) << "nothing to lose";
-    editor->setNodePosition(node(1), {3, 0, 20});
+    kb::editor::moveNode(editor->session(), node(1), {3, 0, 20});
     EXPECT_FALSE(guard.allowClose(2000));
-    EXPECT_NE(editor->status().find("Unsaved"), std::string::npos);
+    EXPECT_NE(editor->session().status().find("Unsaved"), std::string::npos);
     EXPECT_FALSE(guard.allowClose(2010)) << "the quit that comes with the same click";
     EXPECT_TRUE(guard.allowClose(4000)) << "closed again: leave without saving";
     // Once saved, the next unsaved change asks again.
-    ASSERT_TRUE(editor->save());
+    ASSERT_TRUE(editor->session().save());
     guard.frame();
-    editor->setNodePosition(node(1), {4, 0, 20});
+    kb::editor::moveNode(editor->session(), node(1), {4, 0, 20});
     EXPECT_FALSE(guard.allowClose(9000));
 }
 
@@ -377,11 +380,10 @@ TEST(EditorSave, ShippedScenesSaveByteIdentical) {
         fs::copy_file(assets / name, file);
         auto world = kb::editor::openEditingWorld();
         ASSERT_NO_THROW(world->loadSceneFile(file));
-        Editor editor(*world, std::make_unique<kb::editor::SplineAccessFor<SplineFormer, SplineNode>>(), file,
-                      dir.path());
+        Editor editor(*world, file, dir.path());
         world->step();
         world->step();
-        ASSERT_TRUE(editor.save()) << editor.status();
+        ASSERT_TRUE(editor.session().save()) << editor.session().status();
         const std::string shipped = kb::readJsonFileText(assets / name), saved = kb::readJsonFileText(file);
         EXPECT_EQ(saved.size(), shipped.size());
         EXPECT_TRUE(saved == shipped)
@@ -393,9 +395,9 @@ TEST(EditorSave, ShippedScenesSaveByteIdentical) {
 // A change rewrites what it changed: the moved node's line, and no other.
 TEST_F(EditorTest, SaveRewritesOnlyTheChangedObject) {
     const std::string before = read(file);
-    editor->setNodePosition(node(2), {12, 0, 40});
+    kb::editor::moveNode(editor->session(), node(2), {12, 0, 40});
     world->step();
-    ASSERT_TRUE(editor->save()) << editor->status();
+    ASSERT_TRUE(editor->session().save()) << editor->session().status();
     // The moved node's object, and nothing else, is written anew (on one line, in the file's spacing).
     const std::string was = R"({"id": "n2", "name": "node2", "parent": "Road", "position": [10, 0, 40],
  "components": [{"type": "SplineNode", "SplineFormer": {"ref": "Road", "component": "SplineFormer"}, "LeftPCoefficient": 0.3}]})";

@@ -2,9 +2,9 @@
 // and the test drive, on the fixture's road without a window.
 #include <functional>
 
-#include "engine/editor/SplineEditing.h"
+#include "editor/SplineCommands.h"
 #include "platform/Collider.h"
-#include "tests/engine/editor/EditorFixture.h"
+#include "tests/editor/EditorFixture.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ public:
         world->step();
         world->step();
     }
-    size_t steps() const { return editor->history().size(); }
+    size_t steps() const { return editor->session().history().size(); }
 };
 
 struct Change {
@@ -30,40 +30,43 @@ TEST_F(EditorHistoryTest, EveryChangeUndoesAndRedoesToTheSameDocument) {
     const Change changes[] = {
         {"move a node",
          [](EditorHistoryTest& t) {
-             t.editor->setNodePosition(t.node(1), {3, 1, 22});
+             kb::editor::moveNode(t.editor->session(), t.node(1), {3, 1, 22});
              return true;
          }},
         {"add a node",
          [](EditorHistoryTest& t) {
-             t.editor->select(&t.node(1));
-             return t.editor->addNode() != nullptr;
+             t.select(&t.node(1));
+             return kb::editor::addNode(t.editor->session()) != nullptr;
          }},
         {"remove a node",
          [](EditorHistoryTest& t) {
-             t.editor->select(&t.node(2));
-             return t.editor->removeSelected();
+             t.select(&t.node(2));
+             return kb::editor::removeSelected(t.editor->session());
          }},
-        {"edit a field", [](EditorHistoryTest& t) { return t.editor->editField(t.road(), "Coefficient", {}, 0.4); }},
+        {"edit a field",
+         [](EditorHistoryTest& t) {
+             return kb::editor::editField(t.editor->session(), t.road(), "Coefficient", {}, 0.4);
+         }},
         {"drag a tangent",
          [](EditorHistoryTest& t) {
-             t.editor->select(&t.node(1));
-             return t.editor->dragHandle(HandleKind::Right, {0, 0, 30}, false);
+             t.select(&t.node(1));
+             return kb::editor::dragSelectedHandle(t.editor->session(), HandleKind::Right, {0, 0, 30}, false);
          }},
         {"roll a node",
          [](EditorHistoryTest& t) {
-             t.editor->select(&t.node(2));
+             t.select(&t.node(2));
              const Vector3 p = t.node(2).transform().position();
-             return t.editor->dragHandle(HandleKind::Roll, p + Vector3(3, 3, 0), false);
+             return kb::editor::dragSelectedHandle(t.editor->session(), HandleKind::Roll, p + Vector3(3, 3, 0), false);
          }},
         {"split a segment",
          [](EditorHistoryTest& t) {
-             const auto curve = t.editor->splines().curve(t.road(), 8);
-             return kb::editor::splitSegmentAt(*t.editor, t.screenOf(curve.at(12).position));
+             const auto curve = kb::editor::curvePoints(t.road(), 8);
+             return kb::editor::splitSegmentAt(t.editor->session(), t.camera(), t.screenOf(curve.at(12).position));
          }},
         {"close the spline",
          [](EditorHistoryTest& t) {
-             t.editor->select(&t.node(0));
-             return kb::editor::setSelectedLoop(*t.editor, true);
+             t.select(&t.node(0));
+             return kb::editor::setSelectedLoop(t.editor->session(), true);
          }},
         {"make a new spline",
          [](EditorHistoryTest& t) {
@@ -75,40 +78,40 @@ TEST_F(EditorHistoryTest, EveryChangeUndoesAndRedoesToTheSameDocument) {
          }},
         {"delete the spline",
          [](EditorHistoryTest& t) {
-             t.editor->select(&t.node(0));
-             return kb::editor::deleteSelectedSpline(*t.editor);
+             t.select(&t.node(0));
+             return kb::editor::deleteSelectedSpline(t.editor->session());
          }},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.name);
         open();
         settle();
-        const std::string before = editor->document();
+        const std::string before = editor->session().document();
         const size_t stepsBefore = steps();
-        ASSERT_TRUE(change.run(*this)) << editor->status();
+        ASSERT_TRUE(change.run(*this)) << editor->session().status();
         settle();
-        const std::string after = editor->document();
+        const std::string after = editor->session().document();
         EXPECT_NE(after, before);
-        EXPECT_TRUE(editor->modified());
+        EXPECT_TRUE(editor->session().modified());
         EXPECT_GT(steps(), stepsBefore);
-        while (editor->history().cursor() > 0) ASSERT_TRUE(editor->undo());
+        while (editor->session().history().cursor() > 0) ASSERT_TRUE(editor->session().undo());
         settle();
-        EXPECT_EQ(editor->document(), before);
-        EXPECT_FALSE(editor->modified());
-        while (editor->history().cursor() + 1 < steps()) ASSERT_TRUE(editor->redo());
+        EXPECT_EQ(editor->session().document(), before);
+        EXPECT_FALSE(editor->session().modified());
+        while (editor->session().history().cursor() + 1 < steps()) ASSERT_TRUE(editor->session().redo());
         settle();
-        EXPECT_EQ(editor->document(), after);
+        EXPECT_EQ(editor->session().document(), after);
     }
 }
 
 TEST_F(EditorHistoryTest, ADragIsOneStepAndTheKeysUndoAndRedoIt) {
     settle();
-    const std::string before = editor->document();
+    const std::string before = editor->session().document();
     const Vector3 start = node(1).transform().position();
     drag(screenOf(start), screenOf(start) + Vector2(60, 30), false, 8);
     settle();
     ASSERT_EQ(steps(), 2u);
-    const std::string after = editor->document();
+    const std::string after = editor->session().document();
     ASSERT_NE(after, before);
     kb::Input& in = world->input();
     auto chord = [&](std::initializer_list<kb::Key> keys) {
@@ -118,29 +121,29 @@ TEST_F(EditorHistoryTest, ADragIsOneStepAndTheKeysUndoAndRedoIt) {
         settle();
     };
     chord({kb::Key::LeftControl, kb::Key::Z});
-    EXPECT_EQ(editor->document(), before);
+    EXPECT_EQ(editor->session().document(), before);
     EXPECT_FLOAT_EQ(Vector3::distance(node(1).transform().position(), start), 0.0f);
     chord({kb::Key::LeftControl, kb::Key::LeftShift, kb::Key::Z});
-    EXPECT_EQ(editor->document(), after);
+    EXPECT_EQ(editor->session().document(), after);
     chord({kb::Key::LeftControl, kb::Key::Z});
     chord({kb::Key::LeftControl, kb::Key::Y});
-    EXPECT_EQ(editor->document(), after);
+    EXPECT_EQ(editor->session().document(), after);
     // The selection survives: it is found again by its object's path.
-    ASSERT_NE(editor->selected(), nullptr);
-    EXPECT_EQ(editor->selected()->gameObject().name(), "node1");
+    ASSERT_NE(selected(), nullptr);
+    EXPECT_EQ(selected()->gameObject().name(), "node1");
 }
 
 TEST_F(EditorHistoryTest, SavingMarksTheCleanPoint) {
     settle();
-    editor->setNodePosition(node(2), {12, 0, 41});
+    kb::editor::moveNode(editor->session(), node(2), {12, 0, 41});
     settle();
-    ASSERT_TRUE(editor->modified());
-    ASSERT_TRUE(editor->save());
-    EXPECT_FALSE(editor->modified());
-    editor->undo();
-    EXPECT_TRUE(editor->modified()) << "the file holds the moved node";
-    editor->redo();
-    EXPECT_FALSE(editor->modified());
+    ASSERT_TRUE(editor->session().modified());
+    ASSERT_TRUE(editor->session().save());
+    EXPECT_FALSE(editor->session().modified());
+    editor->session().undo();
+    EXPECT_TRUE(editor->session().modified()) << "the file holds the moved node";
+    editor->session().redo();
+    EXPECT_FALSE(editor->session().modified());
     // The saved file is the document at the clean point.
     open();
     settle();
@@ -149,42 +152,43 @@ TEST_F(EditorHistoryTest, SavingMarksTheCleanPoint) {
 
 TEST_F(EditorHistoryTest, TangentHandlesFollowTheNodesModes) {
     settle();
-    editor->select(&node(1));
-    auto h = editor->selectedHandles();
+    select(&node(1));
+    auto h = handles();
     ASSERT_TRUE(h);
     EXPECT_TRUE(h->leftFree && h->rightFree);
     EXPECT_FALSE(h->manual);
     const Vector3 leftBefore = h->left;
     // Dragging an automatic handle makes the node manual with the shape it had; the handle stays on its line.
     const Vector3 along = (h->right - h->node).normalized();
-    ASSERT_TRUE(editor->dragHandle(HandleKind::Right, h->node + along * 9.0f + Vector3(0, 4, 0), false));
+    ASSERT_TRUE(kb::editor::dragSelectedHandle(editor->session(), HandleKind::Right,
+                                               h->node + along * 9.0f + Vector3(0, 4, 0), false));
     settle();
     EXPECT_EQ(node(1).TangentGuidesMode, SplineNode::SplineTangentGuidesMode::Manual);
     EXPECT_FLOAT_EQ(node(1).LeftPCoefficient, road().Coefficient);
-    h = editor->selectedHandles();
+    h = handles();
     EXPECT_NEAR(Vector3::distance(h->right, h->node), 9.0f, 1e-3f);
     EXPECT_LT(Vector3::distance(h->left, leftBefore), 1e-4f);
     // Mirrored: both sides as long.
-    ASSERT_TRUE(editor->dragHandle(HandleKind::Left, h->node - along * 5.0f, true));
+    ASSERT_TRUE(kb::editor::dragSelectedHandle(editor->session(), HandleKind::Left, h->node - along * 5.0f, true));
     settle();
-    h = editor->selectedHandles();
+    h = handles();
     EXPECT_NEAR(Vector3::distance(h->left, h->node), 5.0f, 1e-3f);
     EXPECT_NEAR(Vector3::distance(h->right, h->node), 5.0f, 1e-3f);
     // Dragged behind the node, a handle collapses onto it rather than turning round.
-    ASSERT_TRUE(editor->dragHandle(HandleKind::Right, h->node - along * 5.0f, false));
+    ASSERT_TRUE(kb::editor::dragSelectedHandle(editor->session(), HandleKind::Right, h->node - along * 5.0f, false));
     settle();
     EXPECT_FLOAT_EQ(node(1).RightPCoefficient, 0.0f);
     // The ends of an open spline follow EndTangentsMode: nothing to drag there.
-    editor->select(&node(0));
-    h = editor->selectedHandles();
+    select(&node(0));
+    h = handles();
     ASSERT_TRUE(h);
     EXPECT_FALSE(h->leftFree || h->rightFree);
-    EXPECT_FALSE(editor->dragHandle(HandleKind::Right, {0, 0, 5}, false));
+    EXPECT_FALSE(kb::editor::dragSelectedHandle(editor->session(), HandleKind::Right, {0, 0, 5}, false));
     // The roll handle turns the node about the curve.
-    editor->select(&node(2));
-    h = editor->selectedHandles();
+    select(&node(2));
+    h = handles();
     const Vector3 side = Vector3::cross(h->axis, Vector3::up()).normalized();
-    ASSERT_TRUE(editor->dragHandle(HandleKind::Roll, h->node + side * 3.0f, false));
+    ASSERT_TRUE(kb::editor::dragSelectedHandle(editor->session(), HandleKind::Roll, h->node + side * 3.0f, false));
     EXPECT_NEAR(std::fabs(node(2).AdditionalLoftAngle), 90.0f, 0.5f);
 }
 
@@ -192,14 +196,14 @@ TEST_F(EditorHistoryTest, SnapsToTheGridAlongAnAxisAndOntoTheSurfaceBelow) {
     settle();
     editor->snap().grid = true;
     editor->snap().step = 2.0f;
-    EXPECT_EQ(editor->snapped({3.1f, 1.3f, -4.9f}, nullptr), Vector3(4, 1.3f, -4));
+    EXPECT_EQ(kb::editor::snapped(*world, editor->snap(), {3.1f, 1.3f, -4.9f}, nullptr), Vector3(4, 1.3f, -4));
     editor->snap().grid = false;
     // A ground box under the road; the road's own collider is left out for its nodes.
     kb::GameObject& ground = world->createObject("Ground");
     ground.transform().setPosition({0, -3, 0});
     ground.addComponent<kb::BoxCollider>().setSize(Vector3(200, 2, 200));
     editor->snap().surface = true;
-    const Vector3 onGround = editor->snapped({5, 10, 5}, &node(1));
+    const Vector3 onGround = kb::editor::snapped(*world, editor->snap(), {5, 10, 5}, &node(1));
     EXPECT_NEAR(onGround.y, -2.0f, 1e-3f);
     editor->snap().surface = false;
 
@@ -212,7 +216,7 @@ TEST_F(EditorHistoryTest, SnapsToTheGridAlongAnAxisAndOntoTheSurfaceBelow) {
     in.pressKey(kb::Key::X);
     world->step();
     in.releaseKey(kb::Key::X);
-    EXPECT_EQ(editor->axisLock(), kb::editor::AxisLock::X);
+    EXPECT_EQ(editor->nodeTool().axisLock(), kb::editor::AxisLock::X);
     in.movePointer(screenOf(start) + Vector2(50, 40));
     world->step();
     in.releaseMouse(0);
@@ -227,7 +231,7 @@ TEST_F(EditorHistoryTest, ANewSplineCopiesTheLoftingSetUpAndTakesItsNodesFromCli
     settle();
     ASSERT_TRUE(editor->startNewSpline(road()));
     for (const Vector3& p : {Vector3(50, 0, 0), Vector3(50, 0, 25), Vector3(70, 0, 40), Vector3(90, 0, 40)})
-        ASSERT_TRUE(editor->placeAt(p)) << editor->status();
+        ASSERT_TRUE(editor->placeAt(p)) << editor->session().status();
     editor->stopPlacing();
     settle();
     kb::GameObject* copy = world->findObject("Road 2");
@@ -243,13 +247,13 @@ TEST_F(EditorHistoryTest, ANewSplineCopiesTheLoftingSetUpAndTakesItsNodesFromCli
     EXPECT_GT(s.FirstGroup().ResultMesh->triangleCount(), 0);
     EXPECT_EQ(road().Nodes.size(), 4u) << "the template spline keeps its nodes";
     // Close it, then delete it: one step each.
-    editor->select(s.Nodes[1].get());
+    select(s.Nodes[1].get());
     const size_t before = steps();
-    ASSERT_TRUE(kb::editor::setSelectedLoop(*editor, true));
+    ASSERT_TRUE(kb::editor::setSelectedLoop(editor->session(), true));
     settle();
     EXPECT_TRUE(world->findObject("Road 2")->getComponent<SplineFormer>()->Loop);
-    editor->select(world->findObject("Road 2")->getComponent<SplineFormer>()->Nodes[0].get());
-    ASSERT_TRUE(kb::editor::deleteSelectedSpline(*editor));
+    select(world->findObject("Road 2")->getComponent<SplineFormer>()->Nodes[0].get());
+    ASSERT_TRUE(kb::editor::deleteSelectedSpline(editor->session()));
     settle();
     EXPECT_EQ(world->findObject("Road 2"), nullptr);
     EXPECT_EQ(steps(), before + 2);
@@ -257,21 +261,21 @@ TEST_F(EditorHistoryTest, ANewSplineCopiesTheLoftingSetUpAndTakesItsNodesFromCli
 
 TEST_F(EditorHistoryTest, OpensOnTheWholeTrackFromAboveAndTogglesTheTopView) {
     settle();
-    EXPECT_GE(editor->view().pitch, 45.0f);
+    EXPECT_GE(editor->view().orbit().pitch, 45.0f);
     for (size_t i = 0; i < 4; ++i) {
         const Vector3 s = camera().worldToScreenPoint(node(i).transform().position());
         EXPECT_GT(s.z, 0.0f);
         EXPECT_TRUE(s.x > 0 && s.x < 1280 && s.y > 0 && s.y < 720) << "node " << i << " at " << s.x << ", " << s.y;
     }
-    const kb::editor::OrbitView before = editor->view();
+    const kb::editor::OrbitView before = editor->view().orbit();
     editor->toggleTopView();
-    EXPECT_NEAR(editor->view().pitch, 89.0f, 1e-3f);
+    EXPECT_NEAR(editor->view().orbit().pitch, 89.0f, 1e-3f);
     editor->toggleTopView();
-    EXPECT_FLOAT_EQ(editor->view().pitch, before.pitch);
-    EXPECT_FLOAT_EQ(editor->view().yaw, before.yaw);
+    EXPECT_FLOAT_EQ(editor->view().orbit().pitch, before.pitch);
+    EXPECT_FLOAT_EQ(editor->view().orbit().yaw, before.yaw);
     // Two fingers spreading zoom in.
     kb::Input& in = world->input();
-    const float distance = editor->view().distance;
+    const float distance = editor->view().orbit().distance;
     in.touchBegan(1, {600, 360});
     in.touchBegan(2, {680, 360});
     world->step();
@@ -281,18 +285,18 @@ TEST_F(EditorHistoryTest, OpensOnTheWholeTrackFromAboveAndTogglesTheTopView) {
     in.touchEnded(1, {560, 360});
     in.touchEnded(2, {720, 360});
     world->step();
-    EXPECT_NEAR(editor->view().distance, distance / 2.0f, distance * 0.01f);
+    EXPECT_NEAR(editor->view().orbit().distance, distance / 2.0f, distance * 0.01f);
 }
 
 TEST_F(EditorHistoryTest, ATestDriveLeavesTheDocumentTheViewAndTheSelectionAsTheyWere) {
     settle();
-    editor->select(&node(2));
-    const std::string before = editor->document();
-    const kb::editor::OrbitView view = editor->view();
-    ASSERT_TRUE(editor->startTestDrive(false)) << editor->status();
+    select(&node(2));
+    const std::string before = editor->session().document();
+    const kb::editor::OrbitView view = editor->view().orbit();
+    ASSERT_TRUE(editor->startTestDrive(false)) << editor->session().status();
     EXPECT_TRUE(world->isPlaying());
     EXPECT_TRUE(editor->testDriving());
-    EXPECT_FALSE(editor->save()) << "no save while driving";
+    EXPECT_FALSE(editor->session().save()) << "no save while driving";
     world->run(20);
     // What play does to the scene stays in play.
     world->findObject("Road")->transform().setPosition({0, 50, 0});
@@ -302,12 +306,12 @@ TEST_F(EditorHistoryTest, ATestDriveLeavesTheDocumentTheViewAndTheSelectionAsThe
     settle();
     EXPECT_FALSE(world->isPlaying());
     EXPECT_FALSE(editor->testDriving());
-    EXPECT_EQ(editor->document(), before);
-    EXPECT_FALSE(editor->modified());
-    EXPECT_EQ(editor->view().pivot, view.pivot);
-    EXPECT_FLOAT_EQ(editor->view().distance, view.distance);
-    ASSERT_NE(editor->selected(), nullptr);
-    EXPECT_EQ(editor->selected()->gameObject().name(), "node2");
+    EXPECT_EQ(editor->session().document(), before);
+    EXPECT_FALSE(editor->session().modified());
+    EXPECT_EQ(editor->view().orbit().pivot, view.pivot);
+    EXPECT_FLOAT_EQ(editor->view().orbit().distance, view.distance);
+    ASSERT_NE(selected(), nullptr);
+    EXPECT_EQ(selected()->gameObject().name(), "node2");
 }
 
 }  // namespace

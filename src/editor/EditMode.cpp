@@ -1,13 +1,13 @@
-#include "engine/editor/EditMode.h"
+#include "editor/EditMode.h"
 
 #include <SDL.h>
 
 #include <iostream>
 #include <optional>
 
+#include "editor/Editor.h"
+#include "editor/EditorPanel.h"
 #include "engine/core/ScriptedInput.h"
-#include "engine/editor/Editor.h"
-#include "engine/editor/EditorPanel.h"
 #include "engine/window/Window.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -24,16 +24,17 @@ int SDLCALL closeFilter(void* guard, SDL_Event* e) {
 }  // namespace
 
 bool CloseGuard::allowClose(std::uint32_t nowMs) {
-    if (!editor_.modified()) return true;
+    if (!editor_.session().modified()) return true;
     if (refused_) return nowMs - refusedAt_ > kSameCloseMs;
     refused_ = true;
     refusedAt_ = nowMs;
-    editor_.notify("Unsaved changes: Ctrl+S saves them; close the window again to leave without saving", true);
+    editor_.session().notify("Unsaved changes: Ctrl+S saves them; close the window again to leave without saving",
+                             true);
     return false;
 }
 
 void CloseGuard::frame() {
-    if (!editor_.modified()) refused_ = false;
+    if (!editor_.session().modified()) refused_ = false;
 }
 
 std::unique_ptr<World> openEditingWorld(const std::filesystem::path& assetRoot) {
@@ -42,7 +43,7 @@ std::unique_ptr<World> openEditingWorld(const std::filesystem::path& assetRoot) 
     return world;
 }
 
-int runEditor(const EditOptions& o, std::unique_ptr<SplineAccess> splines) {
+int runEditor(const EditOptions& o) {
     if (!o.screenshot.empty() && o.frames < 1) {
         std::cerr << "kerbstone edit: --screenshot needs --frames M (M >= 1): the last of the M frames is "
                      "written\n";
@@ -57,21 +58,19 @@ int runEditor(const EditOptions& o, std::unique_ptr<SplineAccess> splines) {
         std::unique_ptr<World> world = openEditingWorld(o.assetRoot);
         world->loadSceneFile(o.scene);
         const std::filesystem::path exportRoot = o.exportRoot.empty() ? std::filesystem::current_path() : o.exportRoot;
-        Editor editor(*world, std::move(splines), o.scene, exportRoot);
+        Editor editor(*world, o.scene, exportRoot);
         if (!o.select.empty()) {
-            Component* found = nullptr;
+            GameObject* found = nullptr;
             world->forEachObject([&](GameObject& g) {
-                if (found || (g.id() != o.select && g.name() != o.select)) return;
-                for (const auto& c : g.components())
-                    if (c->isAlive() && editor.splines().isNode(*c)) found = c.get();
+                if (!found && (g.id() == o.select || g.name() == o.select) && g.getComponent<SplineNode>()) found = &g;
             });
             if (!found) {
                 std::cerr << "kerbstone edit: --select " << o.select
                           << ": no spline node object with that id or name in " << o.scene.string() << "\n";
                 return 2;
             }
-            editor.select(found);
-            editor.frameSelected();
+            editor.session().select(found);
+            editor.view().frame(found);
         }
         std::optional<engine::ScriptedInput> script;
         if (!o.input.empty()) {
@@ -109,7 +108,7 @@ int runEditor(const EditOptions& o, std::unique_ptr<SplineAccess> splines) {
         const int result = engine::runWindowed(*world, window);
         SDL_SetEventFilter(nullptr, nullptr);
         editor.onUpdate = nullptr;
-        if (editor.modified()) log::warning("Closed with unsaved changes to " + o.scene.string());
+        if (editor.session().modified()) log::warning("Closed with unsaved changes to " + o.scene.string());
         return result;
     } catch (const std::exception& e) {
         std::cerr << "kerbstone edit: " << e.what() << "\n";

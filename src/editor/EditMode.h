@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/editor/SplineAccess.h"
 #include "platform/World.h"
 
 namespace kb::editor {
@@ -47,6 +46,6 @@ std::unique_ptr<World> openEditingWorld(const std::filesystem::path& assetRoot =
 // Runs the editor until its window is closed (or the frame count is reached). Returns 0; 2 when no window can
 // be opened or the options do not fit; 1 when the scene cannot be read (the message names the file and the
 // place).
-int runEditor(const EditOptions& options, std::unique_ptr<SplineAccess> splines);
+int runEditor(const EditOptions& options);
 
 }  // namespace kb::editor

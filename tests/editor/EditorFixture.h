@@ -10,10 +10,12 @@
 #include <limits>
 #include <sstream>
 
+#include "editor/EditMode.h"
+#include "editor/Editor.h"
+#include "editor/NodeCommands.h"
+#include "editor/SplineOperations.h"
 #include "engine/assets/MeshFiles.h"
 #include "engine/core/JsonFile.h"
-#include "engine/editor/EditMode.h"
-#include "engine/editor/Editor.h"
 #include "engine/editor/SceneWriter.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -68,13 +70,17 @@ public:
         editor.reset();
         world = kb::editor::openEditingWorld();
         world->loadSceneFile(file);
-        editor =
-            std::make_unique<Editor>(*world, std::make_unique<kb::editor::SplineAccessFor<SplineFormer, SplineNode>>(),
-                                     file, dir.path() / "project");
+        editor = std::make_unique<Editor>(*world, file, dir.path() / "project");
         world->step();
         world->step();
     }
 
+    void select(kb::Component* c) { editor->session().select(c ? &c->gameObject() : nullptr); }
+    SplineNode* selected() const { return editor->session().selection().node(); }
+    std::optional<kb::editor::NodeHandles> handles() const {
+        SplineNode* n = selected();
+        return n ? kb::editor::handlesOf(*n) : std::nullopt;
+    }
     SplineFormer& road() const { return *world->findObject("Road")->getComponent<SplineFormer>(); }
     SplineNode& node(size_t i) const { return *road().Nodes.at(i); }
     kb::Camera& camera() const { return editor->camera(); }

@@ -1,4 +1,4 @@
-#include "engine/editor/EditorPanel.h"
+#include "editor/EditorPanel.h"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -9,136 +9,13 @@
 #include <optional>
 #include <string>
 
-#include "engine/editor/Editor.h"
-#include "engine/editor/SplineEditing.h"
+#include "editor/Editor.h"
+#include "editor/NodeCommands.h"
+#include "editor/SplineCommands.h"
+#include "editor/ValueWidgets.h"
 #include "platform/GameObject.h"
 
 namespace kb::editor {
-namespace {
-
-struct Edit {
-    ValuePath path;
-    Value leaf;
-};
-
-// Draws a field's value: numbers, booleans and texts as widgets (read-only unless `editable`), arrays and
-// objects as trees. Returns the leaf the user changed this frame.
-class ValueUi {
-public:
-    ValueUi(unsigned& heldId, double& heldValue) : heldId_(heldId), heldValue_(heldValue) {}
-
-    std::optional<Edit> draw(const char* label, const Value& v, bool editable) {
-        ValuePath path;
-        std::optional<Edit> edit;
-        if (!editable) ImGui::BeginDisabled();
-        node(label, v, path, edit);
-        if (!editable) ImGui::EndDisabled();
-        return edit;
-    }
-
-private:
-    static bool smallVector(const Value& v) {
-        if (!v.isArray() || v.size() < 2 || v.size() > 4) return false;
-        for (const Value& e : v.asArray())
-            if (!e.isNumber()) return false;
-        return true;
-    }
-
-    static std::string summary(const Value& v) {
-        if (v.isArray()) return std::to_string(v.size()) + (v.size() == 1 ? " item" : " items");
-        if (v.isObject()) {
-            if (const Value* r = v.find("ref"); r && r->isString()) return "-> " + r->asString();
-            if (const Value* a = v.find("asset"); a && a->isString())
-                return a->asString().empty() ? std::string("(made while editing)") : a->asString();
-        }
-        return {};
-    }
-
-    void node(const char* label, const Value& v, ValuePath& path, std::optional<Edit>& edit) {
-        switch (v.kind()) {
-            case Value::Kind::Null: ImGui::LabelText(label, "none"); break;
-            case Value::Kind::Bool: {
-                bool b = v.asBool();
-                if (ImGui::Checkbox(label, &b)) edit = Edit{path, Value(b)};
-                break;
-            }
-            case Value::Kind::Number: {
-                const ImGuiID id = ImGui::GetID(label);
-                double d = id == heldId_ ? heldValue_ : v.asNumber();
-                const double speed = std::max(std::fabs(v.asNumber()) * 0.005, 0.01);
-                const bool changed = ImGui::DragScalar(label, ImGuiDataType_Double, &d, static_cast<float>(speed),
-                                                       nullptr, nullptr, "%.6g");
-                if (ImGui::IsItemActive()) {
-                    heldId_ = id;
-                    heldValue_ = d;
-                } else if (heldId_ == id) {
-                    heldId_ = 0;
-                }
-                if (changed && std::isfinite(d)) edit = Edit{path, Value(d)};
-                break;
-            }
-            case Value::Kind::String: {
-                char buf[512];
-                std::snprintf(buf, sizeof buf, "%s", v.asString().c_str());
-                if (ImGui::InputText(label, buf, sizeof buf, ImGuiInputTextFlags_EnterReturnsTrue))
-                    edit = Edit{path, Value(std::string(buf))};
-                break;
-            }
-            case Value::Kind::Array: {
-                if (smallVector(v)) {
-                    double values[4];
-                    for (size_t i = 0; i < v.size(); ++i) values[i] = v.asArray()[i].asNumber();
-                    double before[4];
-                    std::memcpy(before, values, sizeof values);
-                    if (ImGui::DragScalarN(label, ImGuiDataType_Double, values, static_cast<int>(v.size()), 0.05f,
-                                           nullptr, nullptr, "%.4g"))
-                        for (size_t i = 0; i < v.size(); ++i)
-                            if (values[i] != before[i] && std::isfinite(values[i])) {
-                                path.emplace_back(i);
-                                edit = Edit{path, Value(values[i])};
-                                path.pop_back();
-                                break;
-                            }
-                    break;
-                }
-                const std::string head = std::string(label) + "  (" + summary(v) + ")";
-                if (ImGui::TreeNode(label, "%s", head.c_str())) {
-                    for (size_t i = 0; i < v.size(); ++i) {
-                        path.emplace_back(i);
-                        const std::string item = "[" + std::to_string(i) + "]";
-                        ImGui::PushID(static_cast<int>(i));
-                        node(item.c_str(), v.asArray()[i], path, edit);
-                        ImGui::PopID();
-                        path.pop_back();
-                    }
-                    ImGui::TreePop();
-                }
-                break;
-            }
-            case Value::Kind::Object: {
-                const std::string s = summary(v);
-                if (!s.empty() && (v.has("ref") || v.has("asset"))) {
-                    ImGui::LabelText(label, "%s", s.c_str());
-                    break;
-                }
-                if (ImGui::TreeNode(label)) {
-                    for (const auto& [key, e] : v.members()) {
-                        path.emplace_back(key);
-                        node(key.c_str(), e, path, edit);
-                        path.pop_back();
-                    }
-                    ImGui::TreePop();
-                }
-                break;
-            }
-        }
-    }
-
-    unsigned& heldId_;
-    double& heldValue_;
-};
-
-}  // namespace
 
 EditorPanel::EditorPanel(Editor& editor) : editor_(editor) {}
 
@@ -176,7 +53,7 @@ void EditorPanel::onShutdown(ImGuiContext*, ImGuiContextHook* hook) {
 
 void EditorPanel::draw() {
     ImGuiIO& io = ImGui::GetIO();
-    if (!io.WantCaptureMouse && io.MouseWheel != 0.0f) editor_.scroll(io.MouseWheel);
+    if (!io.WantCaptureMouse && io.MouseWheel != 0.0f) editor_.view().scroll(io.MouseWheel);
     if (editor_.testDriving()) {
         drawDriving();
     } else {
@@ -197,7 +74,7 @@ void EditorPanel::draw() {
     }
     // A number let go ends its step: the next drag of the same field is a step of its own.
     const bool active = ImGui::IsAnyItemActive();
-    if (wasActive_ && !active) editor_.sealHistory();
+    if (wasActive_ && !active) editor_.session().sealHistory();
     wasActive_ = active;
     editor_.setPointerCaptured(io.WantCaptureMouse);
     editor_.setKeyboardCaptured(io.WantCaptureKeyboard);
@@ -215,56 +92,57 @@ void EditorPanel::drawDriving() {
 }
 
 void EditorPanel::drawCommands() {
-    const std::string file = editor_.sceneFile().filename().string() + (editor_.modified() ? "  (modified)" : "");
+    const std::string file =
+        editor_.session().sceneFile().filename().string() + (editor_.session().modified() ? "  (modified)" : "");
     ImGui::TextUnformatted(file.c_str());
-    if (ImGui::Button("Save")) editor_.save();
+    if (ImGui::Button("Save")) editor_.session().save();
     ImGui::SameLine();
-    if (ImGui::Button("Export")) editor_.exportMeshes();
+    if (ImGui::Button("Export")) exportMeshes(editor_.session(), editor_.exportRoot());
     ImGui::SameLine();
-    ImGui::BeginDisabled(!editor_.history().canUndo());
-    if (ImGui::Button("Undo")) editor_.undo();
+    ImGui::BeginDisabled(!editor_.session().history().canUndo());
+    if (ImGui::Button("Undo")) editor_.session().undo();
     ImGui::EndDisabled();
     ImGui::SameLine();
-    ImGui::BeginDisabled(!editor_.history().canRedo());
-    if (ImGui::Button("Redo")) editor_.redo();
+    ImGui::BeginDisabled(!editor_.session().history().canRedo());
+    if (ImGui::Button("Redo")) editor_.session().redo();
     ImGui::EndDisabled();
     if (ImGui::Button("Test drive (F5)")) editor_.startTestDrive(false);
     ImGui::SameLine();
     if (ImGui::Button("From the camera (Shift+F5)")) editor_.startTestDrive(true);
-    if (!editor_.status().empty()) ImGui::TextWrapped("%s", editor_.status().c_str());
+    if (!editor_.session().status().empty()) ImGui::TextWrapped("%s", editor_.session().status().c_str());
     ImGui::Separator();
 }
 
 void EditorPanel::drawSelection() {
     ValueUi ui(heldId_, heldValue_);
-    Component* node = editor_.selected();
+    SplineNode* node = editor_.session().selection().node();
     if (!node) {
         ImGui::TextDisabled("Left-click a node's sphere to select it.");
         return;
     }
     ImGui::Text("%s", node->gameObject().name().c_str());
-    if (ImGui::Button("Add node")) editor_.addNode();
+    if (ImGui::Button("Add node")) addNode(editor_.session());
     ImGui::SameLine();
-    if (ImGui::Button("Remove node")) editor_.removeSelected();
+    if (ImGui::Button("Remove node")) removeSelected(editor_.session());
     Vector3 p = node->transform().position();
     float xyz[3] = {p.x, p.y, p.z};
     if (ImGui::DragFloat3("Position", xyz, 0.05f, 0.0f, 0.0f, "%.3f"))
-        editor_.setNodePosition(*node, {xyz[0], xyz[1], xyz[2]});
+        moveNode(editor_.session(), *node, {xyz[0], xyz[1], xyz[2]});
     ImGui::PushID(node);
     for (const InspectedField& f : inspectFields(editor_.world(), *node))
         if (auto e = ui.draw(f.name.c_str(), f.value, f.editable)) {
-            editor_.editField(*node, f.name, e->path, e->leaf);
+            editField(editor_.session(), *node, f.name, e->path, e->leaf);
             break;  // the rest is drawn from the new values next frame
         }
     ImGui::PopID();
-    Component* spline = editor_.splines().splineOf(*node);
+    SplineFormer* spline = node->SplineFormer.get();
     if (!spline) return;
     const std::string head = "Spline " + spline->gameObject().name();
     if (ImGui::CollapsingHeader(head.c_str())) {
         ImGui::PushID(spline);
         for (const InspectedField& f : inspectFields(editor_.world(), *spline))
             if (auto e = ui.draw(f.name.c_str(), f.value, f.editable)) {
-                editor_.editField(*spline, f.name, e->path, e->leaf);
+                editField(editor_.session(), *spline, f.name, e->path, e->leaf);
                 break;
             }
         ImGui::PopID();
@@ -273,7 +151,7 @@ void EditorPanel::drawSelection() {
 
 void EditorPanel::drawSplines() {
     if (!ImGui::CollapsingHeader("Splines")) return;
-    const std::vector<Component*> splines = editor_.splines().splines(editor_.world());
+    const std::vector<SplineFormer*> splines = editor_.world().findAll<SplineFormer>();
     if (templateIndex_ >= splines.size()) templateIndex_ = 0;
     if (!splines.empty()) {
         const std::string current = splines[templateIndex_]->gameObject().name();
@@ -288,18 +166,18 @@ void EditorPanel::drawSplines() {
             editor_.startNewSpline(*splines[templateIndex_]);
         }
     }
-    if (Component* spline = editor_.selectedSpline()) {
-        const bool loop = editor_.splines().isLoop(*spline);
-        if (ImGui::Button(loop ? "Open the loop" : "Close the loop")) setSelectedLoop(editor_, !loop);
+    if (SplineFormer* spline = editor_.session().selection().spline()) {
+        const bool loop = spline->Loop;
+        if (ImGui::Button(loop ? "Open the loop" : "Close the loop")) setSelectedLoop(editor_.session(), !loop);
         ImGui::SameLine();
-        if (ImGui::Button("Delete spline")) deleteSelectedSpline(editor_);
+        if (ImGui::Button("Delete spline")) deleteSelectedSpline(editor_.session());
     }
     ImGui::TextDisabled("Ctrl+click on a road's curve splits its segment there.");
 }
 
 void EditorPanel::drawViewAndSnapping() {
     if (!ImGui::CollapsingHeader("View and snapping")) return;
-    bool top = editor_.topView();
+    bool top = editor_.view().topView();
     if (ImGui::Checkbox("Top view (T)", &top)) editor_.toggleTopView();
     SnapSettings& snap = editor_.snap();
     ImGui::Checkbox("Show the grid", &snap.showGrid);
@@ -311,7 +189,7 @@ void EditorPanel::drawViewAndSnapping() {
 }
 
 void EditorPanel::drawHistory() {
-    const CommandHistory& history = editor_.history();
+    const CommandHistory& history = editor_.session().history();
     const std::string head =
         "History (" + std::to_string(history.cursor()) + " of " + std::to_string(history.size() - 1) + ")###History";
     if (!ImGui::CollapsingHeader(head.c_str())) return;
@@ -325,7 +203,7 @@ void EditorPanel::drawHistory() {
         }
         ImGui::EndListBox();
     }
-    if (jump) editor_.jumpTo(*jump);
+    if (jump) editor_.session().jumpTo(*jump);
     ImGui::TextDisabled("%.1f MB held", static_cast<double>(history.bytes()) / (1024.0 * 1024.0));
 }
 

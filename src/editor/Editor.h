@@ -1,0 +1,108 @@
+#pragma once
+// The track editor: a scene being edited (EditSession: its document, history, selection and status), the view
+// over it (EditorView), the tools of the view (NodeTool, HandleTool, SplinePlacement while a new spline is
+// placed), the keys, a test drive of the scene as edited (TestDrive), saving and exporting. Headless logic: the
+// window adds the inspector panel (EditorPanel.h) and the wheel.
+//
+// The editor lives in the world as an object of its own (a camera and EditorControls), first among the roots
+// and tagged "MainCamera" so that its camera is the one drawn; it is never saved with the scene.
+//
+// Keys: N adds a node after the selected one, Delete removes it, F frames it, T toggles the top view, G grid
+// snapping, Ctrl+Z undoes, Ctrl+Shift+Z or Ctrl+Y redoes, F5 test-drives (Shift+F5 from the camera; Esc
+// returns), Ctrl+S saves, X exports.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "editor/EditSession.h"
+#include "editor/EditorView.h"
+#include "editor/HandleTool.h"
+#include "editor/NodeTool.h"
+#include "editor/SplineExport.h"
+#include "editor/SplinePlacement.h"
+#include "editor/TestDrive.h"
+#include "engine/editor/Snapping.h"
+#include "platform/Component.h"
+#include "platform/World.h"
+#include "platform/render/Camera.h"
+
+namespace kb::editor {
+
+class Editor;
+
+// The editor's place in the frame: input and camera in the per-frame step, its highlights in the guide pass.
+class EditorControls final : public Component {
+public:
+    Editor* editor = nullptr;  // set by the editor, cleared when it goes
+    void onFrame() override;
+    void onGuidePass() override;
+    static void describe(TypeBuilder<EditorControls>& t);
+};
+
+class Editor {
+public:
+    // `world` is being edited (setPlaying(false)) and holds the scene read from `sceneFile`, which Ctrl+S
+    // writes back. Relative export folders are taken under `exportRoot`.
+    Editor(World& world, std::filesystem::path sceneFile, std::filesystem::path exportRoot);
+    ~Editor();
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    World& world() const { return world_; }
+    EditSession& session() { return session_; }
+    EditorView& view() { return view_; }
+    Camera& camera() const { return view_.camera(); }
+    GameObject& object() const { return *object_; }
+    SnapSettings& snap() { return snap_; }
+    const NodeTool& nodeTool() const { return nodes_; }
+    const std::filesystem::path& exportRoot() const { return exportRoot_; }
+
+    // --- the frame (EditorControls) ---
+    void update();
+    void drawGuides();
+    // Runs at the start of every update (the window's panel attaches itself there).
+    std::function<void(Editor&)> onUpdate;
+    // The panel has the pointer or the keyboard: presses and keys are not the scene's then.
+    void setPointerCaptured(bool captured) { pointerCaptured_ = captured; }
+    void setKeyboardCaptured(bool captured) { keyboardCaptured_ = captured; }
+
+    void toggleTopView();
+
+    // --- a new spline ---
+    // Starts one with the lofting set-up of `like`: the clicks that follow place its nodes on the ground (the
+    // first click makes the spline), until Enter, Esc or a right-click.
+    bool startNewSpline(SplineFormer& like);
+    bool placing() const { return placement_ != nullptr; }
+    void stopPlacing();
+    // One placement click at a world point.
+    bool placeAt(const Vector3& worldPoint);
+
+    // --- test drive ---
+    // Plays the scene as edited; the car starts at its start point, or under the camera's pivot when
+    // `atCamera`. Esc (or stopTestDrive) returns to the editor with the view and the selection as they were.
+    bool startTestDrive(bool atCamera);
+    void stopTestDrive();
+    bool testDriving() const { return drive_ != nullptr; }
+
+private:
+    void updateKeys(bool ctrl, bool shift);
+    void commandKeys(bool shift);
+    // The tools that take the pointer this frame, in order.
+    std::vector<Tool*> tools();
+
+    World& world_;
+    std::filesystem::path exportRoot_;
+    Handle<GameObject> object_;
+    Handle<EditorControls> controls_;
+    EditSession session_;
+    EditorView view_;
+    SnapSettings snap_;
+    HandleTool handles_;
+    NodeTool nodes_;
+    std::unique_ptr<SplinePlacement> placement_;
+    std::unique_ptr<TestDrive> drive_;
+    bool pointerCaptured_ = false, keyboardCaptured_ = false;
+};
+
+}  // namespace kb::editor

@@ -1,0 +1,92 @@
+#include "editor/NodeHandles.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/GameObject.h"
+#include "spline/SplineFormer.h"
+
+namespace kb::editor {
+namespace {
+
+// The curve's direction through a node, in world space: along its tangent points, or towards a neighbour.
+Vector3 axisOf(SplineNode& n) {
+    SplineFormer* sf = n.SplineFormer.get();
+    Vector3 d = n.RightP() - n.LeftP();
+    if (!(d.sqrMagnitude() > 1e-10f)) {
+        SplineNode* next = n.RightNeighbor();
+        SplineNode* prev = n.LeftNeighbor();
+        d = next ? next->LocalPosition() - n.LocalPosition()
+                 : (prev ? n.LocalPosition() - prev->LocalPosition() : Vector3(0, 0, 1));
+    }
+    Vector3 w = sf->transform().transformDirection(d);
+    return w.sqrMagnitude() > 1e-12f ? w.normalized() : Vector3(0, 0, 1);
+}
+
+// World up turned about the curve's direction by the roll (the way the road's cross-section turns).
+Vector3 rolledUp(const Vector3& axis, float degrees) {
+    Vector3 up = Vector3::projectOnPlane(Vector3::up(), axis);
+    if (!(up.sqrMagnitude() > 1e-8f)) up = Vector3::projectOnPlane(Vector3::forward(), axis);
+    return Quaternion::angleAxis(degrees, axis) * up.normalized();
+}
+
+bool dragRoll(SplineNode& n, const Vector3& worldPoint) {
+    const Vector3 axis = axisOf(n);
+    const Vector3 up = rolledUp(axis, 0.0f);
+    const Vector3 to = Vector3::projectOnPlane(worldPoint - n.transform().position(), axis);
+    if (!(to.sqrMagnitude() > 1e-8f)) return false;
+    const float degrees = Vector3::signedAngle(up, to, axis);
+    if (!std::isfinite(degrees)) return false;
+    n.AdditionalLoftAngle = std::round(degrees * 10.0f) / 10.0f;
+    n.SplineFormer->InvalidateMesh();
+    return true;
+}
+
+}  // namespace
+
+std::optional<NodeHandles> handlesOf(SplineNode& n) {
+    SplineFormer* sf = n.SplineFormer.get();
+    if (!sf) return std::nullopt;
+    const Transform& space = sf->transform();
+    NodeHandles h;
+    h.node = n.transform().position();
+    h.left = space.transformPoint(n.LeftP());
+    h.right = space.transformPoint(n.RightP());
+    h.leftFree = n.TangentPerCoefficient(false) != Vector3::zero();
+    h.rightFree = n.TangentPerCoefficient(true) != Vector3::zero();
+    h.manual = n.TangentGuidesMode == SplineNode::SplineTangentGuidesMode::Manual;
+    h.axis = axisOf(n);
+    h.rollDegrees = n.AdditionalLoftAngle;
+    h.size = sf->NodeSize();
+    h.roll = h.node + rolledUp(h.axis, h.rollDegrees) * (h.size * 6.0f);
+    return h;
+}
+
+bool dragHandle(SplineNode& n, HandleKind kind, const Vector3& worldPoint, bool mirrored) {
+    SplineFormer* sf = n.SplineFormer.get();
+    if (!sf) return false;
+    if (kind == HandleKind::Roll) return dragRoll(n, worldPoint);
+    const bool right = kind == HandleKind::Right;
+    const Vector3 unit = n.TangentPerCoefficient(right);
+    const float length = unit.magnitude();
+    if (!(length > 0.0f)) return false;
+    const Vector3 local = sf->ToLocalPoint(worldPoint) - n.LocalPosition();
+    const float k = std::max(0.0f, Vector3::dot(local, unit) / (length * length));
+    if (!std::isfinite(k)) return false;
+    if (n.TangentGuidesMode != SplineNode::SplineTangentGuidesMode::Manual) {
+        // The node takes the shape it has now as its own, then the dragged side changes.
+        n.TangentGuidesMode = SplineNode::SplineTangentGuidesMode::Manual;
+        n.LeftPCoefficient = n.RightPCoefficient = sf->Coefficient;
+    }
+    (right ? n.RightPCoefficient : n.LeftPCoefficient) = k;
+    if (mirrored) {
+        // The other side as long as this one.
+        const Vector3 other = n.TangentPerCoefficient(!right);
+        const float otherLength = other.magnitude();
+        if (otherLength > 0.0f) (right ? n.LeftPCoefficient : n.RightPCoefficient) = k * length / otherLength;
+    }
+    sf->InvalidateMesh();
+    return true;
+}
+
+}  // namespace kb::editor

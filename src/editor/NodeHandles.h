@@ -1,0 +1,35 @@
+#pragma once
+// A node's handles as the editor draws and drags them: its two tangent points and its roll. They use the
+// toolkit's own tangent rule (SplineNode::TangentPerCoefficient), so a dragged handle lands exactly where the
+// node will put it.
+#include <optional>
+
+#include "platform/Math.h"
+#include "spline/SplineNode.h"
+
+namespace kb::editor {
+
+// The handles of a node, in world space.
+struct NodeHandles {
+    Vector3 node;
+    Vector3 left, right;    // the tangent points
+    bool leftFree = false;  // the tangent point follows a coefficient, so a drag can change it
+    bool rightFree = false;
+    bool manual = false;       // the node's own coefficients (else the spline's shared one)
+    Vector3 axis{0, 0, 1};     // the curve's direction through the node
+    Vector3 roll;              // the end of the roll handle (the rolled up direction)
+    float rollDegrees = 0.0f;  // the node's extra roll
+    float size = 0.5f;         // the node's guide radius
+};
+
+enum class HandleKind { Left, Right, Roll };
+
+// None for a node without a spline.
+std::optional<NodeHandles> handlesOf(SplineNode& node);
+
+// Moves a handle towards a world point: a tangent point along its fixed direction (its coefficient; an
+// automatic node turns manual, keeping the shape, and `mirrored` gives the other side the same length), the
+// roll about the curve's direction. False when the handle cannot move (an end of an open spline).
+bool dragHandle(SplineNode& node, HandleKind kind, const Vector3& worldPoint, bool mirrored);
+
+}  // namespace kb::editor

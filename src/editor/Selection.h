@@ -1,0 +1,43 @@
+#pragma once
+// What the designer has selected: scene objects (spline nodes today), the last one selected the primary one
+// that the panel shows and the handles belong to. Handles, so an object destroyed by an edit simply drops out.
+// Found again after the scene is replaced by each object's path of names.
+#include <string>
+#include <vector>
+
+#include "platform/GameObject.h"
+#include "platform/Object.h"
+#include "platform/World.h"
+#include "spline/SplineFormer.h"
+#include "spline/SplineNode.h"
+
+namespace kb::editor {
+
+class Selection {
+public:
+    // The selected objects still alive, the primary one last.
+    std::vector<GameObject*> objects() const;
+    GameObject* primary() const;
+    bool empty() const { return primary() == nullptr; }
+    bool contains(const GameObject& object) const;
+    // The primary object's spline node, and that node's spline.
+    SplineNode* node() const;
+    SplineFormer* spline() const;
+
+    // Replaces the selection by one object (none: clears it). False when nothing changed.
+    bool set(GameObject* object);
+    void clear() { set(nullptr); }
+
+    // Each selected object's path of names from its root ("Road/node2"), primary last.
+    std::vector<std::string> paths() const;
+    // Selects the objects at `paths` that are still there (the first root of a name, never `skip`).
+    void selectPaths(World& world, const std::vector<std::string>& paths, const GameObject* skip);
+
+private:
+    std::vector<Handle<GameObject>> objects_;
+};
+
+// The object at a path of names (the first of a name at each level); none when the path leads nowhere.
+GameObject* objectAtPath(World& world, const std::string& path, const GameObject* skip);
+
+}  // namespace kb::editor
