@@ -59,7 +59,8 @@ void AdsController::onFirstFrame() {
         RequestInterstitial();
     }
     RequestRewardBasedVideo();
-    kb::log::info("banner_hide--------" + std::to_string(banner_hide));
+    // A trace for the log's readers (tests); kept off the console, where it meant nothing to a player.
+    kb::log::debug("banner_hide--------" + std::to_string(banner_hide));
 }
 
 void AdsController::onFrame() {

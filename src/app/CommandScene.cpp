@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "engine/assets/MeshScene.h"
 #include "platform/World.h"
 
 namespace kb::app {
@@ -32,6 +33,22 @@ void loadCommandScene(World& world, const std::filesystem::path& file) {
     } catch (const std::exception& e) {
         throw CommandFailure(file.string() + ": " + e.what());
     }
+}
+
+std::string exportSummary(const std::vector<std::filesystem::path>& files, const MeshFileCounts& c) {
+    auto count = [](std::size_t n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    std::string s = "Wrote " + files.front().string() + ": " + count(c.nodes, "node", "nodes") + " (" +
+                    std::to_string(c.drawing) + " drawing), " + count(c.meshes, "mesh", "meshes") + ", " +
+                    count(c.triangles, "triangle", "triangles") + ", " + count(c.materials, "material", "materials") +
+                    ", " + count(c.textures, "texture", "textures");
+    if (c.lines) s += ", " + count(c.lines, "line", "lines");
+    if (c.lights) s += ", " + count(c.lights, "light", "lights");
+    if (c.cameras) s += ", " + count(c.cameras, "camera", "cameras");
+    for (std::size_t i = 1; i < files.size(); ++i)
+        s += (i == 1 ? "; beside it: " : ", ") + files[i].filename().string();
+    return s;
 }
 
 }  // namespace kb::app

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -12,7 +14,8 @@ class App;
 
 namespace kb {
 class World;
-}
+struct MeshFileCounts;
+}  // namespace kb
 
 namespace kb::app {
 
@@ -28,5 +31,8 @@ struct CommandFailure : std::runtime_error {
 // Loads the scene file into `world` and runs its first frame (splines loft then). A missing file, one the scene
 // reader refuses or one whose first frame throws is a CommandFailure naming the file.
 void loadCommandScene(World& world, const std::filesystem::path& file);
+
+// The one line an export prints: the file written, what it holds as a reader counts it, and the files beside it.
+std::string exportSummary(const std::vector<std::filesystem::path>& files, const MeshFileCounts& counts);
 
 }  // namespace kb::app

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app/CommandScene.h"
+#include "app/TrackExport.h"
 #include "engine/assets/MeshFiles.h"
-#include "engine/editor/MeshExport.h"
 #include "platform/World.h"
 
 namespace {
@@ -26,37 +26,26 @@ void checkOutput(const fs::path& out) {
     if (fs::is_directory(out, ec)) throw Failure(out.string() + ": is a folder, expected a file name");
 }
 
-std::string summary(const kb::MeshScene& scene, const std::vector<fs::path>& files) {
-    std::size_t drawing = 0, triangles = 0;
-    std::set<const kb::Mesh*> meshes;
-    for (const kb::MeshSceneNode& n : scene.nodes) {
-        if (!n.mesh) continue;
-        ++drawing;
-        triangles += static_cast<std::size_t>(n.mesh->triangleCount());
-        meshes.insert(n.mesh.get());
-    }
-    std::string s = "Wrote " + files.front().string() + ": " + std::to_string(scene.nodes.size()) + " nodes (" +
-                    std::to_string(drawing) + " drawing " + std::to_string(meshes.size()) + " meshes), " +
-                    std::to_string(triangles) + " triangles, " + std::to_string(scene.materials.size()) + " materials";
-    for (std::size_t i = 1; i < files.size(); ++i)
-        s += (i == 1 ? "; beside it: " : ", ") + files[i].filename().string();
-    return s;
-}
+struct Options {
+    kb::app::TrackExportOptions track;
+    kb::MeshExportOptions files;
+};
 
-int exportScene(const fs::path& sceneFile, const fs::path& out, const fs::path& assets) {
+int exportScene(const fs::path& sceneFile, const fs::path& out, const fs::path& assets, const Options& options) {
     std::error_code ec;
     if (!fs::is_regular_file(sceneFile, ec)) throw Failure(sceneFile.string() + ": no such scene file");
     checkOutput(out);
     kb::World world(assets);
     kb::app::loadCommandScene(world, sceneFile);
-    const kb::MeshScene scene = kb::editor::drawnMeshScene(world);
+    const kb::MeshScene scene = kb::app::trackScene(world, options.track);
     std::vector<fs::path> files;
+    kb::MeshFileCounts counts;
     try {
-        files = kb::saveMeshScene(scene, out);
+        files = kb::saveMeshScene(scene, out, options.files, &counts);
     } catch (const std::exception& e) {
         throw Failure(e.what());
     }
-    std::cout << summary(scene, files) << "\n";
+    std::cout << kb::app::exportSummary(files, counts) << "\n";
     return 0;
 }
 
@@ -67,15 +56,26 @@ int runExportCommand(int argc, char** argv) {
         "Write every mesh a scene draws (roads, rails, terrain, props, start and finish) as one file: a node tree\n"
         "with the objects' names and transforms, and their materials and textures. .glb embeds the textures;\n"
         ".gltf and .obj (with its .mtl) write them beside the file as <name>_<texture>. Existing files are\n"
-        "replaced; nothing is written outside the output's folder.",
+        "replaced; nothing is written outside the output's folder. Nodes carry the game's meaning as extras\n"
+        "(docs/exports.md), with the colliders, the roads' curves, the sun and the camera.",
         "kerbstone export"};
     std::string scene, out, assets;
+    Options options;
+    bool noColliders = false;
     app.add_option("scene", scene, "Scene file")->required();
     app.add_option("--out", out, "File to write: .glb, .gltf or .obj (its folder must exist)")->required();
     app.add_option("--assets", assets, "Asset folder (default: the one the game was built with)");
+    app.add_flag("--no-colliders", noColliders, "Leave out the collider nodes (\"NAME-col\")");
+    app.add_flag("--curves,!--no-curves", options.track.curves,
+                 "Each spline's control points and sampled centreline (default: on)");
+    app.add_flag("--external", options.files.external,
+                 "glTF: the buffer (.gltf) and the textures as files beside the output");
+    app.add_flag("--quantize", options.files.quantize,
+                 "glTF: normals, tangents and uv as 16-bit integers where they stay within 1e-4");
     if (const std::optional<int> exit = kb::app::parseCommandLine(app, argc, argv, "kerbstone export")) return *exit;
+    options.track.colliders = !noColliders;
     try {
-        return exportScene(scene, out, assets);
+        return exportScene(scene, out, assets, options);
     } catch (const std::exception& e) {
         std::cerr << "kerbstone export: " << e.what() << "\n";
     }

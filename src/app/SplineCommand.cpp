@@ -65,11 +65,20 @@ int loft(const Target& target, int groupIndex, const std::string& out) {
     if (!group || !group->ResultMesh)
         throw Failure(target.scene + ": lofting group " + std::to_string(groupIndex) + " of the spline " + name +
                       " made no mesh (it needs a SegmentMesh and a MeshFilter or MeshCollider)");
+    kb::MeshScene scene = kb::editor::meshSceneOf(group->ResultMesh, group->MeshFilter.get());
+    kb::Value meaning = kb::Value::object();
+    meaning.set("kind", "road");
+    meaning.set("spline", spline.gameObject().name());
+    meaning.set("group", groupIndex);
+    scene.nodes.front().extras = std::move(meaning);
+    kb::MeshFileCounts counts;
+    std::vector<std::filesystem::path> files;
     try {
-        kb::saveMeshScene(kb::editor::meshSceneOf(group->ResultMesh, group->MeshFilter.get()), out);
+        files = kb::saveMeshScene(scene, out, {}, &counts);
     } catch (const std::exception& e) {
         throw Failure(e.what());
     }
+    std::cout << kb::app::exportSummary(files, counts) << "\n";
     return 0;
 }
 

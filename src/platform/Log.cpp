@@ -37,12 +37,14 @@ void write(Level level, std::string_view line) {
     }
     if (!consoleEnabled()) return;
     switch (level) {
+        case Level::Debug: break;
         case Level::Info: console().info("{}", line); break;
         case Level::Warning: console().warn("warning: {}", line); break;
         case Level::Error: console().error("error: {}", line); break;
     }
 }
 
+void debug(std::string_view line) { write(Level::Debug, line); }
 void info(std::string_view line) { write(Level::Info, line); }
 void warning(std::string_view line) { write(Level::Warning, line); }
 void error(std::string_view line) { write(Level::Error, line); }

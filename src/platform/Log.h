@@ -6,8 +6,10 @@
 
 namespace kb::log {
 
-enum class Level { Info, Warning, Error };
+// Debug lines go to captures only, never to the console.
+enum class Level { Debug, Info, Warning, Error };
 
+void debug(std::string_view line);
 void info(std::string_view line);
 void warning(std::string_view line);
 void error(std::string_view line);

@@ -230,10 +230,11 @@ private:
 
     // The primitive's normals, tangents and first texture coordinates.
     void readAttributes(const Span& span, Gathered& g) const {
-        readChannel(span, "NORMAL", 3, false, g.channels.normals, g.hasNormals, [](const float* v) {
+        // Normalised integers too, as KHR_mesh_quantization stores them.
+        readChannel(span, "NORMAL", 3, true, g.channels.normals, g.hasNormals, [](const float* v) {
             return Vector3{0.0f - v[0], v[1], v[2]};
         });
-        readChannel(span, "TANGENT", 4, false, g.channels.tangents, g.hasTangents, [](const float* v) {
+        readChannel(span, "TANGENT", 4, true, g.channels.tangents, g.hasTangents, [](const float* v) {
             return Vector4{0.0f - v[0], v[1], v[2], 0.0f - v[3]};
         });
         readChannel(span, "TEXCOORD_0", 2, true, g.channels.uv, g.hasUv, [](const float* v) {

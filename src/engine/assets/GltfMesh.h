@@ -8,8 +8,9 @@
 //
 // Reading takes the first mesh of the file, ignoring node transforms: every TRIANGLES primitive (others are
 // skipped with a warning) with POSITION and, when present, NORMAL, TANGENT and TEXCOORD_0 (float or
-// normalised integer), and indices of any component type (or none). Several primitives merge into one mesh; a
-// channel that only some primitives have is filled with zeros for the others. Errors throw std::runtime_error
+// normalised integer, as KHR_mesh_quantization stores them), and indices of any component type (or none).
+// Several primitives merge into one mesh; a channel that only some primitives have is filled with zeros for
+// the others. Errors throw std::runtime_error
 // naming the file and the accessor, primitive or index at fault.
 //
 // Writing is in GltfWriter.h.

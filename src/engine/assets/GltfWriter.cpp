@@ -1,38 +1,25 @@
 #include "engine/assets/GltfWriter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 
 #include "engine/assets/ExportTextures.h"
-#include "engine/assets/VertexFrames.h"
+#include "engine/assets/GltfBuffer.h"
+#include "engine/assets/GltfVertices.h"
 
 namespace kb {
 namespace {
 
 using Json = nlohmann::json;
 
-constexpr int kFloat = 5126, kUnsignedShort = 5123;
-constexpr int kArrayBuffer = 34962, kElementArrayBuffer = 34963;
-
-std::string base64(const std::vector<std::uint8_t>& bytes) {
-    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::uint32_t a = bytes[i], b = i + 1 < bytes.size() ? bytes[i + 1] : 0u,
-                            c = i + 2 < bytes.size() ? bytes[i + 2] : 0u;
-        const std::uint32_t v = (a << 16) | (b << 8) | c;
-        out += digits[(v >> 18) & 63];
-        out += digits[(v >> 12) & 63];
-        out += i + 1 < bytes.size() ? digits[(v >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? digits[v & 63] : '=';
-    }
-    return out;
-}
+constexpr int kTriangles = 4, kLineStrip = 3;
 
 // A relative URI for a file name: every byte but the unreserved ones percent-encoded ("#" and spaces are
 // common in export names).
@@ -57,61 +44,73 @@ float linearFromDisplay(float c) {
     return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
 }
 
-// Vertex data in glTF's frame: x mirrored, v flipped, triangles reversed.
-struct GltfVertices {
-    std::vector<Vector3> positions, normals;
-    std::vector<Vector4> tangents;
-    std::vector<Vector2> uv;
-    std::vector<int> triangles;
-};
+Json linearRgb(const Color& c) { return {linearFromDisplay(c.r), linearFromDisplay(c.g), linearFromDisplay(c.b)}; }
 
-GltfVertices gltfVertices(const Mesh& mesh) {
-    GltfVertices g;
-    for (const Vector3& v : mesh.vertices()) g.positions.push_back({0.0f - v.x, v.y, v.z});
-    for (const Vector2& t : mesh.uv()) g.uv.push_back({t.x, 1.0f - t.y});
-    const auto& t = mesh.triangles();
-    for (std::size_t i = 0; i + 2 < t.size(); i += 3) g.triangles.insert(g.triangles.end(), {t[i], t[i + 2], t[i + 1]});
-    if (mesh.normals().empty()) return g;
-    std::vector<Vector3> normals;
-    for (const Vector3& n : mesh.normals()) normals.push_back({0.0f - n.x, n.y, n.z});
-    g.normals = unitNormals(g.positions, normals, g.triangles);
-    if (g.uv.empty()) return g;
-    std::vector<Vector4> tangents;
-    for (const Vector4& v : mesh.tangents()) tangents.push_back({0.0f - v.x, v.y, v.z, 0.0f - v.w});
-    if (tangentsValid(tangents, g.normals)) {
-        for (Vector4& v : tangents) v = Vector4(unitLength(v.xyz()), v.w);
-        g.tangents = std::move(tangents);
-    } else {
-        g.tangents = computeTangents(g.positions, g.normals, g.uv, g.triangles);
+Json jsonOf(const Value& v) {
+    switch (v.kind()) {
+        case Value::Kind::Null: return nullptr;
+        case Value::Kind::Bool: return v.asBool();
+        case Value::Kind::Number: {
+            // Whole numbers as integers; others as the float they came from, in its shortest form ("0.7",
+            // not "0.699999988").
+            const double d = v.asNumber();
+            if (std::abs(d) < 1e15 && d == std::floor(d)) return static_cast<long long>(d);
+            if (!std::isfinite(d)) return nullptr;
+            char text[32];
+            const auto end = std::to_chars(text, text + sizeof text, static_cast<float>(d)).ptr;
+            return std::strtod(std::string(text, end).c_str(), nullptr);
+        }
+        case Value::Kind::String: return v.asString();
+        case Value::Kind::Array: {
+            Json a = Json::array();
+            for (const Value& e : v.asArray()) a.push_back(jsonOf(e));
+            return a;
+        }
+        case Value::Kind::Object: {
+            Json o = Json::object();
+            for (const auto& [key, e] : v.members()) o[key] = jsonOf(e);
+            return o;
+        }
     }
-    return g;
+    return nullptr;
 }
 
 class Encoder {
 public:
-    Encoder(const MeshScene& scene, bool binary, std::string sideFileStem)
-        : scene_(scene), binary_(binary), stem_(std::move(sideFileStem)) {}
+    Encoder(const MeshScene& scene, bool binary, std::string sideFileStem, const MeshExportOptions& options)
+        : scene_(scene), binary_(binary), stem_(std::move(sideFileStem)), options_(options) {}
 
     GltfFiles run() {
         doc_["asset"] = {{"version", "2.0"}, {"generator", "Kerbstone"}};
         Json nodes = Json::array();
-        for (std::size_t i = 0; i < scene_.nodes.size(); ++i) nodes.push_back(node(scene_.nodes[i]));
-        if (triangles_ == 0) throw std::invalid_argument("the scene draws no triangle; a glTF file needs at least one");
+        for (const MeshSceneNode& n : scene_.nodes) nodes.push_back(node(n));
+        if (counts_.triangles == 0)
+            throw std::invalid_argument("the scene draws no triangle; a glTF file needs at least one");
         doc_["nodes"] = std::move(nodes);
-        doc_["scenes"] = Json::array({{{"nodes", scene_.roots}}});
+        Json sceneJson = {{"nodes", scene_.roots}};
+        if (!scene_.extras.isNull()) sceneJson["extras"] = {{"kerbstone", jsonOf(scene_.extras)}};
+        doc_["scenes"] = Json::array({sceneJson});
         doc_["scene"] = 0;
         doc_["meshes"] = std::move(meshes_);
-        doc_["accessors"] = std::move(accessors_);
-        doc_["bufferViews"] = std::move(views_);
+        doc_["accessors"] = buffer_.takeAccessors();
+        doc_["bufferViews"] = buffer_.takeViews();
         if (parts_.count("textures")) doc_["samplers"] = Json::array({sampler()});
         for (auto& [key, list] : parts_) doc_[key] = std::move(list);
-        if (unlit_) doc_["extensionsUsed"] = Json::array({"KHR_materials_unlit"});
-        Json buffer = {{"byteLength", bin_.size()}};
-        if (!binary_) buffer["uri"] = "data:application/octet-stream;base64," + base64(bin_);
-        doc_["buffers"] = Json::array({buffer});
+        if (!lights_.empty()) doc_["extensions"]["KHR_lights_punctual"]["lights"] = std::move(lights_);
+        for (const std::string& e : extensions_) doc_["extensionsUsed"].push_back(e);
+        if (quantized_) doc_["extensionsRequired"] = Json::array({"KHR_mesh_quantization"});
+        doc_["buffers"] = Json::array({bufferJson()});
         GltfFiles files;
         files.main = binary_ ? glb() : bytesOf(doc_.dump());
         files.sideFiles = std::move(sideFiles_);
+        files.counts = counts_;
+        files.counts.nodes = scene_.nodes.size();
+        files.counts.meshes = doc_["meshes"].size();
+        files.counts.materials = parts_.count("materials") ? doc_["materials"].size() : 0;
+        files.counts.textures = parts_.count("textures") ? doc_["textures"].size() : 0;
+        files.counts.lights =
+            doc_.contains("extensions") ? doc_["extensions"]["KHR_lights_punctual"]["lights"].size() : 0;
+        files.counts.cameras = doc_.contains("cameras") ? doc_["cameras"].size() : 0;
         return files;
     }
 
@@ -121,6 +120,19 @@ private:
     static Json sampler() {
         // As the game samples: bilinear, mipmapped, repeating.
         return {{"magFilter", 9729}, {"minFilter", 9985}, {"wrapS", 10497}, {"wrapT", 10497}};
+    }
+
+    Json bufferJson() {
+        Json buffer = {{"byteLength", buffer_.bytes().size()}};
+        if (binary_) return buffer;
+        if (options_.external) {
+            const std::string name = stem_ + ".bin";
+            buffer["uri"] = uriOf(name);
+            sideFiles_.push_back({name, buffer_.bytes()});
+        } else {
+            buffer["uri"] = "data:application/octet-stream;base64," + gltf::base64(buffer_.bytes());
+        }
+        return buffer;
     }
 
     Json node(const MeshSceneNode& n) {
@@ -135,17 +147,28 @@ private:
         if (!n.children.empty()) out["children"] = n.children;
         if (n.mesh && n.mesh->triangleCount() > 0) {
             out["mesh"] = meshIndex(*n.mesh, n.material);
-            triangles_ += static_cast<std::size_t>(n.mesh->triangleCount());
+            counts_.triangles += static_cast<std::size_t>(n.mesh->triangleCount());
+            ++counts_.drawing;
+        } else if (n.line.size() >= 2) {
+            out["mesh"] = lineMesh(n);
+            ++counts_.lines;
         }
+        if (n.light >= 0) out["extensions"]["KHR_lights_punctual"]["light"] = lightIndex(n.light);
+        if (n.camera >= 0) out["camera"] = cameraIndex(n.camera);
+        if (!n.extras.isNull()) out["extras"] = {{"kerbstone", jsonOf(n.extras)}};
         return out;
+    }
+
+    void use(const std::string& extension) {
+        if (std::find(extensions_.begin(), extensions_.end(), extension) == extensions_.end())
+            extensions_.push_back(extension);
     }
 
     int meshIndex(const Mesh& mesh, int material) {
         const auto key = std::make_pair(&mesh, material);
         if (const auto it = meshIndex_.find(key); it != meshIndex_.end()) return it->second;
-        Json prim = {{"attributes", attributes(mesh)}};
-        prim["indices"] = indices(mesh);  // after the attributes, which convert the triangles
-        prim["mode"] = 4;
+        const VertexAccessors& v = vertexAccessors(mesh);
+        Json prim = {{"attributes", v.attributes}, {"indices", v.indices}, {"mode", kTriangles}};
         if (material >= 0) prim["material"] = materialIndex(material);
         Json m = {{"primitives", Json::array({prim})}};
         if (!mesh.name().empty()) m["name"] = mesh.name();
@@ -153,85 +176,70 @@ private:
         return meshIndex_[key] = static_cast<int>(meshes_.size()) - 1;
     }
 
-    // Appends bytes as a new buffer view, 4-byte aligned as glTF requires.
-    int view(const void* data, std::size_t bytes, int target) {
-        bin_.resize((bin_.size() + 3) & ~std::size_t{3}, 0);
-        Json v = {{"buffer", 0}, {"byteOffset", bin_.size()}, {"byteLength", bytes}};
-        if (target) v["target"] = target;
-        const auto* p = static_cast<const std::uint8_t*>(data);
-        bin_.insert(bin_.end(), p, p + bytes);
-        views_.push_back(std::move(v));
-        return static_cast<int>(views_.size()) - 1;
-    }
-
-    // A float accessor of `width` components per element, with its exact min and max.
-    int floats(const float* data, std::size_t count, int width) {
-        static const char* types[] = {"", "SCALAR", "VEC2", "VEC3", "VEC4"};
-        Json lo = Json::array(), hi = Json::array();
-        for (int c = 0; c < width; ++c) {
-            float a = data[c], b = data[c];
-            for (std::size_t i = 1; i < count; ++i) {
-                a = std::min(a, data[i * static_cast<std::size_t>(width) + static_cast<std::size_t>(c)]);
-                b = std::max(b, data[i * static_cast<std::size_t>(width) + static_cast<std::size_t>(c)]);
-            }
-            lo.push_back(a);
-            hi.push_back(b);
+    int lineMesh(const MeshSceneNode& n) {
+        std::vector<Vector3> points;
+        for (const Vector3& p : n.line) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+                throw std::invalid_argument("node \"" + n.name + "\": its line has a point that is not finite");
+            points.push_back({0.0f - p.x, p.y, p.z});
         }
-        const int v = view(data, count * static_cast<std::size_t>(width) * sizeof(float), kArrayBuffer);
-        accessors_.push_back({{"bufferView", v},
-                              {"componentType", kFloat},
-                              {"count", count},
-                              {"type", types[width]},
-                              {"min", lo},
-                              {"max", hi}});
-        return static_cast<int>(accessors_.size()) - 1;
+        Json prim = {{"attributes", {{"POSITION", buffer_.floats(&points[0].x, points.size(), 3)}}},
+                     {"mode", kLineStrip}};
+        meshes_.push_back({{"name", n.name}, {"primitives", Json::array({prim})}});
+        return static_cast<int>(meshes_.size()) - 1;
     }
 
-    Json attributes(const Mesh& mesh) {
+    struct VertexAccessors {
+        Json attributes;
+        int indices = -1;
+    };
+
+    // A channel as floats, or quantised when asked and every value reads back within the tolerance.
+    int channel(const float* data, std::size_t count, int width, bool isSigned) {
+        if (options_.quantize) {
+            const int q =
+                isSigned ? buffer_.quantizedSigned(data, count, width) : buffer_.quantizedUnsigned(data, count, width);
+            if (q >= 0) {
+                quantized_ = true;
+                use("KHR_mesh_quantization");
+                return q;
+            }
+        }
+        return buffer_.floats(data, count, width);
+    }
+
+    const VertexAccessors& vertexAccessors(const Mesh& mesh) {
+        if (const auto it = vertexAccessors_.find(&mesh); it != vertexAccessors_.end()) return it->second;
         if (std::string why; !mesh.hasFiniteValues(&why)) throw std::invalid_argument(why);
-        auto& cached = attributes_[&mesh];
-        if (!cached.is_null()) return cached;
         const GltfVertices g = gltfVertices(mesh);
-        vertexData_[&mesh] = g.triangles;
         const std::size_t n = g.positions.size();
-        Json a = {{"POSITION", floats(&g.positions[0].x, n, 3)}};
-        if (!g.normals.empty()) a["NORMAL"] = floats(&g.normals[0].x, n, 3);
-        if (!g.tangents.empty()) a["TANGENT"] = floats(&g.tangents[0].x, n, 4);
-        if (!g.uv.empty()) a["TEXCOORD_0"] = floats(&g.uv[0].x, n, 2);
-        return cached = a;
-    }
-
-    int indices(const Mesh& mesh) {
-        // At most 65535 vertices, so every index fits 16 bits without reaching the restart value 65535.
-        const std::vector<int>& t = vertexData_[&mesh];
-        std::vector<std::uint16_t> index(t.begin(), t.end());
-        const auto [lo, hi] = std::minmax_element(index.begin(), index.end());
-        const int v = view(index.data(), index.size() * sizeof(std::uint16_t), kElementArrayBuffer);
-        accessors_.push_back({{"bufferView", v},
-                              {"componentType", kUnsignedShort},
-                              {"count", index.size()},
-                              {"type", "SCALAR"},
-                              {"min", {*lo}},
-                              {"max", {*hi}}});
-        return static_cast<int>(accessors_.size()) - 1;
+        VertexAccessors v;
+        v.attributes = {{"POSITION", buffer_.floats(&g.positions[0].x, n, 3)}};
+        if (!g.normals.empty()) v.attributes["NORMAL"] = channel(&g.normals[0].x, n, 3, true);
+        if (!g.tangents.empty()) v.attributes["TANGENT"] = channel(&g.tangents[0].x, n, 4, true);
+        if (!g.uv.empty()) v.attributes["TEXCOORD_0"] = channel(&g.uv[0].x, n, 2, false);
+        v.indices = buffer_.indices(g.triangles);
+        return vertexAccessors_[&mesh] = std::move(v);
     }
 
     int materialIndex(int source) {
         if (const auto it = materialIndex_.find(source); it != materialIndex_.end()) return it->second;
         const MeshSceneMaterial& m = scene_.materials.at(static_cast<std::size_t>(source));
         const Color c = m.color;
-        Json pbr = {
-            {"baseColorFactor",
-             {linearFromDisplay(c.r), linearFromDisplay(c.g), linearFromDisplay(c.b), std::clamp(c.a, 0.0f, 1.0f)}},
-            {"metallicFactor", 0.0},
-            {"roughnessFactor", 0.9}};
+        Json base = linearRgb(c);
+        base.push_back(std::clamp(c.a, 0.0f, 1.0f));
+        Json pbr = {{"baseColorFactor", base},
+                    {"metallicFactor", std::clamp(m.metallic, 0.0f, 1.0f)},
+                    {"roughnessFactor", std::clamp(m.roughness, 0.0f, 1.0f)}};
         if (const int t = texture(m.texture); t >= 0) pbr["baseColorTexture"] = {{"index", t}};
         Json out = {{"pbrMetallicRoughness", pbr}};
         if (!m.name.empty()) out["name"] = m.name;
+        if (m.emission.r > 0 || m.emission.g > 0 || m.emission.b > 0) out["emissiveFactor"] = linearRgb(m.emission);
         if (c.a < 0.999f) out["alphaMode"] = "BLEND";
+        if (m.doubleSided) out["doubleSided"] = true;
         if (!m.lit) {
             out["extensions"] = {{"KHR_materials_unlit", Json::object()}};
-            unlit_ = true;
+            use("KHR_materials_unlit");
         }
         parts_["materials"].push_back(std::move(out));
         return materialIndex_[source] = static_cast<int>(parts_["materials"].size()) - 1;
@@ -244,8 +252,8 @@ private:
         TextureImage read;
         if (!readTextureImage(file, read)) return -1;
         Json image = {{"name", file.stem().string()}};
-        if (binary_) {
-            image["bufferView"] = view(read.bytes.data(), read.bytes.size(), 0);
+        if (binary_ && !options_.external) {
+            image["bufferView"] = buffer_.view(read.bytes.data(), read.bytes.size(), 0);
             image["mimeType"] = read.mimeType;
         } else {
             const std::string name = sideFileName(stem_, file, sideFiles_);
@@ -258,18 +266,43 @@ private:
         return index = static_cast<int>(parts_["textures"].size()) - 1;
     }
 
+    int lightIndex(int source) {
+        if (const auto it = lightIndex_.find(source); it != lightIndex_.end()) return it->second;
+        const MeshSceneLight& l = scene_.lights.at(static_cast<std::size_t>(source));
+        Json out = {{"type", "directional"},
+                    {"color", linearRgb(l.color)},
+                    {"intensity", std::isfinite(l.intensity) ? std::max(0.0f, l.intensity) : 0.0f}};
+        if (!l.name.empty()) out["name"] = l.name;
+        use("KHR_lights_punctual");
+        lights_.push_back(std::move(out));
+        return lightIndex_[source] = static_cast<int>(lights_.size()) - 1;
+    }
+
+    int cameraIndex(int source) {
+        if (const auto it = cameraIndex_.find(source); it != cameraIndex_.end()) return it->second;
+        const MeshSceneCamera& c = scene_.cameras.at(static_cast<std::size_t>(source));
+        // The ranges the engine projects with.
+        const float yfov = std::clamp(c.yfovDegrees, 0.01f, 179.0f) * 3.14159265358979f / 180.0f;
+        const float znear = std::max(c.znear, 0.001f), zfar = std::max(c.zfar, znear * 1.01f);
+        Json out = {{"type", "perspective"}, {"perspective", {{"yfov", yfov}, {"znear", znear}, {"zfar", zfar}}}};
+        if (!c.name.empty()) out["name"] = c.name;
+        parts_["cameras"].push_back(std::move(out));
+        return cameraIndex_[source] = static_cast<int>(parts_["cameras"].size()) - 1;
+    }
+
     std::vector<std::uint8_t> glb() const {
         std::string json = doc_.dump();
         json.resize((json.size() + 3) & ~std::size_t{3}, ' ');
-        std::vector<std::uint8_t> bin = bin_;
+        std::vector<std::uint8_t> bin = buffer_.bytes();
         bin.resize((bin.size() + 3) & ~std::size_t{3}, 0);
+        const std::uint32_t total = glbLength(json.size(), bin.size());
         std::vector<std::uint8_t> out;
         auto word = [&](std::uint32_t v) {
             for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
         };
         word(0x46546C67);  // "glTF"
         word(2);
-        word(static_cast<std::uint32_t>(12 + 8 + json.size() + 8 + bin.size()));
+        word(total);
         word(static_cast<std::uint32_t>(json.size()));
         word(0x4E4F534A);  // "JSON"
         out.insert(out.end(), json.begin(), json.end());
@@ -282,24 +315,37 @@ private:
     const MeshScene& scene_;
     bool binary_;
     std::string stem_;
+    MeshExportOptions options_;
     Json doc_ = Json::object();
-    Json meshes_ = Json::array(), accessors_ = Json::array(), views_ = Json::array();
+    Json meshes_ = Json::array(), lights_ = Json::array();
     std::map<std::string, Json> parts_;
-    std::vector<std::uint8_t> bin_;
+    gltf::Buffer buffer_;
+    std::vector<std::string> extensions_;
     std::map<std::pair<const Mesh*, int>, int> meshIndex_;
-    std::map<const Mesh*, Json> attributes_;
-    std::map<const Mesh*, std::vector<int>> vertexData_;
-    std::map<int, int> materialIndex_;
+    std::map<const Mesh*, VertexAccessors> vertexAccessors_;
+    std::map<int, int> materialIndex_, lightIndex_, cameraIndex_;
     std::map<std::filesystem::path, int> textureIndex_;
     std::vector<MeshSideFile> sideFiles_;
-    std::size_t triangles_ = 0;
-    bool unlit_ = false;
+    MeshFileCounts counts_;
+    bool quantized_ = false;
 };
 
 }  // namespace
 
-GltfFiles encodeGltf(const MeshScene& scene, bool binary, const std::string& sideFileStem) {
-    return Encoder(scene, binary, sideFileStem).run();
+std::uint32_t glbLength(std::size_t jsonBytes, std::size_t binBytes) {
+    constexpr std::size_t limit = std::numeric_limits<std::uint32_t>::max();
+    // Header (12) and two chunk headers (8 each); checked part by part so the sum cannot wrap.
+    if (jsonBytes > limit || binBytes > limit || 28 + jsonBytes > limit - binBytes) {
+        throw std::length_error("a .glb holds at most 4 GiB (its lengths are 32-bit), this one would hold " +
+                                std::to_string(jsonBytes) + " bytes of JSON and " + std::to_string(binBytes) +
+                                " of binary data; write a .gltf with --external instead");
+    }
+    return static_cast<std::uint32_t>(28 + jsonBytes + binBytes);
+}
+
+GltfFiles encodeGltf(const MeshScene& scene, bool binary, const std::string& sideFileStem,
+                     const MeshExportOptions& options) {
+    return Encoder(scene, binary, sideFileStem, options).run();
 }
 
 std::vector<std::uint8_t> encodeGltf(const Mesh& mesh, bool binary) {

@@ -59,21 +59,27 @@ void saveMesh(const Mesh& mesh, const std::filesystem::path& path) {
     writeFileAtomically(path, std::string_view(bytes.data(), bytes.size()));
 }
 
-std::vector<std::filesystem::path> saveMeshScene(const MeshScene& scene, const std::filesystem::path& path) {
+std::vector<std::filesystem::path> saveMeshScene(const MeshScene& scene, const std::filesystem::path& path,
+                                                 const MeshExportOptions& options, MeshFileCounts* counts) {
     const Format format = formatOf(path);
+    if (format == Format::Obj && options.quantize)
+        throw std::invalid_argument(path.string() + ": an OBJ file holds no quantised data; --quantize is for glTF");
     const std::string stem = path.stem().string();
     std::vector<std::uint8_t> main;
     std::vector<MeshSideFile> side;
+    MeshFileCounts held;
     try {
         if (format == Format::Obj) {
             ObjFiles files = encodeObj(scene, stem);
             main.assign(files.obj.begin(), files.obj.end());
             side.push_back({stem + ".mtl", {files.mtl.begin(), files.mtl.end()}});
             for (auto& f : files.sideFiles) side.push_back(std::move(f));
+            held = files.counts;
         } else {
-            GltfFiles files = encodeGltf(scene, format == Format::Glb, stem);
+            GltfFiles files = encodeGltf(scene, format == Format::Glb, stem, options);
             main = std::move(files.main);
             side = std::move(files.sideFiles);
+            held = files.counts;
         }
     } catch (const std::exception& e) {
         throw std::runtime_error(path.string() + ": " + e.what());
@@ -92,6 +98,7 @@ std::vector<std::filesystem::path> saveMeshScene(const MeshScene& scene, const s
     if (std::filesystem::is_symlink(path, ec))
         throw std::runtime_error(path.string() + ": is a symbolic link; the export writes only into its folder");
     writeFileAtomically(path, textOf(main));
+    if (counts) *counts = held;
     return written;
 }
 

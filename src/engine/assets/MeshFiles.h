@@ -23,9 +23,12 @@ MeshPtr loadMesh(const std::filesystem::path& path, const std::filesystem::path&
 void saveMesh(const Mesh& mesh, const std::filesystem::path& path);
 
 // Writes a scene with its materials (GltfWriter.h, ObjWriter.h): the file at `path` and, for .gltf and .obj,
-// the textures (and the .obj's .mtl) beside it, each replaced whole as above. Every file lands in the folder of
-// `path`; one there that is a symbolic link is refused rather than followed. Returns the files written, `path`
-// first.
-std::vector<std::filesystem::path> saveMeshScene(const MeshScene& scene, const std::filesystem::path& path);
+// the textures (and the .obj's .mtl, an external .gltf's .bin) beside it, each replaced whole as above. Every
+// file lands in the folder of `path`; one there that is a symbolic link is refused rather than followed.
+// `options` apply to glTF; an .obj refuses `quantize` (std::invalid_argument) and always has its files beside
+// it. Returns the files written, `path` first; `counts`, when given, receives what the file holds.
+std::vector<std::filesystem::path> saveMeshScene(const MeshScene& scene, const std::filesystem::path& path,
+                                                 const MeshExportOptions& options = {},
+                                                 MeshFileCounts* counts = nullptr);
 
 }  // namespace kb

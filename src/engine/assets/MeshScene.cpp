@@ -16,4 +16,15 @@ MeshScene MeshScene::single(MeshPtr mesh, const MeshSceneMaterial* material) {
     return scene;
 }
 
+int MeshScene::add(MeshSceneNode node, int parent) {
+    const int index = static_cast<int>(nodes.size());
+    nodes.push_back(std::move(node));
+    if (parent < 0) {
+        roots.push_back(index);
+    } else {
+        nodes.at(static_cast<std::size_t>(parent)).children.push_back(index);
+    }
+    return index;
+}
+
 }  // namespace kb

@@ -1,13 +1,18 @@
 #include "engine/assets/ObjWriter.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <ostream>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
+#include "engine/assets/TextureTint.h"
 #include "engine/assets/VertexFrames.h"
 
 namespace kb {
@@ -71,8 +76,13 @@ public:
         obj_ << "# Kerbstone scene: right-handed, counter-clockwise front faces\n";
         obj_ << "mtllib " << lineText(stem_) << ".mtl\n";
         for (const int root : scene_.roots) visit(root, Matrix4x4::identity());
-        if (vertices_ == 0) throw std::invalid_argument("the scene draws no triangle; an OBJ file needs at least one");
+        if (counts_.triangles == 0)
+            throw std::invalid_argument("the scene draws no triangle; an OBJ file needs at least one");
         ObjFiles files;
+        files.counts = counts_;
+        files.counts.materials = names_.size();
+        files.counts.meshes = counts_.drawing;  // every drawing "o" is a mesh of its own
+        files.counts.textures = sideFiles_.size();
         files.obj = std::move(obj_).str();
         files.mtl = std::move(mtl_).str();
         files.sideFiles = std::move(sideFiles_);
@@ -83,7 +93,11 @@ private:
     void visit(int index, const Matrix4x4& parent) {
         const MeshSceneNode& n = scene_.nodes.at(static_cast<std::size_t>(index));
         const Matrix4x4 world = parent * Matrix4x4::trs(n.position, n.rotation.normalized(), n.scale);
-        if (n.mesh && n.mesh->triangleCount() > 0) writeNode(n, world);
+        if (n.mesh && n.mesh->triangleCount() > 0) {
+            writeNode(n, world);
+        } else if (n.line.size() >= 2) {
+            writeLine(n, world);
+        }
         for (const int child : n.children) visit(child, world);
     }
 
@@ -111,12 +125,32 @@ private:
         obj_ << "usemtl " << materialName(n.material) << '\n';
         writeBody(obj_, positions, mesh.uv(), normals, triangles, vertices_);
         vertices_ += mesh.vertexCount();
+        ++counts_.nodes;
+        ++counts_.drawing;
+        counts_.triangles += static_cast<std::size_t>(mesh.triangleCount());
+    }
+
+    // A polyline as one "l" element through its points.
+    void writeLine(const MeshSceneNode& n, const Matrix4x4& world) {
+        obj_ << "o " << lineText(n.name) << '\n';
+        for (const Vector3& p : n.line) {
+            const Vector3 w = world.multiplyPoint(p);
+            if (!std::isfinite(w.x) || !std::isfinite(w.y) || !std::isfinite(w.z))
+                throw std::invalid_argument("node \"" + n.name + "\": its line has a point that is not finite");
+            writeVector(obj_, "v", {0.0f - w.x, w.y, w.z});
+        }
+        obj_ << 'l';
+        for (std::size_t i = 0; i < n.line.size(); ++i) obj_ << ' ' << vertices_ + static_cast<int>(i) + 1;
+        obj_ << '\n';
+        vertices_ += static_cast<int>(n.line.size());
+        ++counts_.nodes;
+        ++counts_.lines;
     }
 
     // The MTL name of a scene material, written to the .mtl on first use.
     std::string materialName(int source) {
         if (const auto it = names_.find(source); it != names_.end()) return it->second;
-        const MeshSceneMaterial fallback{"Default", Color::white(), {}, true};
+        const MeshSceneMaterial fallback = MeshSceneMaterial::of("Default", Color::white(), {}, true);
         const MeshSceneMaterial& m = source >= 0 ? scene_.materials.at(static_cast<std::size_t>(source)) : fallback;
         std::string name = lineText(m.name.empty() ? "Material" : m.name);
         for (char& c : name)
@@ -125,34 +159,55 @@ private:
         for (int k = 2; taken_.count(name); ++k) name = base + "_" + std::to_string(k);
         taken_.insert(name);
         mtl_ << "newmtl " << name << '\n';
-        writeVector(mtl_, "Kd", {m.color.r, m.color.g, m.color.b});
+        // Readers take map_Kd in place of Kd, so a tinted texture carries the colour and Kd is white.
+        const auto [file, tinted] = textureFile(m.texture, m.color);
+        const Color kd = tinted ? Color::white() : m.color;
+        writeVector(mtl_, "Kd", {kd.r, kd.g, kd.b});
         writeVector(mtl_, "d", {m.color.a});
-        mtl_ << "illum " << (m.lit ? 1 : 0) << '\n';
-        if (const std::string file = textureFile(m.texture); !file.empty()) mtl_ << "map_Kd " << file << '\n';
+        // Diffuse without highlights, lit or not: readers warn on illum 0, and unlit has no model they share.
+        mtl_ << "illum 1\n";
+        if (!file.empty()) mtl_ << "map_Kd " << file << '\n';
         mtl_ << '\n';
         return names_[source] = name;
     }
 
-    // The side file of a texture, made on first use; empty when there is none.
-    std::string textureFile(const std::filesystem::path& texture) {
+    static bool isWhite(const Color& c) { return c.r >= 0.999f && c.g >= 0.999f && c.b >= 0.999f; }
+
+    // The side file of a texture with `tint` multiplied in (the plain texture for white), made on first use;
+    // empty when there is none. Second: whether the tint is in the file.
+    std::pair<std::string, bool> textureFile(const std::filesystem::path& texture, const Color& tint) {
         if (texture.empty()) return {};
-        if (const auto it = textureFiles_.find(texture); it != textureFiles_.end()) return it->second;
-        std::string& file = textureFiles_[texture];
+        const auto unit = [](float c) { return std::isfinite(c) ? std::clamp(c, 0.0f, 1.0f) : 1.0f; };
+        const Color key = isWhite(tint) ? Color::white() : Color(unit(tint.r), unit(tint.g), unit(tint.b), 1.0f);
+        const auto id = std::make_tuple(texture, key.r, key.g, key.b);
+        if (const auto it = textureFiles_.find(id); it != textureFiles_.end()) return it->second;
+        auto& file = textureFiles_[id];
         TextureImage image;
         if (!readTextureImage(texture, image)) return {};
-        file = sideFileName(stem_, texture, sideFiles_);
-        sideFiles_.push_back({file, std::move(image.bytes)});
+        std::filesystem::path name = texture;
+        if (!isWhite(key) && tintTexture(texture, key, image)) {
+            // Named by the tint: a .gltf of the same stem beside it keeps the plain texture.
+            char tint[8];
+            std::snprintf(tint, sizeof tint, "%02x%02x%02x", static_cast<unsigned>(std::lround(key.r * 255)),
+                          static_cast<unsigned>(std::lround(key.g * 255)),
+                          static_cast<unsigned>(std::lround(key.b * 255)));
+            name = texture.stem().string() + "_tint_" + tint + ".png";
+            file.second = true;
+        }
+        file.first = sideFileName(stem_, name, sideFiles_);
+        sideFiles_.push_back({file.first, std::move(image.bytes)});
         return file;
     }
 
     const MeshScene& scene_;
     std::string stem_;
-    std::map<std::filesystem::path, std::string> textureFiles_;
+    std::map<std::tuple<std::filesystem::path, float, float, float>, std::pair<std::string, bool>> textureFiles_;
     std::ostringstream obj_, mtl_;
     std::map<int, std::string> names_;
     std::set<std::string> taken_;
     std::vector<MeshSideFile> sideFiles_;
     int vertices_ = 0;
+    MeshFileCounts counts_;
 };
 
 }  // namespace

@@ -25,7 +25,13 @@ public:
         for (const Transform* t = &g->transform(); t; t = t->parent()) kept_[&t->gameObject()] = true;
     }
 
-    void build() {
+    // An object kept (with its ancestors) though it draws nothing.
+    void keep(const GameObject& g) {
+        for (const Transform* t = &g.transform(); t; t = t->parent()) kept_[&t->gameObject()] = true;
+    }
+
+    void build(std::unordered_map<const GameObject*, int>* nodeOf) {
+        nodeOf_ = nodeOf;
         for (const GameObject* root : world_.roots())
             if (const int n = node(*root); n >= 0) scene_.roots.push_back(n);
     }
@@ -35,7 +41,8 @@ private:
         if (!kept_.count(&g)) return -1;
         const Transform& t = g.transform();
         const int index = static_cast<int>(scene_.nodes.size());
-        scene_.nodes.push_back({g.name(), t.localPosition(), t.localRotation(), t.localScale(), nullptr, -1, {}});
+        scene_.nodes.push_back(MeshSceneNode::placed(g.name(), t.localPosition(), t.localRotation(), t.localScale()));
+        if (nodeOf_) (*nodeOf_)[&g] = index;
         const auto draws = draws_.find(&g);
         if (draws != draws_.end()) {
             // A second renderer on one object draws the same mesh again: a child node at the same place.
@@ -44,7 +51,7 @@ private:
                 int at = index;
                 if (i > 0) {
                     at = static_cast<int>(scene_.nodes.size());
-                    scene_.nodes.push_back({g.name(), {}, {}, Vector3::one(), nullptr, -1, {}});
+                    scene_.nodes.push_back(MeshSceneNode::placed(g.name()));
                     scene_.nodes[static_cast<std::size_t>(index)].children.push_back(at);
                 }
                 scene_.nodes[static_cast<std::size_t>(at)].mesh = item.meshRef;
@@ -77,12 +84,14 @@ private:
     std::unordered_map<const GameObject*, std::vector<const render::MeshItem*>> draws_;
     std::unordered_map<const GameObject*, bool> kept_;
     std::unordered_map<const Material*, int> materials_;
+    std::unordered_map<const GameObject*, int>* nodeOf_ = nullptr;
 };
 
 }  // namespace
 
 MeshSceneMaterial exportMaterial(World& world, const Material& material, const std::string& fallbackName) {
-    MeshSceneMaterial out{material.name.empty() ? fallbackName : material.name, material.color, {}, material.lit};
+    MeshSceneMaterial out =
+        MeshSceneMaterial::of(material.name.empty() ? fallbackName : material.name, material.color, {}, material.lit);
     if (!material.texture.empty()) {
         try {
             out.texture = world.assets().resolve(material.texture);
@@ -101,12 +110,14 @@ MeshScene meshSceneOf(const MeshPtr& mesh, const MeshFilter* filter) {
     return MeshScene::single(mesh, &m);
 }
 
-MeshScene drawnMeshScene(World& world) {
+MeshScene drawnMeshScene(World& world, const std::vector<const GameObject*>& alsoKeep,
+                         std::unordered_map<const GameObject*, int>* nodeOf) {
     MeshScene scene;
     const render::DrawList draws = render::collectDraws(world);
     DrawnTree tree(world, scene);
     for (const render::MeshItem& item : draws.meshes) tree.add(item);
-    tree.build();
+    for (const GameObject* g : alsoKeep) tree.keep(*g);
+    tree.build(nodeOf);
     return scene;
 }
 

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/assets/MeshScene.h"
 #include "platform/GameObject.h"
@@ -24,8 +26,11 @@ MeshScene meshSceneOf(const MeshPtr& mesh, const MeshFilter* filter);
 
 // Every mesh the scene draws (active objects, enabled MeshRenderers, meshes with triangles: what the renderer
 // draws), as a node tree of the objects that draw and their ancestors, with names, local transforms and
-// materials.
-MeshScene drawnMeshScene(World& world);
+// materials. The objects of `alsoKeep` (and their ancestors) become nodes too, though they draw nothing;
+// `nodeOf`, when given, receives the node of every object that became one (an object's first node, for an
+// object with two renderers).
+MeshScene drawnMeshScene(World& world, const std::vector<const GameObject*>& alsoKeep = {},
+                         std::unordered_map<const GameObject*, int>* nodeOf = nullptr);
 
 // Writes `scene` as <folder>/<fileName><extension>, making the folder when it is missing, and returns that path.
 // `fileName` is a file name, never a path: every character the platform does not allow in file names (the path

@@ -87,12 +87,16 @@ struct TwoNodes {
     MeshPtr box = primitives::box();
     TwoNodes() {
         const fs::path png = dir.write("tex.png", std::string("\x89PNG\r\n\x1a\n", 8) + "pixels");
-        scene.materials = {{"Road surface", Color(0.5f, 1, 0, 1), png, true},
-                           {"Glow", Color(1, 1, 1, 0.5f), {}, false}};
-        scene.nodes.push_back({"Track", {1, 2, 3}, Quaternion::euler(0, 90, 0), {1, 1, 1}, nullptr, -1, {1, 2}});
-        scene.nodes.push_back({"Kerb", {0, 0, 5}, {}, {2, 2, 2}, box, 0, {}});
-        scene.nodes.push_back({"Lamp", {}, {}, {1, 1, 1}, box, 1, {}});
-        scene.roots = {0};
+        scene.materials = {MeshSceneMaterial::of("Road surface", Color(0.5f, 1, 0, 1), png, true),
+                           MeshSceneMaterial::of("Glow", Color(1, 1, 1, 0.5f), {}, false)};
+        const int track = scene.add(MeshSceneNode::placed("Track", {1, 2, 3}, Quaternion::euler(0, 90, 0)), -1);
+        MeshSceneNode kerb = MeshSceneNode::placed("Kerb", {0, 0, 5}, {}, {2, 2, 2}),
+                      lamp = MeshSceneNode::placed("Lamp");
+        kerb.mesh = lamp.mesh = box;
+        kerb.material = 0;
+        lamp.material = 1;
+        scene.add(std::move(kerb), track);
+        scene.add(std::move(lamp), track);
     }
 };
 
@@ -113,9 +117,11 @@ TEST(GltfSceneWriter, NodesKeepNamesAndTransformsInGltfsFrame) {
     EXPECT_NEAR(q[1], -std::sqrt(0.5f), 1e-6f);
     EXPECT_NEAR(q[3], std::sqrt(0.5f), 1e-6f);
     EXPECT_EQ(doc["nodes"][1]["scale"], nlohmann::json::parse("[2, 2, 2]"));
-    // One box, two materials: two meshes sharing the vertex data.
+    // One box, two materials: two meshes sharing the vertex data and the indices, no bytes written twice.
     ASSERT_EQ(doc["meshes"].size(), 2u);
     EXPECT_EQ(doc["meshes"][0]["primitives"][0]["attributes"], doc["meshes"][1]["primitives"][0]["attributes"]);
+    EXPECT_EQ(doc["meshes"][0]["primitives"][0]["indices"], doc["meshes"][1]["primitives"][0]["indices"]);
+    EXPECT_EQ(doc["accessors"].size(), 5u);  // position, normal, tangent, uv, indices
 }
 
 TEST(GltfSceneWriter, MaterialsCarryColourTextureAndLighting) {
@@ -187,7 +193,8 @@ TEST(ObjSceneWriter, WorldSpaceObjectsWithAMatchingMtl) {
     EXPECT_NE(files.obj.find("o Lamp\nusemtl Glow\n"), std::string::npos);
     EXPECT_NE(files.mtl.find("newmtl Road_surface\nKd 0.5 1 0\nd 1\nillum 1\nmap_Kd track_tex.png\n"),
               std::string::npos);
-    EXPECT_NE(files.mtl.find("newmtl Glow\nKd 1 1 1\nd 0.5\nillum 0\n"), std::string::npos);
+    EXPECT_NE(files.mtl.find("newmtl Glow\nKd 1 1 1\nd 0.5\nillum 1\n"),
+              std::string::npos);  // unlit too: readers warn on 0
     ASSERT_EQ(files.sideFiles.size(), 1u);
     // Both boxes in one mesh, placed as the engine places them.
     const MeshPtr back = parseObj(files.obj, "track.obj");
