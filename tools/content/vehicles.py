@@ -85,9 +85,11 @@ def car_meshes(i):
     low = 0.28  # floor above the ground
     nose, tail = c["nose"], c["tail"]
     body = ml.Mesh("car%d_body" % i)
-    # side profile of the lower body: bumper, bonnet slope, boot
+    # side profile of the lower body: bumper, bonnet slope, boot; the nose stays above the front bumper's
+    # corner, so that a long low nose keeps the outline in order (and every face wound outwards)
+    nose_y = max(H - 0.22 - nose * 0.1, low + 0.14)
     ml.prism_x(body, [(rear + 0.08, low), (rear, low + 0.1), (rear, H - 0.12), (rear + 0.25, H),
-                      (front - nose, H), (front, H - 0.22 - nose * 0.1), (front, low + 0.12), (front - 0.1, low)],
+                      (front - nose, H), (front, nose_y), (front, low + 0.12), (front - 0.1, low)],
                -hw, hw)
     cab_f, cab_r, cab_h, taper = c["cabin"]
     cabin = ml.Mesh("car%d_cabin" % i)
