@@ -4,8 +4,10 @@
 #   .glb and .gltf, and every combination of the export's options on one small scene;
 # - every glTF file through the Khronos glTF validator: 0 errors and 0 warnings;
 # - every track export read by glTF-Transform, which must count what the command printed (nodes, drawing nodes,
-#   meshes, triangles, materials, textures, lines, lights, cameras) and the node kinds the file's JSON holds;
-# - nothing on stderr from any of these commands, and three exports of a level in a row byte-identical.
+#   meshes, triangles, materials, textures, lines, lights, cameras) and the node kinds the file's JSON holds,
+#   and must find no accessor repeating another's data;
+# - nothing on stderr from any of these commands, and three exports of a level in a row byte-identical;
+# - the figures docs/exports.md gives (tools/gltf/export_figures --check).
 # Usage: validate_exports.sh KERBSTONE   (the readers are installed by tools/gltf/install when missing)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -90,6 +92,9 @@ for line in open(os.path.join(out, "inspect.txt")):
         k = re.search(r"(\d+) " + key.rstrip("s") + r"s?\b", printed)
         said[key] = int(k.group(1)) if k else 0
     read = {k: r.get(k) for k in said}
+    if r["repeatedAccessors"]:
+        print("FAILED: %s: %d accessors repeat the data of another" % (r["file"], r["repeatedAccessors"]))
+        bad += 1
     if not m or read != said or r["kinds"] != r["raw"]["kinds"] or r["nodes"] != r["raw"]["nodes"]:
         print("FAILED: %s: printed %s, glTF-Transform read %s (kinds %s, in the JSON %s)"
               % (r["file"], said, read, r["kinds"], r["raw"]["kinds"]))
@@ -101,4 +106,6 @@ PY
 for i in 1 2; do "$kerbstone" export "$root/assets/scenes/level_12.json" --out "$out/again$i.glb" >/dev/null; done
 cmp "$out/level_12.glb" "$out/again1.glb" && cmp "$out/level_12.glb" "$out/again2.glb" ||
   { echo "FAILED: three exports of level_12 differ"; exit 1; }
+# docs/exports.md's figures are those of a fresh export.
+"$root/tools/gltf/export_figures" "$kerbstone" --check
 echo "${#files[@]} passed, 0 failed"

@@ -1,7 +1,8 @@
 // Reads glTF files with glTF-Transform (a reader independent of the writer) and prints, per file, one JSON line
 // of what it holds: nodes, drawing nodes, meshes, triangles (of TRIANGLES primitives, per drawing node),
 // lines, materials, textures, lights, cameras, and the count of each "kind" in the nodes' kerbstone extras.
-// The same counts from the file's own JSON follow under "raw", so a test can hold the two readers together.
+// The same counts from the file's own JSON follow under "raw", so a test can hold the two readers together, and
+// "repeatedAccessors" counts accessors whose data equals an earlier one's (a writer that shares data has none).
 // Usage: node tools/gltf/inspect.mjs FILE...   (glTF-Transform is installed by tools/gltf/install)
 import fs from 'fs';
 import path from 'path';
@@ -48,12 +49,22 @@ async function viaTransform(file) {
     if (t > 0) ++drawing;
     triangles += t;
   }
+  const seen = new Set();
+  let repeatedAccessors = 0;
+  for (const a of root.listAccessors()) {
+    const array = a.getArray();
+    const bytes = Buffer.from(array.buffer, array.byteOffset, array.byteLength).toString('base64');
+    const key = `${a.getComponentType()} ${a.getType()} ${a.getNormalized()} ${bytes}`;
+    if (seen.has(key)) ++repeatedAccessors;
+    seen.add(key);
+  }
   const lights = root.listExtensionsUsed().find((e) => e.extensionName === 'KHR_lights_punctual');
   return {
     nodes: root.listNodes().length, drawing, meshes: root.listMeshes().length, triangles, lines,
     materials: root.listMaterials().length, textures: root.listTextures().length,
     lights: lights ? lights.listProperties().length : 0, cameras: root.listCameras().length,
     kinds: kinds(root.listNodes().map((n) => n.getExtras())),
+    repeatedAccessors,
     sceneExtras: Object.keys((root.listScenes()[0]?.getExtras() || {}).kerbstone || {}).sort(),
   };
 }
