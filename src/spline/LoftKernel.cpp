@@ -29,6 +29,34 @@ void loftOne(const LoftSource& s, const LoftFrame& f, std::size_t k, bool normal
     tan[k] = tangents ? kb::Vector4(rotate(f.QR, s.tx[k], s.ty[k], s.tz[k]), 0.0f) : kb::Vector4{};
 }
 
+// A vertex of a frame whose width is not 1: the offset stretched across, the normal by the inverse stretch
+// (so it stays perpendicular to the stretched surface) and the tangent by the stretch, both kept unit length.
+kb::Vector3 stretched(const kb::Vector3& v, const kb::Vector3& lateral, float by) {
+    return v + lateral * ((by - 1.0f) * kb::Vector3::dot(v, lateral));
+}
+
+kb::Vector3 unitOrZero(const kb::Vector3& v) { return v.sqrMagnitude() > 0.0f ? v.normalized() : v; }
+
+void loftWide(const LoftSource& s, const LoftFrame& f, std::size_t k, bool normals, bool tangents, kb::Vector3* pos,
+              kb::Vector3* nrm, kb::Vector4* tan) {
+    const kb::Vector3 o = stretched({s.ox[k], s.oy[k], s.oz[k]}, f.lateral, f.width);
+    const kb::Vector3 r = rotate(f.R, o.x, o.y, o.z);
+    const kb::Vector3 q = rotate(f.Q, r.x, r.y, r.z);
+    pos[k] = {f.base.x + q.x + f.bez.x, f.base.y + q.y + f.bez.y, f.base.z + q.z + f.bez.z};
+    if (normals) {
+        const kb::Vector3 n = unitOrZero(stretched({s.nx[k], s.ny[k], s.nz[k]}, f.lateral, 1.0f / f.width));
+        nrm[k] = rotate(f.QR, n.x, n.y, n.z);
+    } else {
+        nrm[k] = kb::Vector3::zero();
+    }
+    if (tangents) {
+        const kb::Vector3 t = unitOrZero(stretched({s.tx[k], s.ty[k], s.tz[k]}, f.lateral, f.width));
+        tan[k] = kb::Vector4(rotate(f.QR, t.x, t.y, t.z), 0.0f);
+    } else {
+        tan[k] = kb::Vector4{};
+    }
+}
+
 #if defined(__SSE2__)
 struct Quat4 {
     __m128 x, y, z, w;
@@ -189,6 +217,13 @@ void loftVertices(const LoftSource& source, const LoftFrame* frames, bool normal
         const LoftFrame& f = frames[run.frame];
         Box* box = boxes ? &boxes[run.frame] : nullptr;
         std::size_t k = run.begin;
+        if (f.width != 1.0f) {
+            for (; k < run.end; ++k) {
+                loftWide(source, f, k, normals, tangents, positions, normalsOut, tangentsOut);
+                if (box && positions[k].isFinite()) box->add(positions[k]);
+            }
+            continue;
+        }
 #if defined(__SSE2__)
         const std::size_t whole = k + (run.end - run.begin) / 4 * 4;
         if (!loftRun4(source, run, f, k, whole, normals, tangents, positions, normalsOut, tangentsOut, box))

@@ -17,6 +17,10 @@ namespace curvewright::detail {
 struct LoftFrame {
     kb::Quaternion R, Q, QR;
     kb::Vector3 base, bez;
+    // The width scale here: offsets stretch along `lateral` (the segment mesh's axis across the road) by it
+    // before the rotations; at 1 the plain path runs, untouched.
+    float width = 1.0f;
+    kb::Vector3 lateral{1.0f, 0.0f, 0.0f};
 };
 
 // A source mesh prepared for the kernel, in structure-of-arrays form.

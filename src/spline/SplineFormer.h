@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Component.h"
@@ -18,6 +19,7 @@
 #include "platform/MeshCollider.h"
 #include "platform/MeshFilter.h"
 #include "platform/Object.h"
+#include "spline/Curve.h"
 #include "spline/SplineFieldCodecs.h"
 #include "spline/SplineNode.h"
 #include "waypoints/WaypointsModule.h"
@@ -162,6 +164,18 @@ public:
     SplineFormer();
     ~SplineFormer() override;
 
+    // --- the curve ---
+    // The curve as the nodes left it at the latest recalculation, rebuild or sampling: what lofting, the
+    // waypoints and editing tools read.
+    const Curve& curve() const { return _curve; }
+    // The one place that fills the curve from the nodes' values as they stand (no recalculation); bumps its
+    // version when anything in it changed.
+    const Curve& ReadCurve();
+    // Called after every rebuild of the meshes and waypoints, with the curve they were made from.
+    [[nodiscard]] CurveNotice::Subscription subscribeCurve(CurveNotice::Listener listener) {
+        return _curveNotice.subscribe(std::move(listener));
+    }
+
     // --- evaluation and node list ---
     float SplineLength() const { return _splineLength; }
     SplineNode* StartNode() const { return _startNode.get(); }
@@ -218,11 +232,17 @@ public:
 
     static void describe(kb::TypeBuilder<SplineFormer>& t);
 
+    // While the spline recalculates its nodes in list order: the distance from start of the node being
+    // recalculated, when the walk from the start node would reach it along the list (false otherwise).
+    bool WalkedDistance(const SplineNode* node, float& distance) const;
+
 private:
     struct LoftScratch;
 
     float RecalculateSplineLength();
     void RefreshNodesValues();
+    // Whether Nodes lists every node once and has no empty entry.
+    bool ListsEachNodeOnce() const;
 
     // The rebuild of a group, step by step (SplineFormerLofting.cpp).
     struct LoftPass;  // what the copies of one rebuild share
@@ -250,6 +270,21 @@ private:
     void FullMeshRebuild();
 
     std::unique_ptr<LoftScratch> _loftScratch;  // buffers reused from rebuild to rebuild
+    Curve _curve;
+    CurveNotice _curveNotice;
+    // The recalculation in list order under way: the node it is at and the distance the walk from the start
+    // node would have summed up to it.
+    struct NodePass {
+        bool active = false;
+        bool chain = false;  // the walk from the start node reaches node `index` along the list
+        size_t index = 0;
+        size_t size = 0;
+        float distance = 0.0f;
+    } _nodePass;
+    // IndexOfNode's index of the list, with the list's size and storage when it was made.
+    mutable std::unordered_map<const SplineNode*, int> _indexOfNode;
+    mutable size_t _indexedSize = 0;
+    mutable const void* _indexedData = nullptr;
 };
 
 template <>

@@ -111,9 +111,12 @@ void SplineFormer::TryToRebuildMesh() {
 }
 
 void SplineFormer::FullMeshRebuild() {
+    // The node values fill the curve; the meshes, their colliders and the waypoints are made from it, then
+    // whoever subscribed hears of the new curve.
     RecalculateValues();
     RebuildAllGroups();
-    if (WaypointsModule) WaypointsModule->RecalculateWaypoints(*this);
+    if (WaypointsModule) WaypointsModule->RecalculateWaypoints(_curve);
+    _curveNotice.notify(_curve);
 }
 
 void SplineFormer::onCreated() {

@@ -16,12 +16,9 @@
 #include "platform/Log.h"
 #include "spline/CurvewrightVector3Extensions.h"
 #include "spline/LoftScratch.h"
-#include "spline/SplineEvaluation.h"
 #include "spline/SplineFormer.h"
 
-using curvewright::detail::NodeSample;
 using curvewright::detail::SeamSide;
-using curvewright::detail::SplineSnapshot;
 using ManagedMesh = SplineFormer::ManagedMesh;
 using LoftingGroup = SplineFormer::LoftingGroup;
 
@@ -84,6 +81,7 @@ LoftingGroup& SplineFormer::FirstGroup() {
 
 void SplineFormer::RebuildAllGroups() {
     if (!LoftingGroups) return;
+    ReadCurve();
     // By index: the list is not changed by a rebuild, but an entry may be none.
     for (size_t i = 0; i < LoftingGroups->size(); ++i) {
         const std::shared_ptr<LoftingGroup> group = (*LoftingGroups)[i];
@@ -109,8 +107,10 @@ void SplineFormer::chooseResultMesh(LoftingGroup& group) {
 struct SplineFormer::LoftPass {
     LoftingGroup& group;
     LoftScratch& scratch;
-    const SplineSnapshot spline;
-    const kb::Vector3 loft;  // LoftDirection, normalised
+    const Curve& spline;
+    const bool uniformWidth;  // every node's width is 1: the copies loft exactly as without widths
+    const kb::Vector3 loft;   // LoftDirection, normalised
+    kb::Vector3 lateral;      // the segment mesh's axis across the road, which widths stretch
     const int copies;
     const float segLen;  // of the spline's length, per copy
     // inverse(lookRotation(L, U)) for the three up hints a frame can use: up, left and right.
@@ -122,7 +122,8 @@ struct SplineFormer::LoftPass {
     LoftPass(SplineFormer& sf, LoftingGroup& g, LoftScratch& s)
         : group(g),
           scratch(s),
-          spline(sf),
+          spline(sf.curve()),
+          uniformWidth(spline.uniformWidth()),
           loft(sf.LoftDirection),
           copies(g.ActiveSegmentsNumber),
           segLen(g.IntervalLength() / static_cast<float>(copies)),
@@ -132,6 +133,9 @@ struct SplineFormer::LoftPass {
         unLook[1] = kb::Quaternion::inverse(kb::Quaternion::lookRotation(loft, left));
         unLook[2] = kb::Quaternion::inverse(kb::Quaternion::lookRotation(loft, right));
         steepRoll = std::fabs(kb::Vector3::dot(loft, left)) * 90.0f;
+        // Across the loft axis and level: x for the default axis z; a vertical axis keeps x.
+        lateral = kb::Vector3::cross(up, loft);
+        lateral = lateral.sqrMagnitude() > 1e-12f ? lateral.normalized() : kb::Vector3::right();
     }
     // The start piece for the first copy and the end piece for the last, where the group has them.
     const ManagedMesh* sourceOf(int copy) const {
@@ -245,8 +249,10 @@ void SplineFormer::LoftCopy(LoftPass& pass, int copy) {
         c.mesh = &out;
         c.groupOf = grouped ? source.slotOf.data() : nullptr;
         if (!grouped) curvewright::detail::groupBoxes(positions->data(), n, nullptr, c.boxes.data(), 1);
-        c.hasLofted = grouped;
-        if (grouped) {
+        // The pairing in the segment's own space assumes offsets as the source has them: widths leave the seams
+        // to the grid of current positions.
+        c.hasLofted = grouped && pass.uniformWidth;
+        if (c.hasLofted) {
             c.frames.assign(pass.scratch.frames.begin(), pass.scratch.frames.end());
             c.displacement.assign(frameCount, 0.0);
             c.lofted = {&source.lofted, c.frames.data(), c.displacement.data()};
@@ -282,13 +288,13 @@ void SplineFormer::ComputeFrames(LoftPass& pass, int copy) {
 
 void SplineFormer::ComputeFrame(const LoftPass& pass, float fullT, int copy, bool flip0,
                                 curvewright::detail::LoftFrame& frame, int& flip) const {
-    const SplineSnapshot& spline = pass.spline;
+    const Curve& spline = pass.spline;
     int i = 0;
     const float t = spline.nodeT(fullT, i);
     int ia = 0, ib = 0;
     spline.segment(i, ia, ib);
-    const NodeSample& A = spline.node(ia);
-    const NodeSample& B = spline.node(ib);
+    const CurveNode& A = spline.node(ia);
+    const CurveNode& B = spline.node(ib);
     const kb::Vector3 chord = B.position - A.position;
     const kb::Vector3 up = kb::Vector3::up(), left = kb::Vector3::left(), right = kb::Vector3::right();
 
@@ -308,7 +314,7 @@ void SplineFormer::ComputeFrame(const LoftPass& pass, float fullT, int copy, boo
             extraRoll = flip0 ? 180.0f : 0.0f;
         }
     }
-    const float roll = extraRoll + LoftAngle + kb::math::lerp(A.loftAngle, B.loftAngle, t);
+    const float roll = extraRoll + LoftAngle + kb::math::lerp(A.roll, B.roll, t);
     kb::Vector3 dir = chord.normalized();
     if (Loop || (i >= 1 && i + 2 < spline.count())) {
         const float s = QuadraticSmooth ? t * t : t;
@@ -318,6 +324,8 @@ void SplineFormer::ComputeFrame(const LoftPass& pass, float fullT, int copy, boo
     frame.R = kb::Quaternion::lookRotation(dir, hintUp) * pass.unLook[hint];
     frame.Q = kb::Quaternion::angleAxis(roll, dir);
     frame.QR = frame.Q * frame.R;
+    frame.width = pass.uniformWidth ? 1.0f : kb::math::lerp(A.width, B.width, t);
+    frame.lateral = pass.lateral;
     frame.base = A.position;
     frame.bez = CurvewrightVector3Extensions::Bezier(kb::Vector3::zero(), A.rightP - A.position, B.leftP - A.position,
                                                      B.position - A.position, t);

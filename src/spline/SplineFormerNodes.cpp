@@ -3,33 +3,17 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 
 #include "platform/GameObject.h"
 #include "platform/World.h"
-#include "spline/CurvewrightVector3Extensions.h"
-#include "spline/SplineEvaluation.h"
 #include "spline/SplineFormer.h"
-
-using curvewright::detail::localParameter;
-using curvewright::detail::NodeSample;
-using curvewright::detail::SplineSnapshot;
 
 // ---------------------------------------------------------------- evaluation
 
 float SplineFormer::GetNodeT(float fullT, int& index) {
-    const float target = _splineLength * fullT;
-    const SplineNode* found = nullptr;
-    WalkFromStart([&](SplineNode& n) {
-        const SplineNode* r = n.RightNeighbor();
-        if (r && r->DistanceFromStart() > target) found = &n;
-        return r && !found;
-    });
-    if (found) {
-        index = found->Number();
-        return localParameter(target, found->DistanceFromStart(), found->DistanceToNext());
-    }
-    index = static_cast<int>(Nodes.size()) - 1;
-    return 1.0f;
+    ReadCurve();
+    return _curve.nodeT(fullT, index);
 }
 
 void SplineFormer::RefreshNodesValues() {
@@ -39,10 +23,44 @@ void SplineFormer::RefreshNodesValues() {
 }
 
 void SplineFormer::RecalculateValues() {
+    // Each node's distance from start is the sum of the segments before it along the chain from the start
+    // node. While the chain runs along the list, that is the running sum of the nodes recalculated so far (the
+    // same additions in the same order); a list that holds a node twice or an empty entry leaves each node to
+    // walk the chain itself.
+    _nodePass = NodePass{true, !Nodes.empty() && StartNode() == Nodes.front().get() && ListsEachNodeOnce(), 0,
+                         Nodes.size(), 0.0f};
     // By index: a node's recalculation may destroy an orphaned node, never the list itself.
-    for (size_t i = 0; i < Nodes.size(); ++i)
-        if (SplineNode* n = Nodes[i].get()) n->RecalculateNeighborsValues();
+    for (size_t i = 0; i < Nodes.size(); ++i) {
+        SplineNode* n = Nodes[i].get();
+        if (!n) {
+            _nodePass.chain = false;
+            continue;
+        }
+        _nodePass.index = i;
+        n->RecalculateNeighborsValues();
+        const SplineNode* next = i + 1 < Nodes.size() ? Nodes[i + 1].get() : nullptr;
+        _nodePass.chain = _nodePass.chain && Nodes[i].get() == n && !n->_fresh && n->_rightNeighbor.get() == next;
+        _nodePass.distance += n->DistanceToNext();
+    }
+    _nodePass = NodePass{};
     RecalculateSplineLength();
+    ReadCurve();
+}
+
+bool SplineFormer::WalkedDistance(const SplineNode* node, float& distance) const {
+    const NodePass& p = _nodePass;
+    if (!p.active || !p.chain || Nodes.size() != p.size || p.index >= Nodes.size() || Nodes[p.index].get() != node)
+        return false;
+    distance = p.distance;
+    return true;
+}
+
+bool SplineFormer::ListsEachNodeOnce() const {
+    std::unordered_set<const SplineNode*> seen;
+    seen.reserve(Nodes.size());
+    for (const auto& h : Nodes)
+        if (!h || !seen.insert(h.get()).second) return false;
+    return true;
 }
 
 float SplineFormer::RecalculateSplineLength() {
@@ -61,28 +79,31 @@ std::vector<kb::Vector3> SplineFormer::GetSplinePoints(int segmentsNumber) {
     if (segmentsNumber < 0)
         throw std::invalid_argument("GetSplinePoints: segmentsNumber must not be negative, got " +
                                     std::to_string(segmentsNumber));
-    std::vector<kb::Vector3> points(static_cast<size_t>(segmentsNumber));
-    if (segmentsNumber == 0) return points;
-    const SplineSnapshot snapshot(*this);
-    const kb::Matrix4x4& toWorld = transform().localToWorldMatrix();
-    // One point asks for 1 / 0: the NaN fraction lands on the end of the spline, as the lookup intends.
-    const float step = 1.0f / static_cast<float>(segmentsNumber - 1);
-    for (int i = 0; i < segmentsNumber; ++i) {
-        int index = 0;
-        const float t = snapshot.nodeT(step * static_cast<float>(i), index);
-        int first = 0, second = 0;
-        snapshot.segment(index, first, second);
-        points[static_cast<size_t>(i)] = toWorld.multiplyPoint(snapshot.pointOnSegment(first, second, t));
-    }
-    return points;
+    if (segmentsNumber == 0) return {};
+    ReadCurve();
+    return _curve.sample(segmentsNumber);
 }
 
 // ---------------------------------------------------------------- node list
 
 int SplineFormer::IndexOfNode(const SplineNode* node) const {
-    for (size_t i = 0; i < Nodes.size(); ++i)
-        if (Nodes[i].get() == node) return static_cast<int>(i);
-    return -1;
+    // The first index of each node, kept while the list stands as it was indexed; an entry that no longer holds
+    // its node, or a node not met, indexes the list again (then the answer is the list's as it stands).
+    auto found = [&]() -> int {
+        const auto it = _indexOfNode.find(node);
+        if (it == _indexOfNode.end()) return -1;
+        const size_t i = static_cast<size_t>(it->second);
+        return i < Nodes.size() && Nodes[i].get() == node ? it->second : -1;
+    };
+    const bool current = _indexedSize == Nodes.size() && _indexedData == Nodes.data();
+    if (current)
+        if (const int i = found(); i >= 0) return i;
+    _indexOfNode.clear();
+    _indexOfNode.reserve(Nodes.size());
+    for (size_t i = 0; i < Nodes.size(); ++i) _indexOfNode.emplace(Nodes[i].get(), static_cast<int>(i));
+    _indexedSize = Nodes.size();
+    _indexedData = Nodes.data();
+    return found();
 }
 
 SplineNode* SplineFormer::NodeAt(int index) const {
@@ -123,7 +144,10 @@ SplineNode* SplineFormer::AddNodeImmediately(SplineNode* after) {
 }
 
 void SplineFormer::RemoveNodeImmediately(SplineNode* node) {
-    if (const int i = IndexOfNode(node); i >= 0) Nodes.erase(Nodes.begin() + i);
+    // A spline that goes away with its nodes keeps its list: nothing reads it again, and taking each node out
+    // of it in turn would cost the square of its length.
+    const bool leaving = gameObject().isBeingDestroyed();
+    if (const int i = leaving ? -1 : IndexOfNode(node); i >= 0) Nodes.erase(Nodes.begin() + i);
     RefreshNodesValues();
     _needRebuildMesh = true;
 }
@@ -135,92 +159,3 @@ void SplineFormer::Remap(SplineNode* node, SplineFormer* toFormer) {
     if (node) node->SplineFormer = toFormer;
     toFormer->_needRebuildMesh = true;
 }
-
-// ---------------------------------------------------------------- batch evaluation
-
-namespace curvewright::detail {
-
-SplineSnapshot::SplineSnapshot(SplineFormer& spline)
-    : spline_(&spline),
-      count_(static_cast<int>(spline.Nodes.size())),
-      loop_(spline.Loop),
-      length_(spline._splineLength) {
-    readNodes();
-
-    // The walk of GetNodeT, step by step. A fresh node would compute its basic values on the way (changing the
-    // chain), so such a chain keeps the walk.
-    bool ordered = true, fresh = false;
-    spline.WalkFromStart([&](SplineNode& n) {
-        fresh = n._fresh;
-        const SplineNode* r = fresh ? nullptr : n._rightNeighbor.get();
-        if (!r) return false;
-        const float key = r->DistanceFromStart();
-        if (std::isnan(key) || (!keys_.empty() && key < keys_.back())) ordered = false;
-        keys_.push_back(key);
-        starts_.push_back(n.DistanceFromStart());
-        lengths_.push_back(n.DistanceToNext());
-        numbers_.push_back(n.Number());
-        return true;
-    });
-    // The first key above the target is found by bisection only when the keys never decrease.
-    indexed_ = ordered && !fresh;
-}
-
-void SplineSnapshot::readNodes() const {
-    nodes_.assign(spline_->Nodes.size(), NodeSample{});
-    for (size_t i = 0; i < spline_->Nodes.size(); ++i)
-        if (const SplineNode* n = spline_->Nodes[i].get())
-            nodes_[i] = NodeSample{n->LocalPosition(), n->LeftP(), n->RightP(), n->AdditionalLoftAngle};
-}
-
-float SplineSnapshot::nodeT(float fullT, int& index) const {
-    if (!indexed_) {
-        const float t = spline_->GetNodeT(fullT, index);
-        readNodes();
-        return t;
-    }
-    const float target = length_ * fullT;
-    const auto it = std::upper_bound(keys_.begin(), keys_.end(), target);
-    if (it == keys_.end()) {
-        index = count_ - 1;
-        return 1.0f;
-    }
-    const size_t j = static_cast<size_t>(it - keys_.begin());
-    index = numbers_[j];
-    return localParameter(target, starts_[j], lengths_[j]);
-}
-
-void SplineSnapshot::segment(int& index, int& first, int& second) const {
-    if (count_ < 2) {
-        // Evaluation needs two nodes (the repair supplies them); one node is a point, none the local origin.
-        index = 0;
-        first = second = count_ == 1 ? 0 : -1;
-        return;
-    }
-    index = std::clamp(index, 0, count_ - 1);
-    if (index < count_ - 1) {
-        first = index;
-        second = index + 1;
-    } else if (loop_) {
-        first = count_ - 1;
-        second = 0;
-    } else {
-        index = count_ - 2;
-        first = count_ - 2;
-        second = count_ - 1;
-    }
-}
-
-const NodeSample& SplineSnapshot::node(int index) const {
-    if (index < 0 || index >= static_cast<int>(nodes_.size())) return none_;
-    return nodes_[static_cast<size_t>(index)];
-}
-
-kb::Vector3 SplineSnapshot::pointOnSegment(int first, int second, float t) const {
-    const NodeSample& a = node(first);
-    const NodeSample& b = node(second);
-    return a.position + CurvewrightVector3Extensions::Bezier(kb::Vector3::zero(), a.rightP - a.position,
-                                                             b.leftP - a.position, b.position - a.position, t);
-}
-
-}  // namespace curvewright::detail

@@ -151,7 +151,13 @@ void SplineNode::RecalculateNeighborsValues() {
 
 float SplineNode::RecalculateDistanceFromStart() {
     float sum = 0.0f;
-    if (::SplineFormer* sf = SplineFormer.get())
+    ::SplineFormer* sf = SplineFormer.get();
+    // The spline's pass in list order knows the sum when the walk would go along the list.
+    if (sf && sf->WalkedDistance(this, sum)) {
+        _distanceFromStart = sum;
+        return sum;
+    }
+    if (sf)
         sf->WalkFromStart([&](SplineNode& n) {
             if (&n == this) return false;
             sum += n._distanceToNext;
@@ -159,6 +165,25 @@ float SplineNode::RecalculateDistanceFromStart() {
         });
     _distanceFromStart = sum;
     return sum;
+}
+
+bool SplineNode::SetAdditionalLoftAngle(float degrees) {
+    if (!std::isfinite(degrees)) return false;
+    if (degrees != AdditionalLoftAngle) {
+        AdditionalLoftAngle = degrees;
+        if (::SplineFormer* sf = SplineFormer.get()) sf->InvalidateMesh();
+    }
+    return true;
+}
+
+bool SplineNode::SetLoftWidthScale(float scale) {
+    if (!std::isfinite(scale)) return false;
+    scale = std::clamp(scale, kMinLoftWidthScale, kMaxLoftWidthScale);
+    if (scale != LoftWidthScale) {
+        LoftWidthScale = scale;
+        if (::SplineFormer* sf = SplineFormer.get()) sf->InvalidateMesh();
+    }
+    return true;
 }
 
 void SplineNode::RefreshNode() {

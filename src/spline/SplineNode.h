@@ -24,6 +24,9 @@ public:
     // Settings, stored with the scene.
     kb::Handle<::SplineFormer> SplineFormer;  // the owning spline; set by whoever creates the node
     float AdditionalLoftAngle = 0.0f;         // degrees of extra roll at this node
+    // Scale of the lofted cross-section's width at this node (1: as the segment mesh is); interpolated along each
+    // segment like the roll. Left out of scene files while it is 1.
+    float LoftWidthScale = 1.0f;
     SplineTangentGuidesMode TangentGuidesMode = SplineTangentGuidesMode::Auto;
     float LeftPCoefficient = 1.0f;
     float RightPCoefficient = 1.0f;
@@ -60,6 +63,13 @@ public:
     // spline's local space, as the node's neighbours stand; zero where the tangent point follows no
     // coefficient (the ends of an open spline) or has no direction.
     kb::Vector3 TangentPerCoefficient(bool right);
+    // For editing tools: the node's extra roll (degrees) and width scale, each asking the spline for a rebuild
+    // when it changes. A width is kept within kMinLoftWidthScale .. kMaxLoftWidthScale; a value that is not a
+    // finite number is refused (false), as is a roll that is not.
+    bool SetAdditionalLoftAngle(float degrees);
+    bool SetLoftWidthScale(float scale);
+    static constexpr float kMinLoftWidthScale = 0.05f;
+    static constexpr float kMaxLoftWidthScale = 20.0f;
 
     // The per-frame step; the spline also runs it on every node after adding one. Refreshes while editing only.
     void FrameStep();

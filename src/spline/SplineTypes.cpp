@@ -11,6 +11,7 @@ void SplineNode::describe(kb::TypeBuilder<SplineNode>& t) {
         .field("TangentGuidesMode", &SplineNode::TangentGuidesMode)
         .field("LeftPCoefficient", &SplineNode::LeftPCoefficient)
         .field("RightPCoefficient", &SplineNode::RightPCoefficient)
+        .field("LoftWidthScale", &SplineNode::LoftWidthScale)
         .method("RefreshNode", &SplineNode::RefreshNode)
         .method("Split", &SplineNode::Split)
         .runsWhileEditing();

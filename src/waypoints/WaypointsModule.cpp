@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "spline/Curve.h"
 #include "spline/SplineFormer.h"
 
 WaypointsModule::~WaypointsModule() { dropFrom(0); }
@@ -18,13 +19,17 @@ void WaypointsModule::dropFrom(size_t index) {
 }
 
 void WaypointsModule::RecalculateWaypoints(SplineFormer& splineFormer) {
+    RecalculateWaypoints(splineFormer.ReadCurve());
+}
+
+void WaypointsModule::RecalculateWaypoints(const Curve& curve) {
     if (!Enabled) {
         dropFrom(0);
         return;
     }
     WaypointsNumber = std::clamp(WaypointsNumber, 2, 100);
-    _loop = splineFormer.Loop || Loop;
-    std::vector<kb::Vector3> points = splineFormer.GetSplinePoints(_loop ? WaypointsNumber + 1 : WaypointsNumber);
+    _loop = curve.loop || Loop;
+    std::vector<kb::Vector3> points = curve.sample(_loop ? WaypointsNumber + 1 : WaypointsNumber);
     // The extra point of a looped path is its end: on a closed spline the start again, on an open one the end
     // point that the closing piece replaces.
     if (_loop) points.pop_back();

@@ -8,6 +8,7 @@
 #include "platform/Math.h"
 #include "waypoints/Waypoint.h"
 
+class Curve;
 class SplineFormer;
 
 class WaypointsModule {
@@ -37,7 +38,9 @@ public:
     const std::vector<std::shared_ptr<Waypoint>>& Waypoints() const { return _waypoints; }
     float PathLength() const { return _pathLength; }
 
-    // Rebuilds the whole path from the spline that owns the module.
+    // Rebuilds the whole path from a spline's curve (a closed curve makes a looped path).
+    void RecalculateWaypoints(const Curve& curve);
+    // The same from the curve of the spline that owns the module, as its nodes stand.
     void RecalculateWaypoints(SplineFormer& splineFormer);
 
     static void describeFields(kb::FieldList<WaypointsModule>& f) {

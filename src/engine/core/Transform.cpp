@@ -130,6 +130,8 @@ void Transform::setSiblingIndex(int index) {
         return;
     }
     auto& list = parent_->children_;
+    // Already there (a spline places its nodes on every recalculation): nothing moves.
+    if (index >= 0 && static_cast<size_t>(index) < list.size() && list[static_cast<size_t>(index)] == this) return;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     index = std::clamp(index, 0, static_cast<int>(list.size()));
     list.insert(list.begin() + index, this);
