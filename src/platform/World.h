@@ -156,6 +156,7 @@ private:
 
     void registerObject(std::unique_ptr<GameObject> object);
     void destroyTree(GameObject& object);
+    void destroyRoots(const std::function<bool(const GameObject&)>& pick);
     void runDestroyHooks(Component& c);
     void runFirstFrames();
     void runHook(int bit, void (Component::*hook)());

@@ -1,16 +1,28 @@
 #include "platform/Transform.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/GameObject.h"
 #include "platform/World.h"
 
 namespace kb {
 
+// The subtree without recursion: its depth is the scene's to choose.
 void Transform::markDirty() {
-    dirty_ = true;
-    ++changes_;
-    for (Transform* c : children_) c->markDirty();
+    if (children_.empty()) {  // most moves: no list to make
+        dirty_ = true;
+        ++changes_;
+        return;
+    }
+    std::vector<Transform*> stack{this};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        t->dirty_ = true;
+        ++t->changes_;
+        stack.insert(stack.end(), t->children_.begin(), t->children_.end());
+    }
 }
 
 void Transform::refresh() const {

@@ -54,9 +54,7 @@ World::World(std::filesystem::path assetRoot)
 World::~World() {
     loader_.reset();  // joins the worker threads
     // Objects go first, with their hooks, while the services they talk to still exist.
-    const auto roots = roots_;
-    for (GameObject* r : roots)
-        if (r->isAlive()) destroyImmediate(*r);
+    destroyRoots([](const GameObject&) { return true; });
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
     routines_.clear();
@@ -102,6 +100,17 @@ void World::destroyImmediate(GameObject& object) {
         object.transform().detachFromParent();
     else
         roots_.erase(std::remove(roots_.begin(), roots_.end(), &object), roots_.end());
+}
+
+// Many roots at once (a scene's unload): the root list is swept once, where an erase per root made an unload of
+// N objects take N^2 steps.
+void World::destroyRoots(const std::function<bool(const GameObject&)>& pick) {
+    const auto roots = roots_;
+    for (GameObject* r : roots)
+        if (r->isAlive() && !r->destroying_ && pick(*r)) destroyTree(*r);
+    // Destroyed objects stay in memory until the end of the frame (or the world), so the pointers are sound.
+    roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [](const GameObject* r) { return !r->isAlive(); }),
+                 roots_.end());
 }
 
 // A component's last hooks: disabled (when it was enabled), then destroyed (when it was created).
@@ -524,9 +533,7 @@ void World::compactHookLists() {
 }
 
 void World::replaceScene(std::vector<std::unique_ptr<GameObject>> staged, const std::string& name, int buildIndex) {
-    const auto roots = roots_;
-    for (GameObject* r : roots)
-        if (r->isAlive() && !r->keptAlive_) destroyImmediate(*r);
+    destroyRoots([](const GameObject& r) { return !r.keptAlive_; });
     time_.levelStart_ = time_.time_;
     activeBuildIndex_ = buildIndex;
     activeSceneName_ = name;

@@ -1,6 +1,7 @@
 #include "engine/render/DrawList.h"
 
 #include <unordered_map>
+#include <vector>
 
 #include "platform/GameObject.h"
 #include "platform/MeshFilter.h"
@@ -39,8 +40,21 @@ struct Collector {
     Camera* firstCamera = nullptr;
     Camera* taggedCamera = nullptr;
 
+    // Depth first in scene order, without recursion: a tree as deep as memory allows cannot overflow the stack.
+    void visitTree(const GameObject& root) {
+        std::vector<const GameObject*> stack{&root};
+        while (!stack.empty()) {
+            const GameObject& g = *stack.back();
+            stack.pop_back();
+            if (!g.activeSelf()) continue;
+            visit(g);
+            const auto& children = g.transform().children();
+            for (auto child = children.rbegin(); child != children.rend(); ++child)
+                stack.push_back(&(*child)->gameObject());
+        }
+    }
+
     void visit(const GameObject& g) {
-        if (!g.activeSelf()) return;
         for (const auto& c : g.components()) {
             Component* comp = c.get();
             if (!comp->enabled() || !comp->isAlive()) continue;
@@ -82,7 +96,6 @@ struct Collector {
                 case Kind::None: break;
             }
         }
-        for (const Transform* child : g.transform().children()) visit(child->gameObject());
     }
 };
 
@@ -91,7 +104,7 @@ struct Collector {
 DrawList collectDraws(const World& world) {
     DrawList d;
     Collector c{d};
-    for (const GameObject* r : world.roots()) c.visit(*r);
+    for (const GameObject* r : world.roots()) c.visitTree(*r);
     d.camera = c.taggedCamera ? c.taggedCamera : c.firstCamera;
     return d;
 }
