@@ -6,8 +6,9 @@
 
 namespace kb::engine {
 
-void FrameReport::add(double total, const std::vector<double>& parts) {
+void FrameReport::add(double total, const std::vector<double>& parts, bool sceneSettled) {
     totals_.push_back(total);
+    if (sceneSettled) worstSettled_ = std::max(worstSettled_, total);
     for (size_t i = 0; i < samples_.size(); ++i) samples_[i].push_back(i < parts.size() ? parts[i] : 0.0);
 }
 
@@ -29,6 +30,11 @@ std::string FrameReport::text(const std::string& heading) const {
     };
     line("frame", totals_);
     for (size_t i = 0; i < names_.size(); ++i) line(names_[i], samples_[i]);
+    if (worstSettled_ >= 0.0) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "  worst    %7.2f ms after each scene's first second\n", worstSettled_ * 1e3);
+        out += buf;
+    }
     return out;
 }
 

@@ -166,6 +166,9 @@ struct WindowLoop::State {
     std::optional<Clock::time_point> lastFrameEnd;  // for the wait between frames (pace(), the browser's)
     double lastSwapWait = 0;                        // seconds in the last swap, when vsync was on
     Clock::time_point overlayUpdated{};             // the overlay's first text comes with the first frame
+    Clock::time_point sceneShownAt = Clock::now();  // when the scene on screen came (the report's worst frame)
+    float lastLevelTime = 0.0f;
+    int lastSceneIndex = -2;
     double partEvents = 0, partUpdate = 0, partRender = 0, partOverlay = 0, partPresent = 0;
 
     State(World& w, const WindowOptions& options) : world(w), o(options), s(w) {}
@@ -176,6 +179,7 @@ struct WindowLoop::State {
     bool draw(float dt);
     void present();
     void account(const FrameMarks& marks);
+    bool sceneSettled(Clock::time_point now);
     void updateSizes();
     void followVsync();
     void process(const SDL_Event& e);
@@ -432,6 +436,17 @@ void WindowLoop::State::present() {
     lastSwapWait = vsyncOn ? seconds(Clock::now() - before) : 0.0;
 }
 
+// Whether the scene on screen has been there a second of wall-clock time (game time may stand still in it): a
+// new scene starts its level clock again, or comes under another build index.
+bool WindowLoop::State::sceneSettled(Clock::time_point now) {
+    const float levelTime = world.time().timeSinceLevelLoad();
+    const int index = world.activeSceneBuildIndex();
+    if (levelTime < lastLevelTime || index != lastSceneIndex) sceneShownAt = now;
+    lastLevelTime = levelTime;
+    lastSceneIndex = index;
+    return seconds(now - sceneShownAt) > 1.0;
+}
+
 // The frame's parts for the report and the overlay, and the end of a bounded run.
 void WindowLoop::State::account(const FrameMarks& m) {
     partEvents = seconds(m.events - m.start);
@@ -441,7 +456,8 @@ void WindowLoop::State::account(const FrameMarks& m) {
     partPresent = seconds(m.presented - m.drawn);
     const double total = seconds(m.presented - m.start);
     // The first frame builds shaders and uploads every mesh: not a typical frame.
-    if (o.report && frames > 1) report.add(total, {partEvents, partUpdate, partRender, partOverlay, partPresent});
+    if (o.report && frames > 1)
+        report.add(total, {partEvents, partUpdate, partRender, partOverlay, partPresent}, sceneSettled(m.start));
     recent.push_back(total);
     if (recent.size() > 60) recent.pop_front();
     updateOverlayText(m.presented);

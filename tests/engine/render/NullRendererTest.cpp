@@ -306,10 +306,14 @@ TEST(FrameReport, MedianAndPercentile) {
     EXPECT_EQ(engine::FrameReport::quantile({7}, 0.95), 7);
     EXPECT_EQ(engine::FrameReport::quantile({}, 0.5), 0);
     engine::FrameReport r({"update", "render"});
-    r.add(0.010, {0.002, 0.007});
-    r.add(0.020, {0.004, 0.015});
+    r.add(0.010, {0.002, 0.007}, false);
+    r.add(0.020, {0.004, 0.015}, false);
     const std::string text = r.text("Frame times");
     EXPECT_NE(text.find("2 frames"), std::string::npos);
     EXPECT_NE(text.find("render"), std::string::npos);
     EXPECT_NE(text.find("15.00"), std::string::npos) << text;
+    EXPECT_EQ(text.find("worst"), std::string::npos) << "no frame of a settled scene yet";
+    r.add(0.060, {0.001, 0.001}, false);  // a scene's first second: a load, not a stall
+    r.add(0.030, {0.001, 0.001}, true);
+    EXPECT_NE(r.text("Frame times").find("worst      30.00 ms"), std::string::npos) << r.text("Frame times");
 }
