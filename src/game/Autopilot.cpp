@@ -362,8 +362,3 @@ void Autopilot::describe(kb::TypeBuilder<Autopilot>& t) {
         .field("closeRaceInfo", &Autopilot::closeRaceInfo)
         .field("playFinish", &Autopilot::playFinish);
 }
-
-namespace {
-void registerDriverTypes(kb::TypeRegistry& r) { r.add<Autopilot>("Autopilot"); }
-}  // namespace
-KB_REGISTER_TYPES(registerDriverTypes)

@@ -111,12 +111,3 @@ void Spinner::onFrame() {
 }
 
 void Spinner::describe(kb::TypeBuilder<Spinner>& t) { t.field("degreesPerSecond", &Spinner::degreesPerSecond); }
-
-namespace {
-void registerContentTypes(kb::TypeRegistry& r) {
-    r.add<PanelSwitch>("PanelSwitch");
-    r.add<Confetti>("Confetti");
-    r.add<Spinner>("Spinner");
-}
-}  // namespace
-KB_REGISTER_TYPES(registerContentTypes)

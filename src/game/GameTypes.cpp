@@ -1,10 +1,17 @@
-// Registers the game-flow component types by the names that scene files use.
+// Registers the game folder's component types by the names that scene files use: game flow, settings, content
+// helpers and the autopilot (one registry per folder).
+#include "game/AudioSettings.h"
+#include "game/Autopilot.h"
 #include "game/BackKey.h"
 #include "game/BannerClearance.h"
 #include "game/Car_Select.h"
 #include "game/CollectingEffectController.h"
+#include "game/ContentComponents.h"
+#include "game/ControlSettings.h"
 #include "game/ControlsCover.h"
+#include "game/DisplaySettings.h"
 #include "game/FinishRecorder.h"
+#include "game/GameSettings.h"
 #include "game/Game_over_script.h"
 #include "game/KeyboardDriving.h"
 #include "game/LevelMarkers.h"
@@ -12,7 +19,9 @@
 #include "game/LevelTimer.h"
 #include "game/Load_Levels.h"
 #include "game/PauseMenu.h"
+#include "game/QualitySettings.h"
 #include "game/RoadCoin.h"
+#include "game/SoundLevels.h"
 #include "game/WinCrackerScript.h"
 #include "game/finishScript.h"
 #include "game/level_selection.h"
@@ -52,5 +61,23 @@ void registerGameFlowTypes(kb::TypeRegistry& r) {
     r.add<FinishRecorder>("FinishRecorder");
     r.add<LevelRecordsView>("LevelRecordsView");
 }
+
+void registerSettingsTypes(kb::TypeRegistry& r) {
+    r.add<GameSettings>("GameSettings");
+    r.add<AudioSettings>("AudioSettings");
+    r.add<ControlSettings>("ControlSettings");
+    r.add<DisplaySettings>("DisplaySettings");
+    r.add<QualitySettings>("QualitySettings");
+    r.add<MusicTrack>("MusicTrack");
+}
+
+void registerGameTypes(kb::TypeRegistry& r) {
+    registerGameFlowTypes(r);
+    registerSettingsTypes(r);
+    r.add<PanelSwitch>("PanelSwitch");
+    r.add<Confetti>("Confetti");
+    r.add<Spinner>("Spinner");
+    r.add<Autopilot>("Autopilot");
+}
 }  // namespace
-KB_REGISTER_TYPES(registerGameFlowTypes)
+KB_REGISTER_TYPES(registerGameTypes)

@@ -1,6 +1,8 @@
-// Registration of the spline toolkit's component types and the fields of its data classes.
+// Registration of the spline toolkit's component types (the splines, and the components that drive a spline from
+// code) and the fields of its data classes.
 #include "platform/GameObject.h"  // the writer of handle fields
 #include "platform/TypeRegistry.h"
+#include "spline/ProceduralSpline.h"
 #include "spline/SplineFormer.h"
 #include "spline/SplineNode.h"
 #include "waypoints/WaypointsModule.h"
@@ -93,6 +95,8 @@ namespace {
 void registerSplineTypes(kb::TypeRegistry& r) {
     r.add<SplineFormer>("SplineFormer");
     r.add<SplineNode>("SplineNode");
+    r.add<ProceduralSpline>("ProceduralSpline");
+    r.add<Randomizer>("Randomizer");
 }
 }  // namespace
 KB_REGISTER_TYPES(registerSplineTypes)

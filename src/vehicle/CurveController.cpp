@@ -29,8 +29,8 @@ void CurveController::describe(TypeBuilder<CurveController>& t) {
 }
 
 void CurveController::publish(float x, float y) const {
-    ShaderGlobals::setFloat("_CurvatureX", x);
-    ShaderGlobals::setFloat("_CurvatureY", y);
+    ShaderGlobals::of(world()).setFloat("_CurvatureX", x);
+    ShaderGlobals::of(world()).setFloat("_CurvatureY", y);
 }
 
 void CurveController::onFirstFrame() {
@@ -50,7 +50,7 @@ void CurveController::onFirstFrame() {
         cam->transform().setLocalEulerAngles({e.x, e.y, CurveX * kRollPerBend});
     }
     publish(TargetX, TargetY);
-    ShaderGlobals::setFloat("_Dist", Distance);
+    ShaderGlobals::of(world()).setFloat("_Dist", Distance);
 }
 
 void CurveController::onFrame() {
@@ -60,7 +60,7 @@ void CurveController::onFrame() {
     CurveX += (TargetX - CurveX) * k;
     CurveY += (TargetY - CurveY) * k;
     publish(CurveX, CurveY);
-    ShaderGlobals::setFloat("_Dist", Distance);
+    ShaderGlobals::of(world()).setFloat("_Dist", Distance);
     if (GameObject* cam = camTrans.get()) {
         Transform& t = cam->transform();
         const Vector3 e = t.localEulerAngles();

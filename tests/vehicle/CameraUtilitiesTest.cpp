@@ -37,10 +37,7 @@ std::string curveScene(bool canUpdate) {
 
 class Curve : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ShaderGlobals::clear();
-        random::setSeed(7);
-    }
+    void SetUp() override { random::setSeed(7); }
     void load(bool canUpdate) {
         w.load(curveScene(canUpdate));
         w.step();
@@ -60,9 +57,9 @@ TEST_F(Curve, StartDrawsSmallRandomBendsAndPublishesTheTargets) {
     EXPECT_EQ(c.CurveY, c.startY);
     EXPECT_FLOAT_EQ(c.TargetX, 0.001f);
     EXPECT_FLOAT_EQ(c.TargetY, -0.003f);
-    EXPECT_FLOAT_EQ(ShaderGlobals::getFloat("_CurvatureX"), 0.001f);
-    EXPECT_FLOAT_EQ(ShaderGlobals::getFloat("_CurvatureY"), -0.003f);
-    EXPECT_FLOAT_EQ(ShaderGlobals::getFloat("_Dist"), 42.0f);
+    EXPECT_FLOAT_EQ(ShaderGlobals::of(w.world()).getFloat("_CurvatureX"), 0.001f);
+    EXPECT_FLOAT_EQ(ShaderGlobals::of(w.world()).getFloat("_CurvatureY"), -0.003f);
+    EXPECT_FLOAT_EQ(ShaderGlobals::of(w.world()).getFloat("_Dist"), 42.0f);
     EXPECT_EQ(c.camTrans.get(), &w.object("Main"));
     // The camera keeps pitch and yaw and rolls by the starting horizontal bend.
     EXPECT_NEAR(roll(cam()), c.startX * 2000.0f, 1e-3f);
@@ -84,8 +81,8 @@ TEST_F(Curve, TargetsFlipOnTheirTimersWhileParametersStayPutWithoutUpdates) {
         w.advance(start + c.at - w->time().time());
         EXPECT_FLOAT_EQ(curve().TargetX, c.targetX) << c.at;
         EXPECT_FLOAT_EQ(curve().TargetY, c.targetY) << c.at;
-        EXPECT_FLOAT_EQ(ShaderGlobals::getFloat("_CurvatureX"), 0.001f);
-        EXPECT_FLOAT_EQ(ShaderGlobals::getFloat("_CurvatureY"), -0.003f);
+        EXPECT_FLOAT_EQ(ShaderGlobals::of(w.world()).getFloat("_CurvatureX"), 0.001f);
+        EXPECT_FLOAT_EQ(ShaderGlobals::of(w.world()).getFloat("_CurvatureY"), -0.003f);
         EXPECT_EQ(cam().localRotation(), camAtStart);
     }
 }
@@ -98,8 +95,8 @@ TEST_F(Curve, UpdatesEaseTheBendTowardsTheTargetsAndRollTheCamera) {
     w.step();
     EXPECT_FLOAT_EQ(c.CurveX, x0 + (0.001f - x0) * k);
     EXPECT_FLOAT_EQ(c.CurveY, y0 + (-0.003f - y0) * k);
-    EXPECT_FLOAT_EQ(ShaderGlobals::getFloat("_CurvatureX"), c.CurveX);
-    EXPECT_FLOAT_EQ(ShaderGlobals::getFloat("_CurvatureY"), c.CurveY);
+    EXPECT_FLOAT_EQ(ShaderGlobals::of(w.world()).getFloat("_CurvatureX"), c.CurveX);
+    EXPECT_FLOAT_EQ(ShaderGlobals::of(w.world()).getFloat("_CurvatureY"), c.CurveY);
     w.advance(0.9);  // before the first flip: close to the targets, the roll close to 2000 x the bend
     EXPECT_LT(std::fabs(c.CurveX - 0.001f), 0.2f * std::fabs(x0 - 0.001f) + 1e-6f);
     EXPECT_NEAR(roll(cam()), c.CurveX * 2000.0f, 0.5f);
@@ -107,7 +104,7 @@ TEST_F(Curve, UpdatesEaseTheBendTowardsTheTargetsAndRollTheCamera) {
     w.advance(4.0);  // the horizontal target has flipped at 4 s
     EXPECT_LT(c.CurveX, 0.0f);
     EXPECT_LT(roll(cam()), 0.0f);
-    EXPECT_FLOAT_EQ(ShaderGlobals::getFloat("_Dist"), 42.0f);
+    EXPECT_FLOAT_EQ(ShaderGlobals::of(w.world()).getFloat("_Dist"), 42.0f);
 }
 
 // ---------------------------------------------------------------- cullFixer

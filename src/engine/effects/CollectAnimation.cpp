@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "platform/GameObject.h"
 #include "platform/World.h"
@@ -15,7 +16,20 @@ float spreadSequence(unsigned n) {
     const double v = n * 0.6180339887498949;
     return static_cast<float>(v - std::floor(v));
 }
-unsigned g_flights = 0;
+// The flights a world has started: each world spreads its own bursts, whatever else the process runs.
+struct CollectFlights {
+    unsigned started = 0;
+};
+
+unsigned nextFlight(World& world) {
+    CollectFlights* f = world.service<CollectFlights>();
+    if (!f) {
+        auto made = std::make_shared<CollectFlights>();
+        f = made.get();
+        world.setService<CollectFlights>(made);
+    }
+    return f->started++;
+}
 
 float easeOutCubic(float u) {
     const float a = 1.0f - u;
@@ -58,7 +72,7 @@ void CollectAnimation::start() {
     origin_ = transform().position();
     startScale_ = transform().localScale();
 
-    const unsigned n = g_flights++;
+    const unsigned n = nextFlight(world());
     const float a = spreadSequence(n), b = spreadSequence(n + 7919);
     // Canvas units to screen pixels: the scale the item is drawn at.
     const Transform* parent = transform().parent();

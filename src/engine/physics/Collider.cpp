@@ -109,15 +109,4 @@ void CapsuleCollider::setDirection(int axis) {
     shapeChanged();
 }
 
-namespace {
-void registerColliderTypes(TypeRegistry& r) {
-    // Known to the physics while a scene is edited too, so that editor queries see them (nothing is stepped
-    // then).
-    r.add<BoxCollider>("BoxCollider").runsWhileEditing();
-    r.add<SphereCollider>("SphereCollider").runsWhileEditing();
-    r.add<CapsuleCollider>("CapsuleCollider").runsWhileEditing();
-}
-}  // namespace
-KB_REGISTER_TYPES(registerColliderTypes)
-
 }  // namespace kb

@@ -10,12 +10,4 @@ void MeshCollider::setSharedMesh(MeshPtr mesh) {
     shapeChanged();
 }
 
-namespace {
-void registerMeshColliderType(TypeRegistry& r) {
-    // Known to the physics while a scene is edited, so that editor queries hit the road.
-    r.add<MeshCollider>("MeshCollider").runsWhileEditing();
-}
-}  // namespace
-KB_REGISTER_TYPES(registerMeshColliderType)
-
 }  // namespace kb

@@ -102,13 +102,4 @@ void CircleCollider2D::setRadius(float r) {
     shapeChanged();
 }
 
-namespace {
-void register2DTypes(TypeRegistry& r) {
-    r.add<RigidBody2D>("RigidBody2D").runsWhileEditing();
-    r.add<BoxCollider2D>("BoxCollider2D").runsWhileEditing();
-    r.add<CircleCollider2D>("CircleCollider2D").runsWhileEditing();
-}
-}  // namespace
-KB_REGISTER_TYPES(register2DTypes)
-
 }  // namespace kb

@@ -217,13 +217,4 @@ void RigidBody::wakeUp() {
     if (btRigidBody* b = PhysicsSystem::preparedBody(*this)) b->activate(true);
 }
 
-namespace {
-void registerRigidBodyType(TypeRegistry& r) {
-    // Known to the physics while a scene is edited too, so that editor queries see it (nothing is stepped
-    // then).
-    r.add<RigidBody>("RigidBody").runsWhileEditing();
-}
-}  // namespace
-KB_REGISTER_TYPES(registerRigidBodyType)
-
 }  // namespace kb

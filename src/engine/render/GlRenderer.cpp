@@ -118,8 +118,9 @@ struct GlRenderer::Impl {
         }
         Environment env = environmentOf(d.light);
         applyFogQuality(env, q);
-        const Vector3 curve{ShaderGlobals::getFloat("_CurvatureX"), ShaderGlobals::getFloat("_CurvatureY"),
-                            ShaderGlobals::getFloat("_Dist")};
+        const ShaderGlobals& globals = ShaderGlobals::of(world);
+        const Vector3 curve{globals.getFloat("_CurvatureX"), globals.getFloat("_CurvatureY"),
+                            globals.getFloat("_Dist")};
         SceneShadows shadowed;
         shadowed.on = env.shadows && frame.stats.shadowCasters > 0 && shadowsFor(q);
         if (shadowed.on) {

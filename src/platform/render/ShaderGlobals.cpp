@@ -1,30 +1,31 @@
 #include "platform/render/ShaderGlobals.h"
 
-#include <map>
+#include <memory>
+
+#include "platform/World.h"
 
 namespace kb {
-namespace {
-std::map<std::string, float, std::less<>>& store() {
-    static std::map<std::string, float, std::less<>> values;
-    return values;
+
+ShaderGlobals& ShaderGlobals::of(World& world) {
+    if (ShaderGlobals* g = world.service<ShaderGlobals>()) return *g;
+    auto made = std::make_shared<ShaderGlobals>();
+    world.setService<ShaderGlobals>(made);
+    return *made;
 }
-}  // namespace
 
 void ShaderGlobals::setFloat(std::string_view name, float value) {
-    auto it = store().find(name);
-    if (it != store().end())
+    auto it = values_.find(name);
+    if (it != values_.end())
         it->second = value;
     else
-        store().emplace(std::string(name), value);
+        values_.emplace(std::string(name), value);
 }
 
-float ShaderGlobals::getFloat(std::string_view name) {
-    auto it = store().find(name);
-    return it == store().end() ? 0.0f : it->second;
+float ShaderGlobals::getFloat(std::string_view name) const {
+    auto it = values_.find(name);
+    return it == values_.end() ? 0.0f : it->second;
 }
 
-bool ShaderGlobals::hasFloat(std::string_view name) { return store().find(name) != store().end(); }
-
-void ShaderGlobals::clear() { store().clear(); }
+bool ShaderGlobals::hasFloat(std::string_view name) const { return values_.find(name) != values_.end(); }
 
 }  // namespace kb

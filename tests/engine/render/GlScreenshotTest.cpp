@@ -109,7 +109,6 @@ bool near(const Rgb& c, int r, int g, int b) {
 
 TEST(GlScreenshot, DrawsWhereTheCameraProjectsAndBendsByTheShaderParameters) {
     KB_WINDOW_TEST_NEEDS_A_DISPLAY();
-    ShaderGlobals::clear();
     test::TempDir dir;
     test::TestWorld w;
     w.load(kScene);
@@ -149,12 +148,12 @@ TEST(GlScreenshot, DrawsWhereTheCameraProjectsAndBendsByTheShaderParameters) {
 
     // Bend by the squared distance along the view beyond 5: the red ball (20 ahead) moves up by
     // 0.01 * 15^2 = 2.25 units and right by 0.005 * 15^2 = 1.125, as seen from the camera.
-    ShaderGlobals::setFloat("_CurvatureX", 0.005f);
-    ShaderGlobals::setFloat("_CurvatureY", 0.01f);
-    ShaderGlobals::setFloat("_Dist", 5.0f);
+    ShaderGlobals& globals = ShaderGlobals::of(w.world());
+    globals.setFloat("_CurvatureX", 0.005f);
+    globals.setFloat("_CurvatureY", 0.01f);
+    globals.setFloat("_Dist", 5.0f);
     o.screenshot = (dir / "bent.png").string();
     ASSERT_EQ(test::ignoringDriverLeaks([&] { return engine::runWindowed(w.world(), o); }), 0);
-    ShaderGlobals::clear();
     auto bent = render::readImage(o.screenshot, &err);
     ASSERT_TRUE(bent.has_value()) << err;
     const Vector3 bentRedAt = cam.worldToScreenPoint(Vector3(-3, 0, 20) + Vector3(1.125f, 2.25f, 0));

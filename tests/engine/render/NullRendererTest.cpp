@@ -284,18 +284,21 @@ TEST(TextMesh, SizeAndAnchor) {
     EXPECT_EQ(t.anchorOffset(), Vector2(-size.x, size.y));
 }
 
-TEST(ShaderGlobals, FloatsByName) {
-    ShaderGlobals::clear();
-    EXPECT_EQ(ShaderGlobals::getFloat("_CurvatureX"), 0.0f);
-    EXPECT_FALSE(ShaderGlobals::hasFloat("_CurvatureX"));
-    ShaderGlobals::setFloat("_CurvatureX", 0.002f);
-    ShaderGlobals::setFloat("_Dist", 12.0f);
-    ShaderGlobals::setFloat("_CurvatureX", -0.001f);
-    EXPECT_EQ(ShaderGlobals::getFloat("_CurvatureX"), -0.001f);
-    EXPECT_EQ(ShaderGlobals::getFloat("_Dist"), 12.0f);
-    EXPECT_EQ(ShaderGlobals::getFloat("_CurvatureY"), 0.0f);
-    ShaderGlobals::clear();
-    EXPECT_FALSE(ShaderGlobals::hasFloat("_Dist"));
+TEST(ShaderGlobals, FloatsByNameEachWorldItsOwn) {
+    test::TestWorld a, b;
+    ShaderGlobals& g = ShaderGlobals::of(a.world());
+    EXPECT_EQ(&ShaderGlobals::of(a.world()), &g);
+    EXPECT_EQ(g.getFloat("_CurvatureX"), 0.0f);
+    EXPECT_FALSE(g.hasFloat("_CurvatureX"));
+    g.setFloat("_CurvatureX", 0.002f);
+    g.setFloat("_Dist", 12.0f);
+    g.setFloat("_CurvatureX", -0.001f);
+    EXPECT_EQ(g.getFloat("_CurvatureX"), -0.001f);
+    EXPECT_EQ(g.getFloat("_Dist"), 12.0f);
+    EXPECT_EQ(g.getFloat("_CurvatureY"), 0.0f);
+    EXPECT_FALSE(ShaderGlobals::of(b.world()).hasFloat("_Dist")) << "another world sees none of them";
+    g.clear();
+    EXPECT_FALSE(g.hasFloat("_Dist"));
 }
 
 TEST(FrameReport, MedianAndPercentile) {

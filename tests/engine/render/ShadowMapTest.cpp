@@ -8,7 +8,6 @@
 #include "platform/GameObject.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
-#include "platform/render/ShaderGlobals.h"
 #include "tests/engine/window/DisplayForTests.h"
 #include "tests/support/TestWorld.h"
 
@@ -75,7 +74,6 @@ int brightness(const render::Image& img, const Camera& cam, const Vector3& world
 
 TEST(ShadowMap, ShadowsFollowCastersThatMoveAfterStandingStill) {
     KB_WINDOW_TEST_NEEDS_A_DISPLAY();
-    ShaderGlobals::clear();
     test::TempDir dir;
     test::TestWorld w;
     w.load(kScene);
