@@ -71,7 +71,7 @@ int runExportCommand(int argc, char** argv) {
     app.add_flag("--external", options.files.external,
                  "glTF: the buffer (.gltf) and the textures as files beside the output");
     app.add_flag("--quantize", options.files.quantize,
-                 "glTF: normals, tangents and uv as 16-bit integers where they stay within 1e-4");
+                 "glTF: positions, normals, tangents and uv as 16-bit integers where they stay within 1e-4");
     if (const std::optional<int> exit = kb::app::parseCommandLine(app, argc, argv, "kerbstone export")) return *exit;
     options.track.colliders = !noColliders;
     try {

@@ -72,7 +72,7 @@ int Buffer::indices(const std::vector<int>& triangles) {
 // Vertex attributes start every element on a 4-byte boundary: a 3-component element of 16-bit values is
 // padded to 8 bytes.
 template <class T>
-int Buffer::integers(const std::vector<T>& values, std::size_t count, int width, int componentType) {
+int Buffer::integers(const std::vector<T>& values, std::size_t count, int width, int componentType, bool normalized) {
     const std::size_t padded = widthOf(width) * sizeof(T) % 4 == 0 ? widthOf(width) : widthOf(width) + 1;
     std::vector<T> laid(count * padded, T{0});
     Json lo = Json::array(), hi = Json::array();
@@ -90,13 +90,11 @@ int Buffer::integers(const std::vector<T>& values, std::size_t count, int width,
     const int stride = padded == widthOf(width) ? 0 : static_cast<int>(padded * sizeof(T));
     const int v = view(laid.data(), laid.size() * sizeof(T), kArrayBuffer, stride,
                        std::to_string(componentType) + "x" + std::to_string(width));
-    return accessor({{"bufferView", v},
-                     {"componentType", componentType},
-                     {"normalized", true},
-                     {"count", count},
-                     {"type", kTypes[width]},
-                     {"min", lo},
-                     {"max", hi}});
+    Json a = {{"bufferView", v}, {"componentType", componentType},
+              {"count", count},  {"type", kTypes[width]},
+              {"min", lo},       {"max", hi}};
+    if (normalized) a["normalized"] = true;
+    return accessor(std::move(a));
 }
 
 int Buffer::quantizedSigned(const float* data, std::size_t count, int width) {
@@ -117,6 +115,31 @@ int Buffer::quantizedUnsigned(const float* data, std::size_t count, int width) {
         if (std::fabs(q[i] / 65535.0f - data[i]) > kQuantizeTolerance) return -1;
     }
     return integers(q, count, width, kUnsignedShort);
+}
+
+int Buffer::quantizedPositions(const std::vector<Vector3>& positions, Vector3& offset, Vector3& step) {
+    if (positions.empty()) return -1;
+    Vector3 lo = positions[0], hi = positions[0];
+    for (const Vector3& p : positions) {
+        lo = Vector3::min(lo, p);
+        hi = Vector3::max(hi, p);
+    }
+    offset = (lo + hi) * 0.5f;
+    const Vector3 half = (hi - lo) * 0.5f;
+    step = {half.x > 0 ? half.x / 32767.0f : 1.0f, half.y > 0 ? half.y / 32767.0f : 1.0f,
+            half.z > 0 ? half.z / 32767.0f : 1.0f};
+    std::vector<std::int16_t> q(positions.size() * 3);
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const float p[3] = {positions[i].x, positions[i].y, positions[i].z};
+        const float o[3] = {offset.x, offset.y, offset.z}, k[3] = {step.x, step.y, step.z};
+        for (std::size_t c = 0; c < 3; ++c) {
+            const long v = std::clamp(std::lround((p[c] - o[c]) / k[c]), -32767L, 32767L);
+            q[i * 3 + c] = static_cast<std::int16_t>(v);
+            // As a reader computes it (the node's scale and translation, in floats), with a margin for its rounding.
+            if (std::fabs(o[c] + static_cast<float>(v) * k[c] - p[c]) > 0.9f * kQuantizeTolerance) return -1;
+        }
+    }
+    return integers(q, positions.size(), 3, kShort, false);
 }
 
 std::string base64(const std::vector<std::uint8_t>& bytes) {

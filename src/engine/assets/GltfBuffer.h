@@ -36,6 +36,10 @@ public:
     int quantizedSigned(const float* data, std::size_t count, int width);
     int quantizedUnsigned(const float* data, std::size_t count, int width);
 
+    // Positions as 16-bit integers q with p = offset + q * step (per axis): the node that draws them scales and
+    // moves them back. -1, with nothing written, when a position would not read back within kQuantizeTolerance.
+    int quantizedPositions(const std::vector<Vector3>& positions, Vector3& offset, Vector3& step);
+
     const std::vector<std::uint8_t>& bytes() const { return bin_; }
     Json takeViews() { return std::move(views_); }
     Json takeAccessors() { return std::move(accessors_); }
@@ -43,7 +47,7 @@ public:
 private:
     int accessor(Json a);
     template <class T>
-    int integers(const std::vector<T>& values, std::size_t count, int width, int componentType);
+    int integers(const std::vector<T>& values, std::size_t count, int width, int componentType, bool normalized = true);
 
     std::vector<std::uint8_t> bin_;
     Json views_ = Json::array(), accessors_ = Json::array();

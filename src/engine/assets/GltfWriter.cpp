@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -82,6 +83,9 @@ public:
 
     GltfFiles run() {
         doc_["asset"] = {{"version", "2.0"}, {"generator", "Kerbstone"}};
+        // Quantised positions are scaled back by the node that draws them, which would scale its children too.
+        for (const MeshSceneNode& n : scene_.nodes)
+            if (n.mesh && !n.children.empty()) hasChildren_.insert(n.mesh.get());
         Json nodes = Json::array();
         for (const MeshSceneNode& n : scene_.nodes) nodes.push_back(node(n));
         if (counts_.triangles == 0)
@@ -138,21 +142,28 @@ private:
     Json node(const MeshSceneNode& n) {
         Json out = Json::object();
         if (!n.name.empty()) out["name"] = n.name;
-        if (n.position != Vector3::zero()) out["translation"] = {0.0f - n.position.x, n.position.y, n.position.z};
+        Vector3 position{0.0f - n.position.x, n.position.y, n.position.z}, scale = n.scale;
         Quaternion q = n.rotation.normalized();
         if (q.w < 0) q = Quaternion(-q.x, -q.y, -q.z, -q.w);
         // Mirroring x turns a rotation about (x, y, z) by a into one about (-x, y, z) by -a.
-        if (q != Quaternion::identity()) out["rotation"] = {q.x, 0.0f - q.y, 0.0f - q.z, q.w};
-        if (n.scale != Vector3::one()) out["scale"] = {n.scale.x, n.scale.y, n.scale.z};
-        if (!n.children.empty()) out["children"] = n.children;
+        const Quaternion rotation(q.x, 0.0f - q.y, 0.0f - q.z, q.w);
         if (n.mesh && n.mesh->triangleCount() > 0) {
             out["mesh"] = meshIndex(*n.mesh, n.material);
             counts_.triangles += static_cast<std::size_t>(n.mesh->triangleCount());
             ++counts_.drawing;
+            // T R S (offset + q step) = T' R S' with T' = T + R (S offset), S' = S step.
+            if (const VertexAccessors& v = vertexAccessors(*n.mesh); v.dequantize) {
+                position = position + rotation * Vector3::scale(scale, v.offset);
+                scale = Vector3::scale(scale, v.step);
+            }
         } else if (n.line.size() >= 2) {
             out["mesh"] = lineMesh(n);
             ++counts_.lines;
         }
+        if (position != Vector3::zero()) out["translation"] = {position.x, position.y, position.z};
+        if (rotation != Quaternion::identity()) out["rotation"] = {rotation.x, rotation.y, rotation.z, rotation.w};
+        if (scale != Vector3::one()) out["scale"] = {scale.x, scale.y, scale.z};
+        if (!n.children.empty()) out["children"] = n.children;
         if (n.light >= 0) out["extensions"]["KHR_lights_punctual"]["light"] = lightIndex(n.light);
         if (n.camera >= 0) out["camera"] = cameraIndex(n.camera);
         if (!n.extras.isNull()) out["extras"] = {{"kerbstone", jsonOf(n.extras)}};
@@ -192,6 +203,8 @@ private:
     struct VertexAccessors {
         Json attributes;
         int indices = -1;
+        bool dequantize = false;  // positions are integers: the node scales them by `step` and moves them by `offset`
+        Vector3 offset, step{1, 1, 1};
     };
 
     // A channel as floats, or quantised when asked and every value reads back within the tolerance.
@@ -208,13 +221,24 @@ private:
         return buffer_.floats(data, count, width);
     }
 
+    int positions(const Mesh& mesh, const std::vector<Vector3>& p, VertexAccessors& v) {
+        if (options_.quantize && !hasChildren_.count(&mesh)) {
+            if (const int q = buffer_.quantizedPositions(p, v.offset, v.step); q >= 0) {
+                v.dequantize = quantized_ = true;
+                use("KHR_mesh_quantization");
+                return q;
+            }
+        }
+        return buffer_.floats(&p[0].x, p.size(), 3);
+    }
+
     const VertexAccessors& vertexAccessors(const Mesh& mesh) {
         if (const auto it = vertexAccessors_.find(&mesh); it != vertexAccessors_.end()) return it->second;
         if (std::string why; !mesh.hasFiniteValues(&why)) throw std::invalid_argument(why);
         const GltfVertices g = gltfVertices(mesh);
         const std::size_t n = g.positions.size();
         VertexAccessors v;
-        v.attributes = {{"POSITION", buffer_.floats(&g.positions[0].x, n, 3)}};
+        v.attributes = {{"POSITION", positions(mesh, g.positions, v)}};
         if (!g.normals.empty()) v.attributes["NORMAL"] = channel(&g.normals[0].x, n, 3, true);
         if (!g.tangents.empty()) v.attributes["TANGENT"] = channel(&g.tangents[0].x, n, 4, true);
         if (!g.uv.empty()) v.attributes["TEXCOORD_0"] = channel(&g.uv[0].x, n, 2, false);
@@ -323,6 +347,7 @@ private:
     std::vector<std::string> extensions_;
     std::map<std::pair<const Mesh*, int>, int> meshIndex_;
     std::map<const Mesh*, VertexAccessors> vertexAccessors_;
+    std::set<const Mesh*> hasChildren_;
     std::map<int, int> materialIndex_, lightIndex_, cameraIndex_;
     std::map<std::filesystem::path, int> textureIndex_;
     std::vector<MeshSideFile> sideFiles_;

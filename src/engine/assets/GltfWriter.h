@@ -9,9 +9,11 @@
 // lights, perspective cameras. Vertex data is written as a strict reader expects it: unit normals (repaired
 // where the mesh has zero ones), tangents only with normals and uv (the mesh's own when valid, else derived:
 // VertexFrames.h), min and max on every accessor, 16-bit indices; bytes already written are shared, never
-// written twice (GltfBuffer.h). The buffer is embedded (base64 in .gltf, the BIN chunk in .glb) or, with
-// `external`, a .bin beside a .gltf; images are embedded in a .glb unless `external`, and are files beside a
-// .gltf. Only what a node uses is written.
+// written twice (GltfBuffer.h). With `quantize`, channels that read back within 1e-4 as 16-bit integers are
+// written so (KHR_mesh_quantization); integer positions are restored by the drawing node's scale and
+// translation, so only meshes drawn by nodes without children take them. The buffer is embedded (base64 in .gltf, the
+// BIN chunk in .glb) or, with `external`, a .bin beside a .gltf; images are embedded in a .glb unless `external`, and
+// are files beside a .gltf. Only what a node uses is written.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -91,7 +91,7 @@ struct MeshScene {
 // How a scene is written (glTF only; an .obj always has its textures beside it and holds floats).
 struct MeshExportOptions {
     bool external = false;  // the buffer (of a .gltf) and the images as files beside the file
-    bool quantize = false;  // normals, tangents and uv as 16-bit integers where they read back within 1e-4
+    bool quantize = false;  // normals, tangents, uv and positions as 16-bit integers where they read back within 1e-4
 };
 
 // What a written file holds, as a reader counts it.

@@ -45,8 +45,12 @@ TEST(GltfSize, AGlbPastItsThirtyTwoBitLengthIsRefused) {
 }
 
 TEST(GltfQuantize, ChannelsWithinTheToleranceAreIntegersAndReadBack) {
+    // A node with children keeps float positions (the scale that restores integers would reach them too), so
+    // the project's reader, which ignores node transforms, reads the mesh back.
     const MeshPtr box = primitives::box({2, 1, 3});
-    const GltfFiles files = encodeGltf(boxScene(box), false, "crate", {false, true});
+    MeshScene scene = boxScene(box);
+    scene.add(MeshSceneNode::placed("Child"), 0);
+    const GltfFiles files = encodeGltf(scene, false, "crate", {false, true});
     const Json doc = jsonOf(files.main);
     const Json& attributes = doc["meshes"][0]["primitives"][0]["attributes"];
     EXPECT_EQ(doc["accessors"][attributes["POSITION"].get<int>()]["componentType"], 5126);
@@ -68,6 +72,33 @@ TEST(GltfQuantize, ChannelsWithinTheToleranceAreIntegersAndReadBack) {
     const Json tiledDoc = jsonOf(encodeGltf(boxScene(tiled), false, "tiled", {false, true}).main);
     const int tex = tiledDoc["meshes"][0]["primitives"][0]["attributes"]["TEXCOORD_0"];
     EXPECT_EQ(tiledDoc["accessors"][tex]["componentType"], 5126);
+}
+
+TEST(GltfQuantize, PositionsOfALeafAreIntegersItsNodeScalesBack) {
+    const MeshPtr box = primitives::box({2, 1, 3});
+    MeshScene scene = boxScene(box);
+    scene.nodes[0].position = {5, 1, -2};
+    const std::vector<std::uint8_t> glb = encodeGltf(scene, true, "crate", {false, true}).main;
+    std::uint32_t length;
+    std::memcpy(&length, glb.data() + 12, 4);
+    const Json doc = Json::parse(glb.begin() + 20, glb.begin() + 20 + length);
+    const std::uint8_t* bin = glb.data() + 20 + length + 8;
+    const Json& node = doc["nodes"][0];
+    const Json& a = doc["accessors"][doc["meshes"][0]["primitives"][0]["attributes"]["POSITION"].get<int>()];
+    ASSERT_EQ(a["componentType"], 5122);
+    const Json& view = doc["bufferViews"][a["bufferView"].get<int>()];
+    const std::size_t stride = view.value("byteStride", 6), offset = view.value("byteOffset", 0);
+    // What a reader computes: translation + scale * q, in glTF's frame (x mirrored).
+    for (std::size_t i = 0; i < box->vertices().size(); ++i) {
+        std::int16_t q[3];
+        std::memcpy(q, bin + offset + i * stride, 6);
+        const Vector3 engine = box->vertices()[i] + scene.nodes[0].position;
+        const float expected[3] = {0.0f - engine.x, engine.y, engine.z};
+        for (std::size_t c = 0; c < 3; ++c) {
+            const float read = node["translation"][c].get<float>() + node["scale"][c].get<float>() * q[c];
+            EXPECT_NEAR(read, expected[c], 1e-4f) << i << " " << c;
+        }
+    }
 }
 
 TEST(GltfExternal, TheBufferAndImagesLieBesideTheFile) {
