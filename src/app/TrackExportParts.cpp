@@ -98,8 +98,9 @@ private:
 
     int material() {
         if (material_ < 0) {
-            // Not drawn by the game: see-through where a viewer draws it.
-            scene_.materials.push_back(MeshSceneMaterial::of("Collider", Color(0.2f, 0.85f, 0.4f, 0.3f), {}, false));
+            // The game never draws a collider: fully see-through (blended, so viewers write no depth for it),
+            // green for whoever raises its alpha. Editors still show the node.
+            scene_.materials.push_back(MeshSceneMaterial::of("Collider", Color(0.2f, 0.85f, 0.4f, 0.0f), {}, false));
             material_ = static_cast<int>(scene_.materials.size()) - 1;
         }
         return material_;

@@ -15,7 +15,7 @@ using NodeOf = std::unordered_map<const GameObject*, int>;
 // [x, y, z] of a vector in the file's frame.
 Value fileVector(const Vector3& v);
 
-// A "-col" child for every enabled collider on a kept object, drawn with a translucent "Collider" material.
+// A "-col" child for every enabled collider on a kept object, drawn with the see-through "Collider" material.
 void addColliders(World& world, MeshScene& scene, const NodeOf& nodeOf);
 
 // For every spline: its control points in the spline node's extras and a "-centreline" child holding the
