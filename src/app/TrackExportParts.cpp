@@ -8,8 +8,8 @@
 #include "platform/MeshPrimitives.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
+#include "spline/Curve.h"
 #include "spline/SplineFormer.h"
-#include "spline/SplineNode.h"
 
 namespace kb::app {
 namespace {
@@ -112,17 +112,22 @@ private:
     int material_ = -1;
 };
 
-Value controlPoints(SplineFormer& spline) {
+// The control points in the order the chain runs from the start node.
+Value controlPoints(const Curve& curve) {
     Value points = Value::array();
-    spline.WalkFromStart([&](SplineNode& n) {
+    std::vector<bool> seen(curve.nodes.size(), false);
+    for (const Curve::Step& step : curve.steps) {
+        if (step.number < 0 || step.number >= curve.count() || seen[static_cast<std::size_t>(step.number)]) continue;
+        seen[static_cast<std::size_t>(step.number)] = true;
+        const CurveNode& n = curve.node(step.number);
         Value p = Value::object();
-        p.set("position", fileVector(n.LocalPosition()));
-        p.set("inTangent", fileVector(n.LeftP()));
-        p.set("outTangent", fileVector(n.RightP()));
-        p.set("roll", n.AdditionalLoftAngle);
+        p.set("position", fileVector(n.position));
+        p.set("inTangent", fileVector(n.leftP));
+        p.set("outTangent", fileVector(n.rightP));
+        p.set("roll", n.roll);
+        p.set("width", n.width);
         points.push(std::move(p));
-        return true;
-    });
+    }
     return points;
 }
 
@@ -142,18 +147,19 @@ void addCurves(World& world, MeshScene& scene, const NodeOf& nodeOf) {
     for (SplineFormer* spline : world.findAll<SplineFormer>()) {
         const int parent = nodeOfObject(nodeOf, spline->gameObject());
         if (parent < 0 || spline->Nodes.size() < 2) continue;
+        const Curve& read = spline->ReadCurve();
         Value curve = Value::object();
-        curve.set("loop", spline->Loop);
-        curve.set("length", spline->SplineLength());
-        curve.set("points", controlPoints(*spline));
+        curve.set("loop", read.loop);
+        curve.set("length", read.length);
+        curve.set("points", controlPoints(read));
         MeshSceneNode& owner = scene.nodes[static_cast<std::size_t>(parent)];
         owner.extras = extrasWith(scene, parent, "curve", std::move(curve));
 
-        const float length = std::isfinite(spline->SplineLength()) ? spline->SplineLength() : 0.0f;
+        const float length = std::isfinite(read.length) ? read.length : 0.0f;
         const int count = std::clamp(static_cast<int>(std::ceil(length * kCurvePointsPerMetre)) + 1, kMinCurvePoints,
                                      kMaxCurvePoints);
         MeshSceneNode line = MeshSceneNode::placed(owner.name + "-centreline");
-        for (const Vector3& p : spline->GetSplinePoints(count)) line.line.push_back(spline->ToLocalPoint(p));
+        for (const Vector3& p : read.sample(count)) line.line.push_back(spline->ToLocalPoint(p));
         Value extras = Value::object();
         extras.set("kind", "road");
         extras.set("spline", owner.name);

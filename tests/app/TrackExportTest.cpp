@@ -106,8 +106,10 @@ TEST(TrackExport, SplinesSunAndCameraCanBeFollowedInAnotherTool) {
         ASSERT_TRUE(curve.is_object()) << spline;
         EXPECT_EQ(curve["loop"], false);
         ASSERT_GE(curve["points"].size(), 2u);
-        for (const Json& p : curve["points"])
+        for (const Json& p : curve["points"]) {
             for (const char* key : {"position", "inTangent", "outTangent"}) EXPECT_EQ(p[key].size(), 3u) << key;
+            EXPECT_TRUE(p["roll"].is_number() && p["width"].is_number()) << p.dump();
+        }
         const auto lines = childrenEndingWith(doc, *node, "-centreline");
         ASSERT_EQ(lines.size(), 1u) << spline;
         const Json& prim = doc["meshes"][(*lines[0])["mesh"].get<std::size_t>()]["primitives"][0];
