@@ -73,10 +73,7 @@ int runEditor(const EditOptions& o) {
             editor.view().frame(found);
         }
         std::optional<engine::ScriptedInput> script;
-        if (!o.input.empty()) {
-            script = engine::ScriptedInput::fromFile(o.input);
-            script->feed(world->input(), 1);
-        }
+        if (!o.input.empty()) script = engine::ScriptedInput::fromFile(o.input);
         // After the files: a bad scene is reported as such with or without a display.
         std::string why;
         if (!engine::canOpenWindow(&why)) {
@@ -86,16 +83,18 @@ int runEditor(const EditOptions& o) {
         }
         EditorPanel panel(editor);
         CloseGuard guard(editor);
-        editor.onUpdate = [&panel, &script, &guard](Editor& e) {
+        editor.onUpdate = [&panel, &guard](Editor&) {
             panel.attach();
             guard.frame();
-            // This frame's input is in; what the script holds for the next frame is queued for it.
-            if (script) script->feed(e.world().input(), e.world().time().frameCount() + 1);
         };
+        editor.panelContains = [&panel](Vector2 p) { return panel.contains(p); };
 
         engine::WindowOptions window;
         window.title = "Kerbstone editor - " + o.scene.filename().string();
         window.frames = o.frames;
+        // The script comes as the window's events, so it reaches the panel as a hand's would.
+        if (script) window.script = &*script;
+        window.pressTaken = [&panel](Vector2 p) { return panel.contains(p); };
         window.screenshot = o.screenshot;
         if (!o.screenshot.empty()) {
             // Screenshots repeat exactly: fixed game time per frame, no waiting for the display.
@@ -108,6 +107,7 @@ int runEditor(const EditOptions& o) {
         const int result = engine::runWindowed(*world, window);
         SDL_SetEventFilter(nullptr, nullptr);
         editor.onUpdate = nullptr;
+        editor.panelContains = nullptr;
         if (editor.session().modified()) log::warning("Closed with unsaved changes to " + o.scene.string());
         return result;
     } catch (const std::exception& e) {

@@ -84,9 +84,12 @@ void Editor::update() {
     session_.frame(handles_.busy() || nodes_.busy());
     const bool ctrl = in.key(Key::LeftControl) || in.key(Key::RightControl);
     const bool shift = in.key(Key::LeftShift) || in.key(Key::RightShift);
-    view_.update(in, world_.time().deltaTime(), pointerCaptured_, keyboardCaptured_);
+    // Decided by where the pointer is now: a click that moves onto the panel (or off it) in one frame goes
+    // where it lands.
+    const bool captured = pointerCaptured_ || (panelContains && panelContains(in.pointerPosition()));
+    view_.update(in, world_.time().deltaTime(), captured, keyboardCaptured_);
     updateKeys(ctrl, shift);
-    const PointerFrame frame{in, camera(), in.pointerPosition(), ctrl, shift, pointerCaptured_};
+    const PointerFrame frame{in, camera(), in.pointerPosition(), ctrl, shift, captured};
     bool taken = false;
     for (Tool* tool : tools()) {
         if (taken)

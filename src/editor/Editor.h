@@ -63,9 +63,12 @@ public:
     void drawGuides();
     // Runs at the start of every update (the window's panel attaches itself there).
     std::function<void(Editor&)> onUpdate;
-    // The panel has the pointer or the keyboard: presses and keys are not the scene's then.
+    // The panel has the pointer (a widget in use) or the keyboard: presses and keys are not the scene's then.
     void setPointerCaptured(bool captured) { pointerCaptured_ = captured; }
     void setKeyboardCaptured(bool captured) { keyboardCaptured_ = captured; }
+    // Where the panel is: the pointer over it is the panel's, whatever the last frame said (pixels, origin
+    // bottom-left).
+    std::function<bool(Vector2)> panelContains;
 
     void toggleTopView();
 

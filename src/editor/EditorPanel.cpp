@@ -53,7 +53,8 @@ void EditorPanel::onShutdown(ImGuiContext*, ImGuiContextHook* hook) {
 
 void EditorPanel::draw() {
     ImGuiIO& io = ImGui::GetIO();
-    if (!io.WantCaptureMouse && io.MouseWheel != 0.0f) editor_.view().scroll(io.MouseWheel);
+    if (!contains({io.MousePos.x, io.DisplaySize.y - io.MousePos.y}) && io.MouseWheel != 0.0f)
+        editor_.view().scroll(io.MouseWheel);
     if (editor_.testDriving()) {
         drawDriving();
     } else {
@@ -76,8 +77,26 @@ void EditorPanel::draw() {
     const bool active = ImGui::IsAnyItemActive();
     if (wasActive_ && !active) editor_.session().sealHistory();
     wasActive_ = active;
-    editor_.setPointerCaptured(io.WantCaptureMouse);
+    // A widget in use keeps the pointer wherever it goes; otherwise the panel's windows own it (contains).
+    editor_.setPointerCaptured(active);
     editor_.setKeyboardCaptured(io.WantCaptureKeyboard);
+    takeArea();
+}
+
+void EditorPanel::takeArea() {
+    area_.clear();
+    const float height = ImGui::GetIO().DisplaySize.y;
+    for (const ImGuiWindow* w : context_->Windows) {
+        if (!w->Active || w->Hidden || w->IsFallbackWindow || (w->Flags & ImGuiWindowFlags_NoInputs)) continue;
+        const ImRect r = w->Rect();
+        area_.push_back({r.Min.x, height - r.Max.y, r.GetWidth(), r.GetHeight()});
+    }
+}
+
+bool EditorPanel::contains(Vector2 pixel) const {
+    for (const Rect& r : area_)
+        if (r.contains(pixel)) return true;
+    return false;
 }
 
 void EditorPanel::drawDriving() {

@@ -3,6 +3,9 @@
 // the interface (a context hook at the end of each of its frames) instead of making a second one, and hands
 // the wheel and whether ImGui has the pointer or the keyboard to the editor.
 #include <cstddef>
+#include <vector>
+
+#include "platform/Math.h"
 
 struct ImGuiContext;
 struct ImGuiContextHook;
@@ -22,6 +25,9 @@ public:
     // frame; true once joined.
     bool attach();
     bool attached() const { return context_ != nullptr; }
+    // The panel owns the pointer where it was drawn last frame (its windows and their popups): pixels, origin
+    // bottom-left.
+    bool contains(Vector2 pixel) const;
 
 private:
     static void onEndFrame(ImGuiContext* context, ImGuiContextHook* hook);
@@ -34,6 +40,7 @@ private:
     void drawViewAndSnapping();
     void drawHistory();
     void drawControls();
+    void takeArea();
 
     Editor& editor_;
     ImGuiContext* context_ = nullptr;
@@ -42,6 +49,7 @@ private:
     double heldValue_ = 0.0;
     size_t templateIndex_ = 0;  // the spline a new one copies
     bool wasActive_ = false;    // a widget had the pointer or the keyboard last frame
+    std::vector<Rect> area_;    // the windows drawn last frame
 };
 
 }  // namespace kb::editor

@@ -62,6 +62,26 @@ constexpr const char* kUndoScript = R"({"events": [
 {"frame": 30, "key": "S", "down": false}, {"frame": 30, "key": "LeftControl", "down": false}
 ]})";
 
+// A click as a hand makes it: the pointer moves there and the button goes down in one frame, up in the next.
+std::string click(int frame, int x, int y) {
+    const std::string f = std::to_string(frame), up = std::to_string(frame + 1);
+    return R"({"frame": )" + f + R"(, "pointer": [)" + std::to_string(x) + ", " + std::to_string(y) + "]}, " +
+           R"({"frame": )" + f + R"(, "mouse": 0, "down": true}, {"frame": )" + up +
+           R"(, "mouse": 0, "down": false}, )";
+}
+
+std::string keyTap(int frame, const char* key) {
+    return std::string(R"({"frame": )") + std::to_string(frame) + R"(, "key": ")" + key + R"(", "down": true}, )" +
+           R"({"frame": )" + std::to_string(frame + 1) + R"(, "key": ")" + key + R"(", "down": false}, )";
+}
+
+// Ctrl+S, closing the list of events.
+std::string saveAndEnd(int frame) {
+    return R"({"frame": )" + std::to_string(frame) + R"(, "key": "LeftControl", "down": true}, )" +
+           keyTap(frame + 1, "S") + R"({"frame": )" + std::to_string(frame + 2) +
+           R"(, "key": "LeftControl", "down": false}]})";
+}
+
 std::string read(const fs::path& p) {
     std::ifstream in(p);
     std::stringstream s;
@@ -148,6 +168,52 @@ TEST(EditCommand, ScriptedEditUndoSaveAndReloadInAWindow) {
     EXPECT_TRUE(fs::is_regular_file(dir / "again.png"));
     const kb::Value again = positionOf(kb::parseJsonFile(dir / "track.json"), "n1");
     EXPECT_EQ(again.asArray()[0].asNumber(), x) << "opening and closing changes nothing";
+}
+
+// Where the inspector's items are in a 1280x720 window (pixels, origin bottom-left), as it lays them out.
+constexpr int kSplinesHeaderWithANode[2] = {60, 414};  // "Splines", below a selected node's fields
+constexpr int kRemoveNode[2] = {139, 582};             // "Remove node"
+constexpr int kSplinesHeader[2] = {60, 582};           // "Splines", nothing selected
+constexpr int kNewSpline[2] = {56, 534};               // "New spline", once "Splines" is open
+
+int splineNodes(const kb::Value& scene, const std::string& id) {
+    for (const kb::Value& o : scene.find("objects")->asArray())
+        if (o.find("id")->asString() == id)
+            for (const kb::Value& c : o.find("components")->asArray())
+                if (c.find("type")->asString() == "SplineFormer") return static_cast<int>(c.find("Nodes")->size());
+    return -1;
+}
+
+// The panel owns the pointer over it: a click there neither clears the selection nor reaches the view, so an
+// item shown only while a node is selected can be pressed; and the next click in the view, straight after one
+// on the panel, is the view's.
+TEST(EditCommand, PanelClicksStayInThePanelAndTheNextClickIsTheViews) {
+    if (!canOpenWindows()) GTEST_SKIP() << "no display and no xvfb-run";
+    kb::test::TempDir dir;
+    dir.write("track.json", kScene);
+    dir.write("panel.json", "{\"events\": [" + click(4, kSplinesHeaderWithANode[0], kSplinesHeaderWithANode[1]) +
+                                click(8, kRemoveNode[0], kRemoveNode[1]) + saveAndEnd(12));
+    const std::string file = "'" + (dir / "track.json").string() + "'";
+    ASSERT_EQ(runEditor(dir, file + " --select n1 --input '" + (dir / "panel.json").string() + "' --frames 18"), 0)
+        << read(dir / "log.txt");
+    std::string log = read(dir / "log.txt");
+    EXPECT_NE(log.find("Removed node1"), std::string::npos) << log;
+    EXPECT_EQ(splineNodes(kb::parseJsonFile(dir / "track.json"), "Road"), 2) << log;
+
+    // "New spline" pressed, then five clicks on the ground: five nodes.
+    dir.write("track.json", kScene);
+    std::string script =
+        "{\"events\": [" + click(3, kSplinesHeader[0], kSplinesHeader[1]) + click(7, kNewSpline[0], kNewSpline[1]);
+    const int ground[5][2] = {{900, 500}, {1000, 450}, {1100, 400}, {1150, 300}, {1000, 200}};
+    for (int i = 0; i < 5; ++i) script += click(11 + 3 * i, ground[i][0], ground[i][1]);
+    dir.write("place.json", script + keyTap(27, "Return") + saveAndEnd(30));
+    ASSERT_EQ(runEditor(dir, file + " --input '" + (dir / "place.json").string() + "' --frames 36"), 0)
+        << read(dir / "log.txt");
+    log = read(dir / "log.txt");
+    EXPECT_NE(log.find("Placed 5 nodes of Road 2"), std::string::npos) << log;
+    const kb::Value scene = kb::parseJsonFile(dir / "track.json");
+    EXPECT_EQ(splineNodes(scene, "Road_2"), 5) << log;
+    EXPECT_EQ(splineNodes(scene, "Road"), 3);
 }
 
 TEST(EditCommand, BadSceneIsNamedWithItsPlaceAndNeedsNoWindow) {

@@ -131,15 +131,30 @@ ScriptedInput ScriptedInput::parse(const Value& root, const std::string& name) {
     return out;
 }
 
-void ScriptedInput::feed(Input& input, long long frame) const {
+void ScriptedInput::feed(Input& input, long long frame, WindowEvents* window) const {
     auto it = std::lower_bound(events_.begin(), events_.end(), frame,
                                [](const Event& e, long long f) { return e.frame < f; });
     for (; it != events_.end() && it->frame == frame; ++it) {
         switch (it->kind) {
-            case Event::Kind::Key: it->down ? input.pressKey(it->key) : input.releaseKey(it->key); break;
+            case Event::Kind::Key:
+                if (window)
+                    window->key(it->key, it->down);
+                else
+                    it->down ? input.pressKey(it->key) : input.releaseKey(it->key);
+                break;
             case Event::Kind::Pad: it->down ? input.pressPadButton(it->pad) : input.releasePadButton(it->pad); break;
-            case Event::Kind::Mouse: it->down ? input.pressMouse(it->id) : input.releaseMouse(it->id); break;
-            case Event::Kind::Pointer: input.movePointer(it->position); break;
+            case Event::Kind::Mouse:
+                if (window)
+                    window->mouse(it->id, it->down);
+                else
+                    it->down ? input.pressMouse(it->id) : input.releaseMouse(it->id);
+                break;
+            case Event::Kind::Pointer:
+                if (window)
+                    window->pointer(it->position);
+                else
+                    input.movePointer(it->position);
+                break;
             case Event::Kind::Touch:
                 if (it->phase == "began")
                     input.touchBegan(it->id, it->position);

@@ -16,12 +16,24 @@ namespace kb::engine {
 
 class ScriptedInput {
 public:
+    // Where a window run sends the key, mouse-button and pointer events instead: into the window's own event
+    // queue, so that whatever reads the window's events (the interface drawn over the scene, overlays that take
+    // presses) sees them as a designer's hand would make them.
+    class WindowEvents {
+    public:
+        virtual ~WindowEvents() = default;
+        virtual void key(Key key, bool down) = 0;
+        virtual void mouse(int button, bool down) = 0;
+        virtual void pointer(Vector2 position) = 0;  // pixels, origin bottom-left
+    };
+
     // Throws SceneFileError naming the file and the event on a bad file.
     static ScriptedInput fromFile(const std::filesystem::path& file);
     static ScriptedInput fromText(std::string_view json, const std::string& name);
 
-    // Queues the events of `frame` (1 = the first frame).
-    void feed(Input& input, long long frame) const;
+    // Queues the events of `frame` (1 = the first frame); keys, buttons and the pointer go to `window` when
+    // there is one.
+    void feed(Input& input, long long frame, WindowEvents* window = nullptr) const;
     size_t size() const { return events_.size(); }
     long long lastFrame() const { return events_.empty() ? 0 : events_.back().frame; }
 

@@ -25,6 +25,7 @@
 #include "engine/ui/InterfaceLayer.h"
 #include "engine/ui/SolidRuns.h"
 #include "engine/window/FrameReport.h"
+#include "engine/window/ScriptedWindowEvents.h"
 #include "engine/window/SdlInput.h"
 #include "platform/Display.h"
 #include "platform/Log.h"
@@ -153,6 +154,7 @@ struct WindowLoop::State {
     const WindowOptions o;
     WindowSession s;
     std::unique_ptr<SdlInput> input;
+    std::unique_ptr<ScriptedWindowEvents> scripted;
     float pointsToPixels = 1.0f;
     bool vsyncOn = false, vsyncWanted = false;
     FrameReport report{{"events", "update", "render", "overlay", "present"}};
@@ -256,7 +258,10 @@ int WindowLoop::State::open() {
 
     input = std::make_unique<SdlInput>(world.input());
     input->openControllers();
-    input->pressTaken = adPressFilter(world);
+    input->pressTaken = [ads = adPressFilter(world), over = o.pressTaken](Vector2 p) {
+        return ads(p) || (over && over(p));
+    };
+    if (o.script) scripted = std::make_unique<ScriptedWindowEvents>(s.window);
     updateSizes();
     showOverlay = o.showFrameTimes;
     running = o.frames != 0;
@@ -271,6 +276,7 @@ void WindowLoop::State::updateSizes() {
     input->setSizes(ww, wh, dw, dh);
     s.renderer->setDrawableSize(dw, dh);
     pointsToPixels = ww > 0 ? static_cast<float>(dw) / static_cast<float>(ww) : 1.0f;
+    if (scripted) scripted->setSizes(1.0f / pointsToPixels, dh);
 }
 
 // The settings' vsync, applied live (runs that measure or take screenshots keep theirs).
@@ -324,6 +330,8 @@ void WindowLoop::State::drawOverlays(float dt, const std::string& frameText) {
     ImGui_ImplSDL2_NewFrame();
     ImGuiIO& io = ImGui::GetIO();
     if (io.MousePos.x > -FLT_MAX) io.MousePos = ImVec2(io.MousePos.x * pointsToPixels, io.MousePos.y * pointsToPixels);
+    if (const std::optional<Vector2> p = scripted ? scripted->interfacePointer() : std::nullopt)
+        io.MousePos = ImVec2(p->x, p->y);
     s.ui->begin(world.input().screenSize(), dt);
     s.ui->paint(world, frameText);
     s.ui->end();
@@ -392,6 +400,7 @@ bool WindowLoop::frame() {
 }
 
 void WindowLoop::State::handleEvents() {
+    if (o.script && !paused) o.script->feed(world.input(), frames + 1, scripted.get());
     SDL_Event e;
     // While paused, sleep in the event queue instead of spinning.
     bool got = paused ? SDL_WaitEventTimeout(&e, 250) != 0 : SDL_PollEvent(&e) != 0;

@@ -13,6 +13,8 @@
 
 namespace kb::engine {
 
+class ScriptedInput;
+
 struct WindowOptions {
     std::string title = "Kerbstone";
     int width = 1280, height = 720;
@@ -28,6 +30,12 @@ struct WindowOptions {
     int shadowMapSize = 1024;     // 0: no shadows
     // Called before each frame's step with the frame's number (1 = the first): scripted input (--input).
     std::function<void(Input&, long long frame)> beforeFrame;
+    // Scripted input fed as the window's own events (keys, buttons, the pointer), so that the interface over the
+    // scene sees it too; not owned, outlives the loop.
+    const ScriptedInput* script = nullptr;
+    // An interface drawn over the scene that owns the pointer where it is (the editor's panel): a left press
+    // there, and its release, never reach the world's input.
+    std::function<bool(Vector2)> pressTaken;
 };
 
 // A window and its frame loop, one frame at a time: open() once (0, or the code runWindowed returns), then
