@@ -65,7 +65,9 @@ void EditSession::flushCommit() {
     PendingCommit p = std::move(*pending_);
     pending_.reset();
     try {
-        history_.record(std::move(p.label), document(), std::move(p.mergeKey));
+        std::string selected;
+        for (const std::string& path : selection_.paths()) selected += path + "\n";
+        history_.record(std::move(p.label), document(), std::move(p.mergeKey), std::move(selected));
     } catch (const std::exception& e) {
         // The scene cannot be written (a number that is not finite): the change stays, without a step.
         notify(std::string("Not recorded for undo: ") + e.what(), true);
@@ -102,22 +104,29 @@ bool EditSession::redo() {
         notify("Nothing to redo");
         return false;
     }
-    restore(*doc);
+    // What the step left selected (a split's new node), as it was when the step was made.
+    restore(*doc, history_.selection(history_.cursor()));
     notify("Redid " + history_.label(history_.cursor()));
     return true;
 }
 
 bool EditSession::jumpTo(size_t step) {
     leaveStep();
+    const size_t from = history_.cursor();
     const std::string* doc = history_.jumpTo(step);
     if (!doc) return false;
-    restore(*doc);
+    restore(*doc, step > from ? history_.selection(step) : std::string());
     notify("Back to: " + history_.label(history_.cursor()));
     return true;
 }
 
-void EditSession::restore(const std::string& document) {
-    const std::vector<std::string> paths = selection_.paths();
+void EditSession::restore(const std::string& document, const std::string& selection) {
+    std::vector<std::string> paths = selection_.paths();
+    if (!selection.empty()) {
+        paths.clear();
+        for (size_t from = 0, to; (to = selection.find('\n', from)) != std::string::npos; from = to + 1)
+            paths.push_back(selection.substr(from, to - from));
+    }
     selection_.clear();
     if (onRestore) onRestore();
     world_.loadSceneText(document, sceneFile_.stem().string(), -1, sceneFile_.parent_path());

@@ -43,8 +43,9 @@ public:
     bool undo();
     bool redo();
     bool jumpTo(size_t step);
-    // Puts a document in place of the scene, keeping the selection (by its objects' paths of names).
-    void restore(const std::string& document);
+    // Puts a document in place of the scene, keeping the selection (by its objects' paths of names), or
+    // selecting `selection` (paths, one a line) when that is given.
+    void restore(const std::string& document, const std::string& selection = {});
     const CommandHistory& history() const { return history_; }
     // Once per frame: the scene as it first settles is the clean state; a pending step is recorded unless a
     // drag is `busy`.

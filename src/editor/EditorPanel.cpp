@@ -11,6 +11,7 @@
 
 #include "editor/Editor.h"
 #include "editor/NodeCommands.h"
+#include "editor/NodeFields.h"
 #include "editor/SplineCommands.h"
 #include "editor/ValueWidgets.h"
 #include "platform/GameObject.h"
@@ -148,7 +149,7 @@ void EditorPanel::drawSelection() {
     if (ImGui::DragFloat3("Position", xyz, 0.05f, 0.0f, 0.0f, "%.3f"))
         moveNode(editor_.session(), *node, {xyz[0], xyz[1], xyz[2]});
     ImGui::PushID(node);
-    for (const InspectedField& f : inspectFields(editor_.world(), *node))
+    for (const InspectedField& f : nodeFields(editor_.world(), *node))
         if (auto e = ui.draw(f.name.c_str(), f.value, f.editable)) {
             editField(editor_.session(), *node, f.name, e->path, e->leaf);
             break;  // the rest is drawn from the new values next frame

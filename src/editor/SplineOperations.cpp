@@ -129,12 +129,19 @@ std::vector<CurvePoint> curvePoints(const SplineFormer& spline, int perSegment) 
         const SplineNode* a = spline.Nodes[i].get();
         const SplineNode* b = spline.Nodes[i + 1].get();
         if (!a || !b) continue;
-        for (int k = 0; k < perSegment; ++k) {
+        for (int k = 0; k <= perSegment; ++k) {
             const float t = static_cast<float>(k) / static_cast<float>(perSegment);
-            out.push_back({space.transformPoint(bezierPoint(*a, *b, t)), static_cast<int>(i)});
+            out.push_back({space.transformPoint(bezierPoint(*a, *b, t)), static_cast<int>(i), t});
         }
     }
     return out;
+}
+
+Vector3 curvePointAt(const SplineFormer& spline, int segment, float t) {
+    const SplineNode* a = spline.NodeAt(segment);
+    const SplineNode* b = spline.NodeAt(segment + 1);
+    if (!a || !b) return a ? a->transform().position() : spline.transform().position();
+    return spline.transform().transformPoint(bezierPoint(*a, *b, t));
 }
 
 }  // namespace kb::editor

@@ -35,8 +35,12 @@ void markChanged(Component& nodeOrSpline);
 struct CurvePoint {
     Vector3 position;
     int segment = 0;  // the list index of the node the segment starts at
+    float t = 0.0f;   // along the segment, 0 at its start node, 1 at its end node
 };
-// Points along every segment, `perSegment` of them each, from the segment's start.
+// Points along every segment, `perSegment` + 1 of them each, from the segment's start to its end, in world
+// space.
 std::vector<CurvePoint> curvePoints(const SplineFormer& spline, int perSegment);
+// The world point of segment `segment` (a list index) at `t`.
+Vector3 curvePointAt(const SplineFormer& spline, int segment, float t);
 
 }  // namespace kb::editor

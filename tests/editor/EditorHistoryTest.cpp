@@ -2,6 +2,7 @@
 // and the test drive, on the fixture's road without a window.
 #include <functional>
 
+#include "editor/NodeFields.h"
 #include "editor/SplineCommands.h"
 #include "platform/Collider.h"
 #include "tests/editor/EditorFixture.h"
@@ -131,6 +132,71 @@ TEST_F(EditorHistoryTest, ADragIsOneStepAndTheKeysUndoAndRedoIt) {
     // The selection survives: it is found again by its object's path.
     ASSERT_NE(selected(), nullptr);
     EXPECT_EQ(selected()->gameObject().name(), "node1");
+}
+
+// Ctrl+click splits where the pointer is within 12 px of the curve as drawn, between its samples too: close up,
+// where the samples lie far apart on screen, five clicks beside the curve are five splits; one further off none.
+TEST_F(EditorHistoryTest, SplitPicksTheCurveItself) {
+    for (const int k : {3, 9, 16, 22, 28}) {
+        SCOPED_TRACE(k);
+        open();
+        settle();
+        editor->view().frame(&node(1).gameObject());
+        settle();
+        // Halfway between two of the 32 samples per segment, 9 px to the side of the curve's image.
+        const float t = (static_cast<float>(k) + 0.5f) / 32.0f;
+        const Vector2 at = screenOf(kb::editor::curvePointAt(road(), 1, t));
+        const Vector2 before = screenOf(kb::editor::curvePointAt(road(), 1, t - 0.5f / 32.0f));
+        const Vector2 after = screenOf(kb::editor::curvePointAt(road(), 1, t + 0.5f / 32.0f));
+        ASSERT_GT(Vector2::distance(before, after), 20.0f) << "the samples are not far apart on screen here";
+        const Vector2 along = (after - before) * (1.0f / Vector2::distance(before, after)), side(-along.y, along.x);
+        EXPECT_FALSE(kb::editor::splitSegmentAt(editor->session(), camera(), at + side * 30.0f));
+        ASSERT_TRUE(kb::editor::splitSegmentAt(editor->session(), camera(), at + side * 9.0f))
+            << editor->session().status();
+        EXPECT_EQ(road().Nodes.size(), 5u);
+        EXPECT_EQ(selected(), road().Nodes[2].get()) << "the new node is the segment's middle one";
+        EXPECT_LT(Vector2::distance(screenOf(selected()->transform().position()), at), 10.0f);
+    }
+}
+
+// Redone, a step selects what it left selected: the node a split made, not what undo left.
+TEST_F(EditorHistoryTest, RedoingASplitSelectsTheSplitNode) {
+    settle();
+    const auto curve = kb::editor::curvePoints(road(), 8);
+    ASSERT_TRUE(kb::editor::splitSegmentAt(editor->session(), camera(), screenOf(curve.at(12).position)));
+    settle();
+    ASSERT_NE(selected(), nullptr);
+    const std::string split = selected()->gameObject().name();
+    const Vector3 at = selected()->transform().position();
+    ASSERT_TRUE(editor->session().undo());
+    select(&node(0));
+    ASSERT_TRUE(editor->session().redo());
+    settle();
+    ASSERT_NE(selected(), nullptr);
+    EXPECT_EQ(selected()->gameObject().name(), split);
+    EXPECT_EQ(selected()->transform().position(), at);
+}
+
+// An automatic node shows the coefficients that shape it: its spline's, not the ones it keeps for manual mode.
+TEST_F(EditorHistoryTest, AnAutoNodeShowsTheSplinesCoefficient) {
+    settle();
+    ASSERT_EQ(node(2).TangentGuidesMode, SplineNode::SplineTangentGuidesMode::Auto);
+    int shown = 0;
+    for (const kb::editor::InspectedField& f : kb::editor::nodeFields(*world, node(2)))
+        if (f.name.rfind("LeftPCoefficient", 0) == 0 || f.name.rfind("RightPCoefficient", 0) == 0) {
+            ++shown;
+            EXPECT_DOUBLE_EQ(f.value.asNumber(), road().Coefficient) << f.name;
+            EXPECT_FALSE(f.editable) << f.name;
+        }
+    EXPECT_EQ(shown, 2);
+    // Manual, its own values show and edit.
+    select(&node(2));
+    ASSERT_TRUE(kb::editor::dragSelectedHandle(editor->session(), HandleKind::Right, {10, 0, 48}, false));
+    for (const kb::editor::InspectedField& f : kb::editor::nodeFields(*world, node(2)))
+        if (f.name == "LeftPCoefficient") {
+            EXPECT_TRUE(f.editable);
+            EXPECT_FLOAT_EQ(static_cast<float>(f.value.asNumber()), node(2).LeftPCoefficient);
+        }
 }
 
 TEST_F(EditorHistoryTest, SavingMarksTheCleanPoint) {

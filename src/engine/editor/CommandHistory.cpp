@@ -5,13 +5,13 @@ namespace kb::editor {
 void CommandHistory::reset(std::string document, std::string label) {
     steps_.clear();
     bytes_ = document.size();
-    steps_.push_back(Step{std::move(label), std::move(document), {}});
+    steps_.push_back(Step{std::move(label), std::move(document), {}, {}});
     cursor_ = 0;
     clean_ = 0;
     sealed_ = true;
 }
 
-bool CommandHistory::record(std::string label, std::string document, std::string mergeKey) {
+bool CommandHistory::record(std::string label, std::string document, std::string mergeKey, std::string selection) {
     if (document == current()) return false;
     // A new change after undoing drops the undone steps (and with them, maybe, the clean point).
     while (steps_.size() > cursor_ + 1) {
@@ -26,9 +26,10 @@ bool CommandHistory::record(std::string label, std::string document, std::string
         bytes_ = bytes_ - step.document.size() + document.size();
         step.document = std::move(document);
         step.label = std::move(label);
+        step.selection = std::move(selection);
     } else {
         bytes_ += document.size();
-        steps_.push_back(Step{std::move(label), std::move(document), std::move(mergeKey)});
+        steps_.push_back(Step{std::move(label), std::move(document), std::move(mergeKey), std::move(selection)});
         cursor_ = steps_.size() - 1;
     }
     sealed_ = steps_[cursor_].mergeKey.empty();

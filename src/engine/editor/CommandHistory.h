@@ -26,7 +26,8 @@ public:
     // A change that led to `document`. A step recorded with the same non-empty `mergeKey` as the step at the
     // cursor, while the history is not sealed, replaces that step's document (the step stays one). Steps after
     // the cursor (undone ones) are dropped. A document equal to the current one records nothing: false.
-    bool record(std::string label, std::string document, std::string mergeKey = {});
+    // `selection` is a note of what was selected after the change (redoing the step selects it again).
+    bool record(std::string label, std::string document, std::string mergeKey = {}, std::string selection = {});
     // Ends merging: the next record is a step of its own (a drag ended, the selection changed).
     void seal() { sealed_ = true; }
 
@@ -45,18 +46,19 @@ public:
     std::size_t cursor() const { return cursor_; }
     std::size_t size() const { return steps_.size(); }
     const std::string& label(std::size_t index) const { return steps_[index].label; }
+    const std::string& selection(std::size_t index) const { return steps_[index].selection; }
     // Bytes held by the documents.
     std::size_t bytes() const { return bytes_; }
     const Limits& limits() const { return limits_; }
 
 private:
     struct Step {
-        std::string label, document, mergeKey;
+        std::string label, document, mergeKey, selection;
     };
     void trim();
 
     Limits limits_;
-    std::deque<Step> steps_{Step{"Opened", {}, {}}};
+    std::deque<Step> steps_{Step{"Opened", {}, {}, {}}};
     std::size_t cursor_ = 0;
     long long clean_ = 0;  // index of the clean step; -1 once it has been dropped or undone past and replaced
     std::size_t bytes_ = 0;

@@ -1,0 +1,20 @@
+#include "editor/NodeFields.h"
+
+#include "spline/SplineFormer.h"
+
+namespace kb::editor {
+
+std::vector<InspectedField> nodeFields(World& world, const SplineNode& node) {
+    std::vector<InspectedField> fields = inspectFields(world, node);
+    const SplineFormer* spline = node.SplineFormer.get();
+    if (!spline || node.TangentGuidesMode != SplineNode::SplineTangentGuidesMode::Auto) return fields;
+    for (InspectedField& f : fields)
+        if (f.name == "LeftPCoefficient" || f.name == "RightPCoefficient") {
+            f.value = Value(static_cast<double>(spline->Coefficient));
+            f.editable = false;
+            f.name += " (Auto: the spline's)";
+        }
+    return fields;
+}
+
+}  // namespace kb::editor
