@@ -141,10 +141,12 @@ TEST_F(EditorHistoryTest, SplitPicksTheCurveItself) {
         SCOPED_TRACE(k);
         open();
         settle();
-        editor->view().frame(&node(1).gameObject());
-        settle();
-        // Halfway between two of the 32 samples per segment, 9 px to the side of the curve's image.
+        // Halfway between two of the 32 samples per segment, 9 px to the side of the curve's image, looked at
+        // from close by.
         const float t = (static_cast<float>(k) + 0.5f) / 32.0f;
+        editor->view().orbit().pivot = kb::editor::curvePointAt(road(), 1, t);
+        editor->view().orbit().distance = 5.0f;
+        settle();
         const Vector2 at = screenOf(kb::editor::curvePointAt(road(), 1, t));
         const Vector2 before = screenOf(kb::editor::curvePointAt(road(), 1, t - 0.5f / 32.0f));
         const Vector2 after = screenOf(kb::editor::curvePointAt(road(), 1, t + 0.5f / 32.0f));
@@ -323,6 +325,46 @@ TEST_F(EditorHistoryTest, ANewSplineCopiesTheLoftingSetUpAndTakesItsNodesFromCli
     settle();
     EXPECT_EQ(world->findObject("Road 2"), nullptr);
     EXPECT_EQ(steps(), before + 2);
+}
+
+// A road whose lofting group draws into a child object, as the shipped levels' roads do: a new spline like it
+// gets mesh objects of its own, and the template keeps drawing into its own.
+TEST_F(EditorHistoryTest, ANewSplineGetsItsOwnMeshObjects) {
+    std::string scene = kScene;
+    const std::string filterOnRoad = R"("MeshFilter": {"ref": "Road", "component": "MeshFilter"})";
+    scene.replace(scene.find(filterOnRoad), filterOnRoad.size(),
+                  R"("MeshFilter": {"ref": "Road_Surface0", "component": "MeshFilter"})");
+    const std::string firstNode = R"({"id": "n0")";
+    scene.insert(scene.find(firstNode), R"({"id": "Road_Surface0", "name": "Surface0", "parent": "Road",
+ "components": [{"type": "MeshFilter"}, {"type": "MeshRenderer"}]},
+)");
+    dir.write("scenes/track.json", scene);
+    open();
+    settle();
+    const std::string before = editor->session().document();
+    ASSERT_TRUE(editor->startNewSpline(road()));
+    for (const Vector3& p : {Vector3(50, 0, 0), Vector3(50, 0, 25), Vector3(70, 0, 40)})
+        ASSERT_TRUE(editor->placeAt(p));
+    editor->stopPlacing();
+    settle();
+    kb::GameObject* copy = world->findObject("Road 2");
+    ASSERT_NE(copy, nullptr);
+    SplineFormer& s = *copy->getComponent<SplineFormer>();
+    const kb::GameObject& drawnInto = s.FirstGroup().MeshFilter->gameObject();
+    EXPECT_EQ(drawnInto.transform().parent(), &copy->transform()) << "the copy's own child";
+    EXPECT_EQ(drawnInto.name(), "Surface0");
+    EXPECT_EQ(drawnInto.id(), "Road_2_Surface0");
+    EXPECT_EQ(s.FirstGroup().MeshFilter->sharedMesh(), s.FirstGroup().ResultMesh);
+    // The template still draws its road into its own object.
+    const kb::GameObject* surface = world->findObject("Surface0");
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(&road().FirstGroup().MeshFilter->gameObject(), surface);
+    EXPECT_EQ(road().FirstGroup().MeshFilter->sharedMesh(), road().FirstGroup().ResultMesh);
+    ASSERT_NE(road().FirstGroup().ResultMesh, nullptr);
+    EXPECT_GT(road().FirstGroup().ResultMesh->triangleCount(), 0);
+    while (editor->session().history().cursor() > 0) ASSERT_TRUE(editor->session().undo());
+    settle();
+    EXPECT_EQ(editor->session().document(), before);
 }
 
 TEST_F(EditorHistoryTest, OpensOnTheWholeTrackFromAboveAndTogglesTheTopView) {

@@ -1,6 +1,8 @@
 #include "engine/editor/SplineDocument.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 namespace kb::editor {
 namespace {
@@ -25,12 +27,41 @@ Value copied(const Value& v, const std::string& from, const std::string& to) {
     return Value(std::move(out));
 }
 
+// Every id `v` refers to ({"ref": id}), in order, each once.
+void collectRefs(const Value& v, std::vector<std::string>& out) {
+    if (v.isArray()) {
+        for (const Value& e : v.asArray()) collectRefs(e, out);
+    } else if (v.isObject()) {
+        for (const auto& [key, member] : v.members()) {
+            if (key == "ref" && member.isString()) {
+                if (std::find(out.begin(), out.end(), member.asString()) == out.end()) out.push_back(member.asString());
+            } else {
+                collectRefs(member, out);
+            }
+        }
+    }
+}
+
 const Value::Array* objectsOf(const Value& scene) {
     const Value* objects = scene.isObject() ? scene.find("objects") : nullptr;
     return objects && objects->isArray() ? &objects->asArray() : nullptr;
 }
 
 }  // namespace
+
+bool isDescendant(const Value& scene, const std::string& id, const std::string& ancestor) {
+    const Value::Array* objects = objectsOf(scene);
+    std::string at = id;
+    // Bounded by the object count: a file's parents may run in a circle.
+    for (size_t steps = objects ? objects->size() : 0; steps > 0; --steps) {
+        const Value* entry = objectEntry(scene, at);
+        const Value* parent = entry ? entry->find("parent") : nullptr;
+        if (!parent || !parent->isString()) return false;
+        if (parent->asString() == ancestor) return true;
+        at = parent->asString();
+    }
+    return false;
+}
 
 const Value* objectEntry(const Value& scene, const std::string& id) {
     if (const Value::Array* objects = objectsOf(scene))
@@ -66,9 +97,30 @@ Value withObjectCopied(const Value& scene, const std::string& sourceId, const st
         }
         copy.set("components", Value(std::move(list)));
     }
+    // The objects under the source that the copy hands meshes to (a lofting group's filter and collider on a
+    // child) are copied under the copy: a new spline never draws into its template's objects.
+    std::vector<std::string> refs, taken{newId};
+    collectRefs(copy, refs);
+    Value::Array children;
+    for (const std::string& ref : refs) {
+        const Value* child = ref != newId && isDescendant(scene, ref, sourceId) ? objectEntry(scene, ref) : nullptr;
+        if (!child) continue;
+        const Value* childName = child->find("name");
+        std::string id = newId + "_" + (childName && childName->isString() ? childName->asString() : ref);
+        for (int n = 2; objectEntry(scene, id) || std::find(taken.begin(), taken.end(), id) != taken.end(); ++n)
+            id = newId + "_" + (childName && childName->isString() ? childName->asString() : ref) + "_" +
+                 std::to_string(n);
+        taken.push_back(id);
+        Value c = copied(*child, sourceId, newId);
+        c.set("id", Value(id));
+        c.set("parent", Value(newId));
+        copy = copied(copy, ref, id);
+        children.push_back(std::move(c));
+    }
     Value out = copied(scene, "", "");
     Value::Array objects = objectsOf(out) ? *objectsOf(out) : Value::Array{};
     objects.push_back(std::move(copy));
+    for (Value& c : children) objects.push_back(std::move(c));
     out.set("objects", Value(std::move(objects)));
     return out;
 }
