@@ -1,6 +1,7 @@
 #include "app/TrackExport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -31,8 +32,8 @@ struct Meaning {
     int group = -1;      // the lofting group whose result an object draws
 };
 
-bool hasEnabled(const GameObject& g, auto* tag) {
-    using T = std::remove_pointer_t<decltype(tag)>;
+template <class T>
+bool hasEnabled(const GameObject& g) {
     const T* c = g.getComponent<T>();
     return c && c->enabled();
 }
@@ -78,11 +79,10 @@ private:
         if (const auto it = groups_.find(&g); it != groups_.end())
             return {"road", it->second.first->gameObject().name(), it->second.second};
         if (const SplineFormer* s = g.getComponent<SplineFormer>()) return {"road", s->gameObject().name(), -1};
-        if (hasEnabled(g, static_cast<RoadCoin*>(nullptr)) || hasEnabled(g, static_cast<CollectableItem*>(nullptr)))
-            return {"coin", {}, -1};
-        if (hasEnabled(g, static_cast<Game_over_script*>(nullptr))) return {"obstacle", {}, -1};
-        if (hasEnabled(g, static_cast<WinCrackerScript*>(nullptr))) return {"checkpoint", {}, -1};
-        if (hasEnabled(g, static_cast<finishScript*>(nullptr)) && g.getComponent<Collider>()) return {"finish", {}, -1};
+        if (hasEnabled<RoadCoin>(g) || hasEnabled<CollectableItem>(g)) return {"coin", {}, -1};
+        if (hasEnabled<Game_over_script>(g)) return {"obstacle", {}, -1};
+        if (hasEnabled<WinCrackerScript>(g)) return {"checkpoint", {}, -1};
+        if (hasEnabled<finishScript>(g) && g.getComponent<Collider>()) return {"finish", {}, -1};
         if (spawns_.count(&g)) return {"spawn", {}, -1};
         // A solid collider that does not move: the ground (or something built into it).
         const Collider* c = g.getComponent<Collider>();
