@@ -34,6 +34,8 @@ bool HandleTool::pointer(const PointerFrame& f) {
     if (h->rightFree) spheres.push_back({node, h->right, r}), kinds.push_back(HandleKind::Right);
     spheres.push_back({node, h->roll, r});
     kinds.push_back(HandleKind::Roll);
+    spheres.push_back({node, h->width, r});
+    kinds.push_back(HandleKind::Width);
     const std::optional<size_t> hit = pickNode(f.camera, spheres, f.pointer, 6.0f);
     if (!hit) return false;
     hovered_ = kinds[*hit];
@@ -48,7 +50,7 @@ void HandleTool::drawGuides(const Transform& view) {
     const std::optional<NodeHandles> h = node ? handlesOf(*node) : std::nullopt;
     if (!h) return;
     // Lines to the tangent points, rings where a drag can take them; the roll handle.
-    const Color tangent(0.2f, 0.9f, 1.0f), roll(1.0f, 0.55f, 0.1f), hot(1.0f, 1.0f, 1.0f);
+    const Color tangent(0.2f, 0.9f, 1.0f), roll(1.0f, 0.55f, 0.1f), width(0.85f, 0.3f, 1.0f), hot(1.0f, 1.0f, 1.0f);
     auto colourOf = [&](HandleKind k, const Color& c) { return hovered_ == k || dragging_ == k ? hot : c; };
     Guides::line(h->node, h->left, tangent);
     Guides::line(h->node, h->right, tangent);
@@ -56,6 +58,8 @@ void HandleTool::drawGuides(const Transform& view) {
     if (h->rightFree) drawRing(view, h->right, h->size * 0.6f, colourOf(HandleKind::Right, tangent));
     Guides::line(h->node, h->roll, colourOf(HandleKind::Roll, roll));
     drawRing(view, h->roll, h->size * 0.6f, colourOf(HandleKind::Roll, roll));
+    Guides::line(h->node, h->width, colourOf(HandleKind::Width, width));
+    drawRing(view, h->width, h->size * 0.6f, colourOf(HandleKind::Width, width));
 }
 
 }  // namespace kb::editor

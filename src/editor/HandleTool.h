@@ -1,5 +1,6 @@
 #pragma once
-// The selected node's handles in the view: its tangent rings (Shift: both sides as long) and its roll ring,
+// The selected node's handles in the view: its tangent rings (Shift: both sides as long), its roll ring and its
+// width ring (across the road),
 // picked under the pointer and dragged on the plane through them that faces the camera.
 #include <optional>
 

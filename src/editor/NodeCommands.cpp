@@ -69,8 +69,9 @@ bool dragSelectedHandle(EditSession& session, HandleKind kind, const Vector3& wo
     SplineNode* n = session.selection().node();
     if (!n || !dragHandle(*n, kind, worldPoint, mirrored)) return false;
     const std::string name = n->gameObject().name();
-    session.commit((kind == HandleKind::Roll ? "Roll " : "Tangent of ") + name,
-                   (kind == HandleKind::Roll ? "roll:" : "tangent:") + name);
+    const char* what = kind == HandleKind::Roll ? "Roll " : kind == HandleKind::Width ? "Width of " : "Tangent of ";
+    const char* key = kind == HandleKind::Roll ? "roll:" : kind == HandleKind::Width ? "width:" : "tangent:";
+    session.commit(what + name, key + name);
     return true;
 }
 

@@ -12,7 +12,7 @@ std::vector<InspectedField> nodeFields(World& world, const SplineNode& node) {
         if (f.name == "LeftPCoefficient" || f.name == "RightPCoefficient") {
             f.value = Value(static_cast<double>(spline->Coefficient));
             f.editable = false;
-            f.name += " (Auto: the spline's)";
+            f.name += " (Auto)";
         }
     return fields;
 }

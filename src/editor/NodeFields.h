@@ -1,7 +1,7 @@
 #pragma once
 // What the inspector shows of a node: its registered fields, with the tangent coefficients that apply. An
 // automatic node's tangents follow its spline's Coefficient, so its own LeftPCoefficient / RightPCoefficient
-// (kept for when it turns manual) are shown as the spline's value, read-only.
+// (kept for when it turns manual) are shown as the spline's value, read-only, marked "(Auto)".
 #include <vector>
 
 #include "engine/editor/FieldEditing.h"

@@ -37,9 +37,22 @@ bool dragRoll(SplineNode& n, const Vector3& worldPoint) {
     if (!(to.sqrMagnitude() > 1e-8f)) return false;
     const float degrees = Vector3::signedAngle(up, to, axis);
     if (!std::isfinite(degrees)) return false;
-    n.AdditionalLoftAngle = std::round(degrees * 10.0f) / 10.0f;
-    n.SplineFormer->InvalidateMesh();
-    return true;
+    return n.SetAdditionalLoftAngle(std::round(degrees * 10.0f) / 10.0f);
+}
+
+// Across the road at the node: square to the curve and to the rolled up direction.
+Vector3 acrossOf(const Vector3& axis, float rollDegrees) {
+    const Vector3 across = Vector3::cross(rolledUp(axis, rollDegrees), axis);
+    return across.sqrMagnitude() > 1e-12f ? across.normalized() : Vector3::right();
+}
+
+bool dragWidth(SplineNode& n, const Vector3& worldPoint) {
+    const Vector3 axis = axisOf(n);
+    const float reach = n.SplineFormer->NodeSize() * kWidthHandleReach;
+    const float along = Vector3::dot(worldPoint - n.transform().position(), acrossOf(axis, n.AdditionalLoftAngle));
+    const float scale = std::round(along / reach * 100.0f) / 100.0f;
+    if (!std::isfinite(scale)) return false;
+    return n.SetLoftWidthScale(scale);
 }
 
 }  // namespace
@@ -59,6 +72,8 @@ std::optional<NodeHandles> handlesOf(SplineNode& n) {
     h.rollDegrees = n.AdditionalLoftAngle;
     h.size = sf->NodeSize();
     h.roll = h.node + rolledUp(h.axis, h.rollDegrees) * (h.size * 6.0f);
+    h.widthScale = n.LoftWidthScale;
+    h.width = h.node + acrossOf(h.axis, h.rollDegrees) * (h.size * kWidthHandleReach * h.widthScale);
     return h;
 }
 
@@ -66,6 +81,7 @@ bool dragHandle(SplineNode& n, HandleKind kind, const Vector3& worldPoint, bool 
     SplineFormer* sf = n.SplineFormer.get();
     if (!sf) return false;
     if (kind == HandleKind::Roll) return dragRoll(n, worldPoint);
+    if (kind == HandleKind::Width) return dragWidth(n, worldPoint);
     const bool right = kind == HandleKind::Right;
     const Vector3 unit = n.TangentPerCoefficient(right);
     const float length = unit.magnitude();

@@ -1,5 +1,5 @@
 #pragma once
-// A node's handles as the editor draws and drags them: its two tangent points and its roll. They use the
+// A node's handles as the editor draws and drags them: its two tangent points, its roll and its width. They use the
 // toolkit's own tangent rule (SplineNode::TangentPerCoefficient), so a dragged handle lands exactly where the
 // node will put it.
 #include <optional>
@@ -20,16 +20,22 @@ struct NodeHandles {
     Vector3 roll;              // the end of the roll handle (the rolled up direction)
     float rollDegrees = 0.0f;  // the node's extra roll
     float size = 0.5f;         // the node's guide radius
+    Vector3 width;             // the end of the width handle, beside the node across the road
+    float widthScale = 1.0f;   // the node's LoftWidthScale
 };
 
-enum class HandleKind { Left, Right, Roll };
+enum class HandleKind { Left, Right, Roll, Width };
+
+// The width handle's reach at scale 1, in units of the node's guide radius.
+constexpr float kWidthHandleReach = 4.0f;
 
 // None for a node without a spline.
 std::optional<NodeHandles> handlesOf(SplineNode& node);
 
 // Moves a handle towards a world point: a tangent point along its fixed direction (its coefficient; an
 // automatic node turns manual, keeping the shape, and `mirrored` gives the other side the same length), the
-// roll about the curve's direction. False when the handle cannot move (an end of an open spline).
+// roll about the curve's direction, the width scale by the handle's distance across the road (kept within the
+// node's limits). False when the handle cannot move (an end of an open spline).
 bool dragHandle(SplineNode& node, HandleKind kind, const Vector3& worldPoint, bool mirrored);
 
 }  // namespace kb::editor

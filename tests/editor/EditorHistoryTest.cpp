@@ -260,6 +260,35 @@ TEST_F(EditorHistoryTest, TangentHandlesFollowTheNodesModes) {
     EXPECT_NEAR(std::fabs(node(2).AdditionalLoftAngle), 90.0f, 0.5f);
 }
 
+// The width ring sits across the road at the node's width scale; dragged, it scales the road there (within
+// the node's limits), and undo takes it back to the file's scene.
+TEST_F(EditorHistoryTest, TheWidthHandleScalesTheRoadAtTheNode) {
+    settle();
+    const std::string before = editor->session().document();
+    select(&node(1));
+    auto h = handles();
+    ASSERT_TRUE(h);
+    EXPECT_FLOAT_EQ(h->widthScale, 1.0f);
+    const Vector3 across = h->width - h->node;
+    EXPECT_NEAR(across.magnitude(), h->size * kb::editor::kWidthHandleReach, 1e-4f);
+    EXPECT_NEAR(Vector3::dot(across, h->axis), 0.0f, 1e-4f) << "square to the curve";
+    const std::uint64_t mesh = road().FirstGroup().ResultMesh->version();
+    ASSERT_TRUE(kb::editor::dragSelectedHandle(editor->session(), HandleKind::Width, h->node + across * 2.0f, false));
+    settle();
+    EXPECT_FLOAT_EQ(node(1).LoftWidthScale, 2.0f);
+    EXPECT_NE(road().FirstGroup().ResultMesh->version(), mesh);
+    h = handles();
+    EXPECT_NEAR(Vector3::distance(h->width, h->node), 2.0f * across.magnitude(), 1e-3f);
+    // Dragged across the node to the other side: the narrowest width, not a mirrored road.
+    ASSERT_TRUE(kb::editor::dragSelectedHandle(editor->session(), HandleKind::Width, h->node - across, false));
+    EXPECT_FLOAT_EQ(node(1).LoftWidthScale, SplineNode::kMinLoftWidthScale);
+    settle();
+    while (editor->session().history().cursor() > 0) ASSERT_TRUE(editor->session().undo());
+    settle();
+    EXPECT_FLOAT_EQ(node(1).LoftWidthScale, 1.0f);
+    EXPECT_EQ(editor->session().document(), before);
+}
+
 TEST_F(EditorHistoryTest, SnapsToTheGridAlongAnAxisAndOntoTheSurfaceBelow) {
     settle();
     editor->snap().grid = true;
