@@ -11,7 +11,7 @@
 
 #include "spline/CurvewrightVector3Extensions.h"
 
-using ManagedMesh = SplineFormer::ManagedMesh;
+namespace curvewright::detail {
 
 namespace {
 
@@ -31,9 +31,8 @@ bool sameBits(const kb::Vector3& a, const kb::Vector3& b) { return std::memcmp(&
 
 }  // namespace
 
-SplineFormer::LoftScratch::Source& SplineFormer::LoftScratch::sourceFor(const ManagedMesh& mesh,
-                                                                        const kb::Vector3& loft,
-                                                                        const kb::Vector3& scale) {
+LoftScratch::Source& LoftScratch::sourceFor(const ManagedMesh& mesh, const kb::Vector3& loft,
+                                            const kb::Vector3& scale) {
     // Within one rebuild a buffer does not change.
     for (const auto& [m, s] : resolved)
         if (m == &mesh) return *s;
@@ -42,8 +41,7 @@ SplineFormer::LoftScratch::Source& SplineFormer::LoftScratch::sourceFor(const Ma
     return s;
 }
 
-SplineFormer::LoftScratch::Source& SplineFormer::LoftScratch::find(const ManagedMesh& mesh, const kb::Vector3& loft,
-                                                                   const kb::Vector3& scale) {
+LoftScratch::Source& LoftScratch::find(const ManagedMesh& mesh, const kb::Vector3& loft, const kb::Vector3& scale) {
     for (auto& s : sources)
         if (s->vertexCount == mesh.vertexCount && std::memcmp(&s->bounds, &mesh.bounds, sizeof s->bounds) == 0 &&
             sameBits(s->loft, loft) && sameBits(s->scale, scale) && sameArray(s->vertices, mesh.vertices) &&
@@ -75,10 +73,9 @@ SplineFormer::LoftScratch::Source& SplineFormer::LoftScratch::find(const Managed
     return *sources.back();
 }
 
-void SplineFormer::LoftScratch::prepare(Source& s, const ManagedMesh& src, const kb::Vector3& loft,
-                                        const kb::Vector3& segmentScale) {
+void LoftScratch::prepare(Source& s, const ManagedMesh& src, const kb::Vector3& loft, const kb::Vector3& segmentScale) {
     const size_t n = static_cast<size_t>(std::max(src.vertexCount, 0));
-    curvewright::detail::LoftSource& k = s.kernel;
+    LoftSource& k = s.kernel;
     k.resize(n);
     assignSlots(s, src, loft, segmentScale);
     // Normals and tangents the source lacks count as zero.
@@ -98,10 +95,10 @@ void SplineFormer::LoftScratch::prepare(Source& s, const ManagedMesh& src, const
     measureSlots(s);
 }
 
-void SplineFormer::LoftScratch::assignSlots(Source& s, const ManagedMesh& src, const kb::Vector3& loft,
-                                            const kb::Vector3& segmentScale) {
+void LoftScratch::assignSlots(Source& s, const ManagedMesh& src, const kb::Vector3& loft,
+                              const kb::Vector3& segmentScale) {
     const size_t n = static_cast<size_t>(std::max(src.vertexCount, 0));
-    curvewright::detail::LoftSource& k = s.kernel;
+    LoftSource& k = s.kernel;
     s.slotOf.resize(n);
     s.us.clear();
     s.lastUse.clear();
@@ -156,8 +153,8 @@ void SplineFormer::LoftScratch::assignSlots(Source& s, const ManagedMesh& src, c
     }
 }
 
-void SplineFormer::LoftScratch::measureSlots(Source& s) {
-    const curvewright::detail::LoftSource& k = s.kernel;
+void LoftScratch::measureSlots(Source& s) {
+    const LoftSource& k = s.kernel;
     const size_t n = s.slotOf.size();
     s.slotReach.assign(s.us.size(), 0.0);
     s.slotLo.assign(3 * s.us.size(), HUGE_VAL);
@@ -183,7 +180,7 @@ void SplineFormer::LoftScratch::measureSlots(Source& s) {
     s.lofted.slotReach = s.slotReach.data();
 }
 
-void SplineFormer::Combined::append(const ManagedMesh& m) {
+void Combined::append(const ManagedMesh& m) {
     // Indices move past the vertices of the copies before.
     const int vertexOffset = static_cast<int>(nv);
     if (m.triangles && !m.triangles->empty()) {
@@ -206,3 +203,5 @@ void SplineFormer::Combined::append(const ManagedMesh& m) {
     add(normals, nn, m.normals);
     add(tangents, ng, m.tangents);
 }
+
+}  // namespace curvewright::detail

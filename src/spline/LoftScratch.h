@@ -11,7 +11,11 @@
 #include "spline/SeamWelder.h"
 #include "spline/SplineFormer.h"
 
-struct SplineFormer::LoftScratch {
+namespace curvewright::detail {
+
+using ManagedMesh = SplineFormer::ManagedMesh;
+
+struct LoftScratch {
     // What the copies need of a source mesh, independent of the copy. Kept from rebuild to rebuild while the
     // source's data, the loft axis and the scale stay the same (the usual case: only nodes move).
     struct Source {
@@ -22,13 +26,13 @@ struct SplineFormer::LoftScratch {
         std::vector<kb::Vector4> tangents;
         kb::Vector3 loft, scale;
 
-        curvewright::detail::LoftSource kernel;
+        LoftSource kernel;
         std::vector<std::uint32_t> slotOf;   // distinct-u slot per vertex
         std::vector<float> us;               // distinct u values, in order of first use
         std::vector<std::uint32_t> lastUse;  // last vertex of each slot
         std::vector<double> slotReach;       // largest |offset| per slot
         std::vector<double> slotLo, slotHi;  // box of the offsets per slot
-        curvewright::detail::LoftedSource lofted;
+        LoftedSource lofted;
         int lastUsed = 0;
     };
     // What the seams need of a copy: its vertex groups (the slots of its source) with boxes around them, and
@@ -36,21 +40,21 @@ struct SplineFormer::LoftScratch {
     struct Copy {
         const SplineFormer::ManagedMesh* mesh = nullptr;
         const std::uint32_t* groupOf = nullptr;  // none: the copy is one group
-        std::vector<curvewright::detail::Box> boxes;
-        std::vector<curvewright::detail::LoftFrame> frames;
+        std::vector<Box> boxes;
+        std::vector<LoftFrame> frames;
         std::vector<double> displacement;
-        curvewright::detail::LoftedCopy lofted;
+        LoftedCopy lofted;
         bool hasLofted = false;
     };
     std::vector<std::unique_ptr<Source>> sources;
     std::vector<std::pair<const SplineFormer::ManagedMesh*, Source*>> resolved;  // in the rebuild under way
     int rebuilds = 0;
     int nextSourceId = 0;
-    std::vector<curvewright::detail::LoftFrame> frames;
+    std::vector<LoftFrame> frames;
     std::vector<int> flips;  // per frame: -1 leaves _flipNext, 0 / 1 sets it
     std::vector<Copy> copies;
     std::size_t seamHint = 0;
-    curvewright::detail::SeamWelder welder;
+    SeamWelder welder;
 
     // The prepared data of a source, prepared again only when its inputs changed.
     Source& sourceFor(const SplineFormer::ManagedMesh& mesh, const kb::Vector3& loft, const kb::Vector3& scale);
@@ -75,7 +79,7 @@ struct SplineFormer::LoftScratch {
 };
 
 // The copies concatenated as ManagedMesh::Combine does, filled copy by copy as each copy is final.
-struct SplineFormer::Combined {
+struct Combined {
     std::vector<kb::Vector3> vertices, normals;
     std::vector<int> triangles;
     std::vector<kb::Vector2> uv;
@@ -99,3 +103,5 @@ struct SplineFormer::Combined {
     // Appends a copy; its triangle indices move past the vertices of the copies before.
     void append(const ManagedMesh& m);
 };
+
+}  // namespace curvewright::detail

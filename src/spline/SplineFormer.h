@@ -24,8 +24,8 @@
 #include "spline/SplineNode.h"
 #include "waypoints/WaypointsModule.h"
 
-namespace curvewright::detail {
-struct LoftFrame;
+namespace curvewright {
+class LoftScratch;
 }
 
 class SplineFormer : public kb::Component {
@@ -152,14 +152,9 @@ public:
     std::shared_ptr<VisualOptionsContainer> VisualOptions;
     std::shared_ptr<::WaypointsModule> WaypointsModule;
 
-    // --- run-time state ---
-    bool _needAddNode = false;
-    bool _needRebuildMesh = true;
-    float _splineLength = 0.0f;
-    kb::Handle<SplineNode> _endNode;
-    kb::Handle<SplineNode> _startNode;
-    static inline kb::MeshPtr _dummyBox;  // one per program
-    bool _flipNext = false;               // roller-coaster roll state, carried from copy to copy and rebuild to rebuild
+    // --- run-time state that tools and tests observe ---
+    bool _needRebuildMesh = true;  // the next per-frame step repairs and rebuilds
+    bool _flipNext = false;        // roller-coaster roll state, carried from copy to copy and rebuild to rebuild
 
     SplineFormer();
     ~SplineFormer() override;
@@ -237,29 +232,16 @@ public:
     bool WalkedDistance(const SplineNode* node, float& distance) const;
 
 private:
-    struct LoftScratch;
-
     float RecalculateSplineLength();
     void RefreshNodesValues();
     // Whether Nodes lists every node once and has no empty entry.
     bool ListsEachNodeOnce() const;
 
-    // The rebuild of a group, step by step (SplineFormerLofting.cpp).
-    struct LoftPass;  // what the copies of one rebuild share
-    struct Combined;  // the copies concatenated as ManagedMesh::Combine does, filled copy by copy
+    // The rebuild of a group: the lofting of the curve (Lofting.h), then the hand-over to filter and collider.
     void RebuildMesh(LoftingGroup& group);
-    LoftScratch& PrepareRebuild(LoftingGroup& group);
-    // Lofts the copies, welds their seams and appends them to the result in the order the seams need.
-    void LoftInSeamOrder(LoftPass& pass, Combined& combined);
-    void LoftCopy(LoftPass& pass, int copy);
-    // The frames of one copy, one per distinct u of its source; carries the roller-coaster state on.
-    void ComputeFrames(LoftPass& pass, int copy);
-    void ComputeFrame(const LoftPass& pass, float fullT, int copy, bool flip0, curvewright::detail::LoftFrame& frame,
-                      int& flip) const;
-    // Recomputed normals of a copy, then its seam with the copy before (the closing seam for the first of a loop).
-    void SeamBefore(LoftPass& pass, size_t copy);
     void WeldAndSmooth(LoftingGroup& group, ManagedMesh& meshA, ManagedMesh& meshB);
-    void CombineSegments(kb::Mesh& mesh, Combined& combined);
+    // The group named in log lines.
+    std::string where(const LoftingGroup& group) const;
     void HandOverResult(LoftingGroup& group);
     void chooseResultMesh(LoftingGroup& group);
 
@@ -269,7 +251,13 @@ private:
     void DrawSegmentsPath();  // SplineFormerGuides.cpp
     void FullMeshRebuild();
 
-    std::unique_ptr<LoftScratch> _loftScratch;  // buffers reused from rebuild to rebuild
+    // --- run-time state ---
+    bool _needAddNode = false;
+    float _splineLength = 0.0f;
+    kb::Handle<SplineNode> _endNode;
+    kb::Handle<SplineNode> _startNode;
+    static inline kb::MeshPtr _dummyBox;                     // one per program
+    std::unique_ptr<curvewright::LoftScratch> _loftScratch;  // buffers reused from rebuild to rebuild
     Curve _curve;
     CurveNotice _curveNotice;
     // The recalculation in list order under way: the node it is at and the distance the walk from the start

@@ -31,18 +31,6 @@ public:
     float LeftPCoefficient = 1.0f;
     float RightPCoefficient = 1.0f;
 
-    // Run-time caches.
-    float _distanceFromStart = 0.0f;  // parametric length from the start node
-    float _distanceToNext = 0.0f;     // parametric length of the segment to the right neighbour
-    kb::Vector3 _lastPostion;         // _localPosition as of the last refresh
-    kb::Vector3 _leftP;               // tangent points, in the spline's local space
-    kb::Vector3 _localPosition;
-    int _number = 0;
-    kb::Vector3 _rightP;
-    bool _fresh = true;  // the basic values have not been computed yet
-    kb::Handle<SplineNode> _leftNeighbor;
-    kb::Handle<SplineNode> _rightNeighbor;
-
     float DistanceFromStart() const { return _distanceFromStart; }
     float DistanceToNext() const { return _distanceToNext; }
     const kb::Vector3& LeftP() const { return _leftP; }
@@ -83,6 +71,21 @@ public:
     static void describe(kb::TypeBuilder<SplineNode>& t);
 
 private:
+    // The spline reads a node's chain links as they stand while it recalculates its nodes.
+    friend class ::SplineFormer;
+
+    // Run-time caches.
+    float _distanceFromStart = 0.0f;  // parametric length from the start node
+    float _distanceToNext = 0.0f;     // parametric length of the segment to the right neighbour
+    kb::Vector3 _lastPostion;         // _localPosition as of the last refresh
+    kb::Vector3 _leftP;               // tangent points, in the spline's local space
+    kb::Vector3 _localPosition;
+    int _number = 0;
+    kb::Vector3 _rightP;
+    bool _fresh = true;  // the basic values have not been computed yet
+    kb::Handle<SplineNode> _leftNeighbor;
+    kb::Handle<SplineNode> _rightNeighbor;
+
     void PrepareIfFresh();
     void RecalculateBasicValues();
     void RecalculateRightNeigbor();

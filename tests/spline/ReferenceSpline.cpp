@@ -16,8 +16,8 @@ using ManagedMesh = SplineFormer::ManagedMesh;
 using Ext = CurvewrightVector3Extensions;
 
 float nodeT(SplineFormer& spline, float fullT, int& index) {
-    const float target = spline._splineLength * fullT;
-    SplineNode* n = spline._startNode.get();
+    const float target = spline.SplineLength() * fullT;
+    SplineNode* n = spline.StartNode();
     size_t steps = spline.Nodes.size();
     while (n && steps-- > 0) {
         SplineNode* r = n->RightNeighbor();
