@@ -29,6 +29,11 @@ void SplineFormer::RecalculateValues() {
     // walk the chain itself.
     _nodePass = NodePass{true, !Nodes.empty() && StartNode() == Nodes.front().get() && ListsEachNodeOnce(), 0,
                          Nodes.size(), 0.0f};
+    // Over also when a node's recalculation throws (an end mode out of range).
+    struct EndPass {
+        NodePass& pass;
+        ~EndPass() { pass = NodePass{}; }
+    } endPass{_nodePass};
     // By index: a node's recalculation may destroy an orphaned node, never the list itself.
     for (size_t i = 0; i < Nodes.size(); ++i) {
         SplineNode* n = Nodes[i].get();

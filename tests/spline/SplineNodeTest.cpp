@@ -106,6 +106,11 @@ TEST(SplineNodeTest, AnEndTangentsModeOutsideTheEnumerationIsAnError) {
     SplineFormer& sf = w.component<SplineFormer>("Road");
     sf.EndTangentsMode = static_cast<SplineFormer::EndTangentsModes>(7);
     EXPECT_THROW(sf.RecalculateValues(), std::out_of_range);
+    // The failed pass leaves nothing behind: the next one gives each node the distances of its segments before.
+    sf.EndTangentsMode = SplineFormer::EndTangentsModes::Clamp;
+    sf.Nodes[2]->transform().setPosition(sf.Nodes[2]->transform().position() + kb::Vector3(0, 0, 7));
+    sf.RecalculateValues();
+    EXPECT_EQ(sf.Nodes[2]->DistanceFromStart(), sf.Nodes[0]->DistanceToNext() + sf.Nodes[1]->DistanceToNext());
 }
 
 TEST(SplineNodeTest, NodesAreNamedAndOrderedByTheirIndex) {
