@@ -60,7 +60,7 @@ void Car_Select::describe(kb::TypeBuilder<Car_Select>& t) {
 
 void Car_Select::onFirstFrame() {
     kb::PreferenceStore& store = ProgressKeys::store(world());
-    if (Total_Coin) Total_Coin->setText(std::to_string(store.getInt(ProgressKeys::Total_Coin)));
+    if (Total_Coin) Total_Coin->setText(std::to_string(ProgressKeys::coins(store)));
     const int n = static_cast<int>(Car_prefabs.size());
     const int c = ProgressKeys::validIndex(store.getInt(ProgressKeys::Current_Car), n, ProgressKeys::Current_Car,
                                            "Car_Select \"" + gameObject().name() + "\"");
@@ -70,7 +70,7 @@ void Car_Select::onFirstFrame() {
 }
 
 void Car_Select::onFrame() {
-    if (Total_Coin) Total_Coin->setText(std::to_string(ProgressKeys::store(world()).getInt(ProgressKeys::Total_Coin)));
+    if (Total_Coin) Total_Coin->setText(std::to_string(ProgressKeys::coins(ProgressKeys::store(world()))));
     LoadingView::updateBar(async, loadingBar);
     orbit(*this, x, cameraRotateSpeed, vehicleRoot);
 }
@@ -84,8 +84,8 @@ void Car_Select::browse(int step) {
     const int old = car_index;
     car_index = wrap(old + step, n);
     if (step > 0) {
-        kb::log::info("Index Number next" + std::to_string(old + 1));
-        kb::log::info("Index Number next" + std::to_string(car_index));
+        kb::log::debug("Index Number next" + std::to_string(old + 1));
+        kb::log::debug("Index Number next" + std::to_string(car_index));
     }
     setShown(Car_prefabs[static_cast<size_t>(car_index)].vehicle, true);
     if (old >= 0 && old < n && old != car_index) setShown(Car_prefabs[static_cast<size_t>(old)].vehicle, false);
@@ -104,7 +104,7 @@ void Car_Select::Buy_Vehicle() {
     if (car_index < 0 || car_index >= n) return;
     kb::PreferenceStore& store = ProgressKeys::store(world());
     const int price = Car_prefabs[static_cast<size_t>(car_index)].price;
-    const int balance = store.getInt(ProgressKeys::Total_Coin);
+    const int balance = ProgressKeys::coins(store);
     if (price >= balance) return;  // a purchase needs strictly more coins than the price
     if (price < 0) {
         // Paying a negative price would create coins (and could wrap the balance).

@@ -85,7 +85,7 @@ void ItemDisplayer::describe(kb::TypeBuilder<ItemDisplayer>& t) {
 }
 
 void ItemDisplayer::refresh() {
-    _itemQuantity = ProgressKeys::store(world()).getInt(ProgressKeys::Total_Coin);
+    _itemQuantity = ProgressKeys::coins(ProgressKeys::store(world()));
     if (kb::Text* t = _itemDisplay.get()) t->setText(std::to_string(_itemQuantity));
 }
 
@@ -94,7 +94,7 @@ void ItemDisplayer::onFrame() { refresh(); }
 
 void ItemDisplayer::AddItem(int quantity) {
     kb::PreferenceStore& store = ProgressKeys::store(world());
-    _itemQuantity = ProgressKeys::addedCoins(store.getInt(ProgressKeys::Total_Coin), quantity);
+    _itemQuantity = ProgressKeys::addedCoins(ProgressKeys::coins(store), quantity);
     if (kb::Text* t = _itemDisplay.get()) t->setText(std::to_string(_itemQuantity));
     store.setInt(ProgressKeys::Total_Coin, _itemQuantity);
 }

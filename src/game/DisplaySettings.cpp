@@ -4,6 +4,7 @@
 
 #include "platform/Display.h"
 #include "platform/Log.h"
+#include "platform/StoredValues.h"
 #include "platform/World.h"
 #include "progress/ProgressKeys.h"
 
@@ -20,8 +21,7 @@ bool DisplaySettings::storedFullscreen(kb::World& world) {
     const std::string v = ProgressKeys::store(world).getString(kFullscreenKey);
     if (v.empty() || v == "0") return false;
     if (v == "1") return true;
-    kb::log::warning(std::string("preference \"") + kFullscreenKey + "\" holds \"" + v +
-                     "\", which is neither 1 nor 0; using a window");
+    kb::stored::warnOnce(kFullscreenKey, v, "is neither 1 nor 0", "a window");
     return false;
 }
 
@@ -29,9 +29,7 @@ int DisplaySettings::storedSize(kb::World& world) {
     const std::string v = ProgressKeys::store(world).getString(kSizeKey);
     for (size_t i = 0; i < sizes().size(); ++i)
         if (v == sizeText(sizes()[i])) return static_cast<int>(i);
-    if (!v.empty())
-        kb::log::warning(std::string("preference \"") + kSizeKey + "\" holds \"" + v +
-                         "\", which is not a size on offer; using 1280x720");
+    if (!v.empty()) kb::stored::warnOnce(kSizeKey, v, "is not a size on offer", "1280x720");
     return 1;
 }
 

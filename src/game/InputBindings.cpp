@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/Log.h"
+#include "platform/StoredValues.h"
 #include "platform/World.h"
 #include "progress/ProgressKeys.h"
 
@@ -50,17 +51,15 @@ InputBindings InputBindings::load(kb::PreferenceStore& store) {
             if (auto k = kb::keyFromName(keyText))
                 b.at(a).key = *k;
             else
-                kb::log::warning("preference \"" + keyEntry(a) + "\" holds \"" + keyText +
-                                 "\", which names no key; using " + std::string(kb::keyName(b.at(a).key)));
+                kb::stored::warnOnce(keyEntry(a), keyText, "names no key", kb::keyName(b.at(a).key));
         }
         const std::string padText = store.getString(padEntry(a));
         if (!padText.empty()) {
             if (auto p = kb::padButtonFromName(padText))
                 b.at(a).pad = *p;
             else
-                kb::log::warning("preference \"" + padEntry(a) + "\" holds \"" + padText +
-                                 "\", which names no controller button; using " +
-                                 std::string(kb::padButtonName(b.at(a).pad)));
+                kb::stored::warnOnce(padEntry(a), padText, "names no controller button",
+                                     kb::padButtonName(b.at(a).pad));
         }
     }
     return b;

@@ -5,6 +5,7 @@
 
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
+#include "platform/StoredValues.h"
 
 namespace {
 // A day: no finish takes longer, and the hundredths stay far from the 32-bit limit.
@@ -45,8 +46,9 @@ std::optional<RaceRecord> RaceRecords::best(kb::PreferenceStore& store, int buil
     const int time = store.getInt(tk), stars = store.getInt(sk);
     if (time == 0 && stars == 0) return std::nullopt;  // never written
     if (time <= 0 || time > kLongestCentiseconds || stars < 1 || stars > 3) {
-        kb::log::warning("preferences \"" + tk + "\" = " + std::to_string(time) + " and \"" + sk +
-                         "\" = " + std::to_string(stars) + " are no finish record; the level counts as not finished");
+        const bool badTime = time <= 0 || time > kLongestCentiseconds;
+        kb::stored::warnOnce(badTime ? tk : sk, std::to_string(badTime ? time : stars),
+                             badTime ? "is no finish time" : "is not 1 to 3 stars", "no record for the level");
         return std::nullopt;
     }
     return RaceRecord{time, stars};

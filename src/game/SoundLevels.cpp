@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/GameObject.h"
-#include "platform/Log.h"
+#include "platform/StoredValues.h"
 #include "platform/World.h"
 #include "progress/ProgressKeys.h"
 
@@ -21,18 +21,10 @@ std::string_view SoundLevels::key(SoundChannel channel) {
 float SoundLevels::stored(kb::World& world, SoundChannel channel) {
     const std::string text = ProgressKeys::store(world).getString(key(channel));
     if (text.empty()) return 1.0f;
-    try {
-        size_t used = 0;
-        const float v = std::stof(text, &used);
-        if (used == text.size() && std::isfinite(v)) return std::clamp(v / 100.0f, 0.0f, 1.0f);
-    } catch (const std::exception&) {
-    }
-    // a damaged value: full volume rather than silence (said once per value: the levels are read again and again)
-    static std::string warned;
-    if (warned == std::string(key(channel)) + "=" + text) return 1.0f;
-    warned = std::string(key(channel)) + "=" + text;
-    kb::log::warning("preference \"" + std::string(key(channel)) + "\" holds \"" + text +
-                     "\", which is no volume; using 100");
+    const std::optional<float> v = kb::stored::number(text);
+    if (v && *v >= 0.0f && *v <= 100.0f) return *v / 100.0f;
+    // a damaged value: full volume rather than silence
+    kb::stored::warnOnce(key(channel), text, v ? "is outside 0 to 100" : "is no volume", "100");
     return 1.0f;
 }
 

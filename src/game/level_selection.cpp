@@ -14,7 +14,7 @@ void level_selection::describe(kb::TypeBuilder<level_selection>& t) {
 }
 
 void level_selection::onFirstFrame() {
-    const int n = ProgressKeys::store(world()).getInt(ProgressKeys::Current_Level_number);
+    const int n = ProgressKeys::levelNumber(ProgressKeys::store(world()));
     for (int i = 0; i < static_cast<int>(Lock_imgs.size()); ++i) {
         if (i <= n) setShown(Lock_imgs[static_cast<size_t>(i)], false);
         // the lock stops a pointer; a locked tile's button takes no keyboard or controller press either

@@ -4,7 +4,9 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
+#include <string>
 
 namespace kb::log {
 namespace {
@@ -19,6 +21,13 @@ std::vector<Capture*>& captures() {
 bool& consoleEnabled() {
     static bool enabled = true;
     return enabled;
+}
+bool debugOnConsole() {
+    static const bool on = [] {
+        const char* v = std::getenv("KERBSTONE_LOG");
+        return v && std::string(v) == "debug";
+    }();
+    return on;
 }
 spdlog::logger& console() {
     static std::shared_ptr<spdlog::logger> logger = [] {
@@ -37,7 +46,9 @@ void write(Level level, std::string_view line) {
     }
     if (!consoleEnabled()) return;
     switch (level) {
-        case Level::Debug: break;
+        case Level::Debug:
+            if (debugOnConsole()) console().info("{}", line);
+            break;
         case Level::Info: console().info("{}", line); break;
         case Level::Warning: console().warn("warning: {}", line); break;
         case Level::Error: console().error("error: {}", line); break;

@@ -1,12 +1,12 @@
 #pragma once
-// The engine log. Lines are exact texts; tests capture them with log::Capture.
+// The engine log. Lines are exact texts; tests capture them with log::Capture. Debug lines (the game's
+// diagnostics) reach captures always and the console only when KERBSTONE_LOG=debug is set.
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kb::log {
 
-// Debug lines go to captures only, never to the console.
 enum class Level { Debug, Info, Warning, Error };
 
 void debug(std::string_view line);

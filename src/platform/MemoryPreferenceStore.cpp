@@ -1,10 +1,14 @@
 #include "platform/MemoryPreferenceStore.h"
 
+#include "platform/StoredValues.h"
+
 namespace kb {
 
 int MemoryPreferenceStore::getInt(std::string_view key) {
     auto it = values_.find(key);
     if (it == values_.end()) return 0;
+    if (const std::string* text = std::get_if<std::string>(&it->second))
+        stored::warnOnce(key, *text, "is not a whole number", "0");
     const int* value = std::get_if<int>(&it->second);
     return value ? *value : 0;
 }

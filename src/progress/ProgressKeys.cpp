@@ -6,6 +6,7 @@
 
 #include "platform/Log.h"
 #include "platform/MemoryPreferenceStore.h"
+#include "platform/StoredValues.h"
 #include "platform/World.h"
 
 std::string ProgressKeys::purchasedVehicle(int carIndex) {
@@ -29,10 +30,22 @@ kb::PreferenceStore& ProgressKeys::store(kb::World& world) {
 int ProgressKeys::validIndex(int stored, int count, std::string_view key, std::string_view owner) {
     if (stored >= 0 && stored < count) return stored;
     if (count > 0)
-        kb::log::warning(std::string(owner) + ": stored \"" + std::string(key) + "\" = " + std::to_string(stored) +
-                         " is outside its list of " + std::to_string(count) + "; showing entry 0");
+        kb::stored::warnOnce(key, std::to_string(stored),
+                             "is outside the " + std::string(owner) + "'s list of " + std::to_string(count), "entry 0");
     return 0;
 }
+
+namespace {
+int notNegative(kb::PreferenceStore& store, std::string_view key) {
+    const int v = store.getInt(key);
+    if (v >= 0) return v;
+    kb::stored::warnOnce(key, std::to_string(v), "is negative", "0");
+    return 0;
+}
+}  // namespace
+
+int ProgressKeys::coins(kb::PreferenceStore& store) { return notNegative(store, Total_Coin); }
+int ProgressKeys::levelNumber(kb::PreferenceStore& store) { return notNegative(store, Current_Level_number); }
 
 int ProgressKeys::addedCoins(int balance, int quantity) {
     const long long sum = static_cast<long long>(balance) + quantity;

@@ -32,6 +32,10 @@ struct ProgressKeys {
     // runs without a store.
     static kb::PreferenceStore& store(kb::World& world);
 
+    // The balance, and the level number; a negative stored value warns once and reads as 0.
+    static int coins(kb::PreferenceStore& store);
+    static int levelNumber(kb::PreferenceStore& store);
+
     // balance + quantity, held at the store's integer bounds: coins never wrap.
     static int addedCoins(int balance, int quantity);
 

@@ -73,7 +73,7 @@ void VehicleCamera::onFirstFrame() {
     invoke("Show_Race_Info_Panel", 1.0f);
     // Replaying an earlier level must not lock the later ones again, so the level number only grows.
     PreferenceStore& store = ProgressKeys::store(world());
-    const int stored = store.getInt(ProgressKeys::Current_Level_number);
+    const int stored = ProgressKeys::levelNumber(store);
     store.setInt(ProgressKeys::Current_Level_number, std::max(stored, world().activeSceneBuildIndex()));
     spawnCar();
 }
@@ -84,13 +84,8 @@ void VehicleCamera::spawnCar() {
         log::warning("VehicleCamera \"" + gameObject().name() + "\": Car_prefab is empty; no car is spawned");
         return;
     }
-    int index = ProgressKeys::store(world()).getInt(ProgressKeys::Current_Car);
-    if (index < 0 || index >= count) {
-        log::warning("VehicleCamera \"" + gameObject().name() +
-                     "\": stored \"Current_Car\" = " + std::to_string(index) + " is outside Car_prefab (" +
-                     std::to_string(count) + " templates); spawning car 0");
-        index = 0;
-    }
+    const int index = ProgressKeys::validIndex(ProgressKeys::store(world()).getInt(ProgressKeys::Current_Car), count,
+                                               ProgressKeys::Current_Car, "level camera");
     const TemplatePtr& prefab = Car_prefab[static_cast<size_t>(index)];
     if (!prefab) {
         log::warning("VehicleCamera \"" + gameObject().name() + "\": Car_prefab[" + std::to_string(index) +

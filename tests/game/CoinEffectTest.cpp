@@ -153,15 +153,14 @@ TEST_F(CoinEffect, CreditsReReadTheStoreSoOtherWritesAreKept) {
     EXPECT_EQ(balance(), 1100);
 }
 
-// Credits stop at the store's integer bound instead of wrapping to a negative balance.
+// Credits stop at the store's integer bound instead of wrapping to a negative balance; a negative (damaged)
+// balance reads as none.
 TEST_F(CoinEffect, CreditsStopAtTheTopOfTheStoresIntegers) {
     constexpr int top = std::numeric_limits<int>::max();
     load(coinScene(), 9);
     auto& display = tw().component<ItemDisplayer>("display");
-    for (const auto& [before, credit, after] : {std::tuple{top - 30, 50, top},
-                                                {top, 50, top},
-                                                {top - 50, 50, top},
-                                                {-2147483647 - 1, -50, -2147483647 - 1}}) {
+    for (const auto& [before, credit, after] :
+         {std::tuple{top - 30, 50, top}, {top, 50, top}, {top - 50, 50, top}, {-2147483647 - 1, 50, 50}}) {
         store->setInt("Total_Coin", before);
         display.AddItem(credit);
         EXPECT_EQ(balance(), after) << before << " + " << credit;

@@ -104,7 +104,7 @@ TEST_F(LevelRun, LockImagesHideUpToTheStoredLevelNumber) {
     };
     const Case cases[] = {{3, {false, false, false, false, true, false}},
                           {0, {false, true, true, true, true, false}},
-                          {-1, {true, true, true, true, true, false}},
+                          {-1, {false, true, true, true, true, false}},  // damaged: read as 0, level 1 open
                           {40, {false, false, false, false, false, false}}};
     for (const Case& c : cases) {
         store->setInt("Current_Level_number", c.stored);

@@ -13,6 +13,7 @@
 
 #include "engine/prefs/DataFolderLock.h"
 #include "platform/Log.h"
+#include "platform/StoredValues.h"
 
 namespace kb::engine {
 namespace {
@@ -281,6 +282,8 @@ bool SqlitePreferenceStore::flushAtClose() {
 
 int SqlitePreferenceStore::getInt(std::string_view key) {
     std::optional<Value> value = read(key);
+    if (const std::string* text = value ? std::get_if<std::string>(&*value) : nullptr)
+        stored::warnOnce(key, *text, "is not a whole number", "0");
     const int* i = value ? std::get_if<int>(&*value) : nullptr;
     return i ? *i : 0;
 }

@@ -8,26 +8,18 @@
 
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
+#include "platform/StoredValues.h"
 #include "platform/World.h"
 
 namespace kb {
 namespace {
 
-void warnBadValue(std::string_view key, const std::string& value, std::string_view fallback) {
-    log::warning("Stored \"" + std::string(key) + "\" = \"" + value + "\" cannot be read; using " +
-                 std::string(fallback));
+void warnBadValue(std::string_view key, const std::string& value, std::string_view fallback,
+                  std::string_view problem = "cannot be read") {
+    stored::warnOnce(key, value, problem, fallback);
 }
 
-// A number of the whole text, or nothing.
-std::optional<float> number(const std::string& text) {
-    try {
-        size_t used = 0;
-        const float v = std::stof(text, &used);
-        if (used == text.size() && std::isfinite(v)) return v;
-    } catch (const std::exception&) {
-    }
-    return std::nullopt;
-}
+std::optional<float> number(const std::string& text) { return stored::number(text); }
 
 std::optional<bool> onOff(const std::string& text) {
     if (text == "on") return true;
@@ -67,16 +59,19 @@ void GraphicsSettings::load() {
             warnBadValue(kPresetKey, v, "Auto");
     }
     if (const std::string v = store_->getString(kBudgetKey); !v.empty()) {
-        if (const auto ms = number(v); ms && *ms > 0)
+        const auto ms = number(v);
+        if (!ms || *ms <= 0)
+            warnBadValue(kBudgetKey, v, "16.7 ms");
+        else if (std::fabs(*ms - kBudget60) < 0.5f || std::fabs(*ms - kBudget30) < 0.5f)
             budgetMs_ = *ms < (kBudget60 + kBudget30) / 2 ? kBudget60 : kBudget30;
         else
-            warnBadValue(kBudgetKey, v, "16.7 ms");
+            warnBadValue(kBudgetKey, v, "16.7 ms", "is neither 16.7 nor 33.3");
     }
     if (const std::string v = store_->getString(kScaleKey); !v.empty()) {
-        if (const auto s = number(v))
-            scale_ = clampScale(*s);
+        if (const auto s = number(v); s && *s >= kMinScale && *s <= kMaxScale)
+            scale_ = *s;
         else
-            warnBadValue(kScaleKey, v, "the preset's render scale");
+            warnBadValue(kScaleKey, v, "the preset's render scale", s ? "is outside 0.5 to 1" : "cannot be read");
     }
     if (const std::string v = store_->getString(kVsyncKey); !v.empty()) {
         if (const auto b = onOff(v))
