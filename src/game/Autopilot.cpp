@@ -336,6 +336,11 @@ void Autopilot::pressFinishButtons() {
 }
 
 void Autopilot::onFrame() {
+    // A full-screen ad holds the game: close it the way a keyboard player does.
+    if (world().time().heldByOverlay()) {
+        world().input().pressKey(kb::Key::Escape);
+        world().input().releaseKey(kb::Key::Escape);
+    }
     VehicleCamera* camera = camera_.get();
     if (!camera) {
         camera = world().findFirst<VehicleCamera>();

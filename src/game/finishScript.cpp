@@ -32,6 +32,7 @@ void finishScript::describe(kb::TypeBuilder<finishScript>& t) {
         .field("Particle_6", &finishScript::Particle_6)
         .field("After_Finish_camera", &finishScript::After_Finish_camera)
         .field("After_Finish_camera_2", &finishScript::After_Finish_camera_2)
+        .field("claimCarName", &finishScript::claimCarName)
         .method("Show_Particles", &finishScript::Show_Particles)
         .method("Show_Victory_panel", &finishScript::Show_Victory_panel)
         .method("Show_Coin_panel", &finishScript::Show_Coin_panel)
@@ -134,7 +135,9 @@ void finishScript::offerCar() {
         rotation = place->transform().rotation();
     }
     try {
-        offered_.emplace_back(&world().instantiate(*car, position, rotation));
+        kb::GameObject& copy = world().instantiate(*car, position, rotation);
+        offered_.emplace_back(&copy);
+        if (kb::Text* name = claimCarName.get()) name->setText("The " + copy.name());
     } catch (const kb::SceneFileError& e) {
         kb::log::error(e.what());
     }

@@ -14,6 +14,7 @@
 #include "platform/Template.h"
 #include "platform/TypeRegistry.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/Text.h"
 
 class finishScript : public kb::Component {
 public:
@@ -28,6 +29,8 @@ public:
     kb::Handle<kb::GameObject> Coin_position, Car_claim_position, Hide_Ui;
     kb::Handle<kb::GameObject> Particle_1, Particle_2, Particle_3, Particle_4, Particle_5, Particle_6;
     kb::Handle<kb::GameObject> After_Finish_camera, After_Finish_camera_2;
+    // Names the offered car on the claim panel (its template's root object name); optional.
+    kb::Handle<kb::Text> claimCarName;
     // The car offered by the claim panel (the length of car_Claim when none is offered).
     std::int32_t j = 0;
 

@@ -102,6 +102,7 @@ void Input::beginFrame(float dt) {
         t.deltaPosition = {};
     }
     pointerAtFrameStart_ = pointer_;
+    touchesBegun_.clear();
 
     for (const Event& e : queued_) apply(e);
     focusLost_ = focusLostQueued_;
@@ -152,7 +153,10 @@ void Input::apply(const Event& e) {
         case EventKind::TouchBegan: {
             auto it =
                 std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == e.id; });
-            if (it == touches_.end()) touches_.push_back({e.id, e.position, {}, TouchPhase::Began});
+            if (it == touches_.end()) {
+                touches_.push_back({e.id, e.position, {}, TouchPhase::Began});
+                touchesBegun_.push_back(e.id);
+            }
             break;
         }
         case EventKind::TouchMoved:
@@ -170,6 +174,38 @@ void Input::apply(const Event& e) {
                 }
             break;
     }
+}
+
+// Its release, when it comes, finds nothing held.
+void Input::dropMousePress() { mouseDown_[0] = mouseHeld_[0] = mouseUp_[0] = false; }
+
+void Input::dropTouch(int fingerId) {
+    // Its later moves and its end find no touch and are ignored.
+    touches_.erase(
+        std::remove_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == fingerId; }),
+        touches_.end());
+}
+
+void Input::takePresses(const std::function<bool(Vector2)>& claims) {
+    if (mouseDown_[0] && claims(pointer_)) dropMousePress();
+    for (int id : touchesBegun_) {
+        auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == id; });
+        if (it != touches_.end() && claims(it->position)) dropTouch(id);
+    }
+    touchesBegun_.clear();
+}
+
+// Releases pass: a key or a finger let go under the overlay must not stay held in the game.
+void Input::withholdFrame() {
+    for (size_t i = 0; i < down_.size(); ++i)
+        if (down_[i]) down_[i] = held_[i] = up_[i] = false;
+    for (size_t i = 0; i < padDown_.size(); ++i)
+        if (padDown_[i]) padDown_[i] = padHeld_[i] = padUp_[i] = false;
+    for (size_t b = 0; b < mouseDown_.size(); ++b)
+        if (mouseDown_[b]) mouseDown_[b] = mouseHeld_[b] = mouseUp_[b] = false;
+    for (int id : touchesBegun_) dropTouch(id);
+    touchesBegun_.clear();
+    navigationHeld_ = true;
 }
 
 float Input::keyTarget(const SmoothAxis& a) const {
@@ -192,6 +228,16 @@ float Input::axis(std::string_view name) const {
     auto it = controller_.find(name);
     const float pad = it != controller_.end() ? it->second : 0.0f;
     return std::fabs(pad) > std::fabs(keyValue) ? pad : keyValue;
+}
+
+float Input::controllerAxis(std::string_view name) const {
+    auto it = controller_.find(name);
+    return it != controller_.end() ? it->second : 0.0f;
+}
+
+bool Input::anyPressThisFrame() const {
+    return std::find(down_.begin(), down_.end(), true) != down_.end() ||
+           std::find(padDown_.begin(), padDown_.end(), true) != padDown_.end();
 }
 
 float Input::axisRaw(std::string_view name) const {

@@ -2,6 +2,7 @@
 // Input state of the current frame: touches, keys, mouse buttons, named axes and the pointer. The frame loop
 // feeds it (from the window, or from a scripted input file when headless) before any hook runs.
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -80,6 +81,10 @@ public:
     // "Horizontal", "Vertical" (keys, smoothed, and game-controller sticks), "Mouse X", "Mouse Y"; -1..1.
     float axis(std::string_view name) const;
     float axisRaw(std::string_view name) const;
+    // A game controller's own value of an axis, without the keys that also move it (menus: a held W is no "up").
+    float controllerAxis(std::string_view name) const;
+    // A key or a controller button went down this frame.
+    bool anyPressThisFrame() const;
     Vector2 screenSize() const { return screen_; }
     // The window lost the keyboard focus since the last frame (the game pauses).
     bool focusLost() const { return focusLost_; }
@@ -107,6 +112,13 @@ public:
     // For this frame the interface's keyboard and controller navigation leaves the keys alone (a settings row
     // that waits for a key to bind takes them).
     void holdNavigation() { navigationHeld_ = true; }
+    // An overlay over the game takes what it claims of this frame's input before any hook runs:
+    // the presses that began this frame (mouse button 0, touches) at which `claims` says true are gone, with
+    // their moves and their release ...
+    void takePresses(const std::function<bool(Vector2)>& claims);
+    // ... or every press of the frame: no key, button or pointer went down, no touch began, and the menus'
+    // navigation leaves the held keys alone. Releases pass, and what was held before stays held.
+    void withholdFrame();
     bool navigationHeld() const { return navigationHeld_; }
 
 private:
@@ -139,6 +151,8 @@ private:
     };
     float keyTarget(const SmoothAxis& a) const;
     void apply(const Event& e);
+    void dropMousePress();
+    void dropTouch(int fingerId);
 
     std::vector<Event> queued_;
     bool focusLost_ = false, focusLostQueued_ = false, navigationHeld_ = false;
@@ -148,6 +162,7 @@ private:
     Vector2 pointer_, pointerDelta_, pointerAtFrameStart_;
     Vector2 screen_{1280, 720};
     std::vector<Touch> touches_;
+    std::vector<int> touchesBegun_;  // fingers that went down this frame
     SmoothAxis horizontal_{Key::A, Key::D, Key::LeftArrow, Key::RightArrow};
     SmoothAxis vertical_{Key::S, Key::W, Key::DownArrow, Key::UpArrow};
     std::map<std::string, float, std::less<>> controller_;

@@ -16,10 +16,17 @@ public:
     void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
     float timeScale() const { return timeScale_; }
     void setTimeScale(float s) { timeScale_ = s < 0.0f ? 0.0f : s; }
+    // Seconds of the current frame before the time scale and the hold: what a video on screen plays by.
+    float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+    // An overlay over the whole screen (a full-screen ad) holds game time while it shows, whatever the time
+    // scale says: the frames after the call run with no game time until it lets go.
+    bool heldByOverlay() const { return heldByOverlay_; }
+    void holdForOverlay(bool held) { heldByOverlay_ = held; }
 
 private:
     friend class World;
     float deltaTime_ = 0.0f;
+    float unscaledDeltaTime_ = 0.0f;
     float fixedDeltaTime_ = 0.02f;
     double time_ = 0.0;
     double levelStart_ = 0.0;
@@ -28,6 +35,7 @@ private:
     bool inPhysicsStep_ = false;
     int targetFrameRate_ = -1;
     float timeScale_ = 1.0f;
+    bool heldByOverlay_ = false;
 };
 
 }  // namespace kb

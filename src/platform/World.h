@@ -26,6 +26,7 @@ class SceneLoader;
 class WorldSystem {
 public:
     virtual ~WorldSystem() = default;
+    virtual void beginFrame() {}               // after the frame's input, before any hook: may take input
     virtual void physicsStep(float /*dt*/) {}  // after the per-physics-step hooks: step, then deliver events
     virtual void render() {}                   // between before-render and the interface pass
     virtual void endFrame() {}

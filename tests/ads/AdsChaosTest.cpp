@@ -368,7 +368,7 @@ TEST_P(AdsChaosTest, AnHourOfAHostileNetwork) {
     // videos asked for; the player closes what is on screen after a while, rewarded videos sometimes early.
     std::uniform_real_distribution<double> uniform(0.0, 1.0);
     const std::int32_t flagValues[] = {0, 1, 1, 2};
-    double nextFlags = 0.0, nextRewarded = 5.0, closeAt = -1.0;
+    double nextFlags = 0.0, nextRewarded = 5.0, closeAt = -1.0, onScreenFor = 0.0;
     bool adsOn = true;
     size_t entriesBeforeDisable = 0;  // the journal's length when DisableAds was called
     struct RewardedShowing {
@@ -424,8 +424,10 @@ TEST_P(AdsChaosTest, AnHourOfAHostileNetwork) {
             entriesBeforeDisable = journal.entries.size();
         }
         if (const auto ad = network->fullScreenAd()) {
-            if (closeAt < 0) closeAt = t + 0.5 + 14.0 * uniform(random);
-            if (t >= closeAt) {
+            // by the frames it is on screen: game time holds while a full-screen ad shows
+            if (closeAt < 0) closeAt = 0.5 + 14.0 * uniform(random), onScreenFor = 0.0;
+            onScreenFor += kFrame;
+            if (onScreenFor >= closeAt) {
                 if (ad->format == AdFormat::RewardedVideo) {
                     expectedOutcomes.push_back(ad->rewardEarned);
                 } else {
@@ -478,18 +480,26 @@ TEST_P(AdsChaosTest, AnHourOfAHostileNetwork) {
     for (AdFormat f : {AdFormat::Banner, AdFormat::Interstitial, AdFormat::RewardedVideo}) {
         Figures& g = fig[static_cast<int>(f)];
         const double wait = retryWait(f);
-        std::vector<double> failures, closes, rebuilds;
-        for (const Journal::Entry& e : journal.entries) {
+        std::vector<double> failures, closes;
+        std::vector<size_t> failureEntries, rebuildEntries;  // places in the journal
+        for (size_t i = 0; i < journal.entries.size(); ++i) {
+            const Journal::Entry& e = journal.entries[i];
             if (e.format != f) continue;
-            if (e.kind == Journal::Kind::Failed) failures.push_back(e.time), ++g.failures;
+            if (e.kind == Journal::Kind::Failed) failureEntries.push_back(i), ++g.failures;
             if (e.kind == Journal::Kind::Closed || e.kind == Journal::Kind::Rebuilt) closes.push_back(e.time);
-            if (e.kind == Journal::Kind::Rebuilt) rebuilds.push_back(e.time);
+            if (e.kind == Journal::Kind::Rebuilt) rebuildEntries.push_back(i);
             if (e.kind == Journal::Kind::Loaded) ++g.loaded;
         }
-        // A banner rebuilt while its retry waited is not retried: the new one retries on its own failure.
-        std::erase_if(failures, [&](double t) {
-            return std::any_of(rebuilds.begin(), rebuilds.end(), [&](double r) { return r >= t && r < t + wait; });
-        });
+        // A banner rebuilt while its retry waited is not retried: the new one retries on its own failure. By the
+        // journal's order, not its times alone: game time holds while a full-screen ad shows, so a failure and a
+        // rebuild can share a time.
+        for (size_t fi : failureEntries) {
+            const double t = journal.entries[fi].time;
+            const bool rebuiltMeanwhile = std::any_of(rebuildEntries.begin(), rebuildEntries.end(), [&](size_t ri) {
+                return ri > fi && journal.entries[ri].time < t + wait;
+            });
+            if (!rebuiltMeanwhile) failures.push_back(t);
+        }
         double lastLoad = -1;
         for (const Journal::Entry& e : journal.entries) {
             if (e.format != f) continue;

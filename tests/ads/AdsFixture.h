@@ -3,6 +3,7 @@
 // network thread raises is queued before the frame that delivers it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -46,9 +47,10 @@ protected:
         }
         ASSERT_TRUE(network->waitUntilIdle());
     }
+    // Frames for `s` seconds of the clock on the wall: game time holds while a full-screen ad shows.
     void seconds(double s) {
-        const double end = tw->time().time() + s - 1e-9;
-        while (tw->time().time() < end) frames(1);
+        const double frame = tw->fixedFrameTime();
+        frames(static_cast<int>(std::ceil(s / frame - 1e-6)));
     }
     double now() { return tw->time().time(); }
 

@@ -165,14 +165,14 @@ def home_garage():
     ui.button("Next", "", [bind("Main Camera", "Car_Select", "Next_Vehicle")], parent=face, anchor=(1, 0.5),
               pos=(-90, 0), size=(110, 110), color=sk.WHITE, sprite="textures/arrow_right.png")
     ui.button("Next_btn", "PLAY", [bind("Main Camera", "Car_Select", "Select_Car")], parent=face, anchor=(1, 0),
-              pos=(-170, 80), size=(260, 90), color=sk.GREEN, font=40)
+              pos=(-170, 80), size=(260, 90), color=sk.GREEN, font=40, rank=2)
     buy = ui.panel("Buy_Panel", parent=face, anchor=(0.5, 0), pos=(0, 95), size=(460, 150), active=False)
     ui.text("Buy_title", "LOCKED", parent=buy, anchor=(0.5, 1), pos=(0, -24), size=(400, 36), font=28, color=sk.RED)
     ui.image("Buy_coin", parent=buy, anchor=(0, 0.5), pos=(60, -8), size=(40, 40), sprite="textures/coin.png")
     cost = ui.text("Cost", "0", parent=buy, anchor=(0, 0.5), pos=(150, -8), size=(140, 44), font=34, color=sk.ACCENT,
                    align="MiddleLeft")
     ui.button("Buy", "BUY", [bind("Main Camera", "Car_Select", "Buy_Vehicle")], parent=buy, anchor=(1, 0.5),
-              pos=(-95, -8), size=(150, 64), color=sk.GREEN)
+              pos=(-95, -8), size=(150, 64), color=sk.GREEN, rank=3)
     ui.text("Buy_hint", "Win coins at the finish line", parent=buy, anchor=(0.5, 0), pos=(0, 18), size=(440, 26),
             font=18, color=[0.75, 0.77, 0.82, 1])
     ui.button("Bikes", "BIKES", [bind("BikeLoader", "level_selection", "Select_Level", BIKE_GARAGE)], parent=face,
@@ -222,7 +222,7 @@ def bike_garage():
     ui.button("Next", "", [bind("Main Camera", "Bike_Select", "Next_Vehicle")], anchor=(1, 0.5), pos=(-90, 0),
               size=(110, 110), color=sk.WHITE, sprite="textures/arrow_right.png")
     ui.button("Select", "CHOOSE", [bind("Main Camera", "Bike_Select", "Select_Bike")], anchor=(1, 0), pos=(-170, 80),
-              size=(260, 90), color=sk.GREEN, font=36)
+              size=(260, 90), color=sk.GREEN, font=36, rank=1)
     ui.button("Back", "CARS", [bind("Exits", "finishScript", "Home")], anchor=(0, 1), pos=(110, -50), size=(160, 56),
               color=sk.GREY)
     s.find("Back")["components"].append({"type": "BackKey", "button": ref("Back", "Button")})
@@ -268,7 +268,8 @@ def level_choice():
         y = 90 - row * 200
         bid = "Level%d" % (k + 1)
         ui.button(bid, "", [bind("LevelChoice", "level_selection", "Select_Level", FIRST_LEVEL + k)],
-                  parent=backdrop, pos=(x, y + 10), size=(150, 150), color=list(levels.THEMES[levels.LEVELS[k]["theme"]]["badge"]) + [1])
+                  parent=backdrop, pos=(x, y + 10), size=(150, 150), color=list(levels.THEMES[levels.LEVELS[k]["theme"]]["badge"]) + [1],
+                  rank=1)
         ui.text(bid + "_number", str(k + 1), parent=bid, pos=(0, 34), size=(140, 60), font=48)
         ui.text(bid + "_name", levels.LEVELS[k]["title"], parent=bid, pos=(0, -10), size=(146, 26), font=16)
         for j in range(3):

@@ -809,6 +809,7 @@ def level_scene(root, k, build_index):
          "car_fakes": [ref("FakeCar")],
          "car_Claim": [template("templates/car%d_display.json" % i) for i in range(len(vh.CARS))],
          "game_finish_song": ref("FinishSong", "AudioSource"),
+         "claimCarName": ref("Claim_car", "Text"),
          "Finish_panel": ref("FinishPanel"), "Victory_Img": ref("VictoryImg"), "Coin_panel": ref("CoinPanel"),
          "Car_Claim_panel": ref("ClaimPanel"), "Car_Unlocked_panel": ref("UnlockedPanel"),
          "Coin_position": ref("CoinPosition"), "Car_claim_position": ref("ClaimPosition"), "Hide_Ui": ref("HUD"),
@@ -951,7 +952,7 @@ def hud_and_panels(s, ui, k, L, build_index):
     ui.text("Info_goal", "Reach the finish within %s.\nStriped barriers and barrels end the run." % tm,
             parent=info, anchor=(0.5, 0.5), pos=(0, -10), size=(580, 70), font=22)
     ui.button("Info_ok", "OK", [cs("Hide_Race_Info_Panel_okbtn")], parent=info, anchor=(0.5, 0), pos=(0, 55),
-              size=(200, 64), color=sk.GREEN, font=30)
+              size=(200, 64), color=sk.GREEN, font=30, rank=1)
     fin = "Finish"
     # finish panels
     fp = ui.panel("FinishPanel", anchor=(0.5, 1), pos=(0, -150), size=(660, 210), active=False,
@@ -974,20 +975,22 @@ def hud_and_panels(s, ui, k, L, build_index):
             color=sk.ACCENT, align="MiddleLeft")
     s.find("CoinDisplay")["components"].append({"type": "ItemDisplayer", "_itemDisplay": ref("CoinDisplay_text", "Text")})
     ui.text("Coin_reward", "+500", parent=cp, pos=(0, 0), size=(300, 50), font=42, color=sk.ACCENT)
+    s.find("Coin_reward")["components"].append({"type": "PanelSwitch"})  # gone once the coins fly
     ui.group("CoinPop", parent=cp, pos=(0, 0), size=(10, 10))
     ui.button("Collect", "COLLECT", [bind("CoinEffect", "CollectingEffectController", "Call_collectItem"),
-                                     bind("Collect", "PanelSwitch", "Hide"), bind("ClaimCars", "PanelSwitch", "Show")],
-              parent=cp, anchor=(0.5, 0), pos=(0, 60), size=(240, 70), color=sk.GREEN, font=30)
+                                     bind("Collect", "PanelSwitch", "Hide"), bind("Coin_reward", "PanelSwitch", "Hide"),
+                                     bind("ClaimCars", "PanelSwitch", "Show")],
+              parent=cp, anchor=(0.5, 0), pos=(0, 60), size=(240, 70), color=sk.GREEN, font=30, rank=3)
     s.find("Collect")["components"].append({"type": "PanelSwitch"})
     ui.button("ClaimCars", "NEW CAR >", [bind(fin, "finishScript", "Call_Claim_cars"),
                                          bind(fin, "finishScript", "Call_Interstitial"),
                                          bind("ClaimCars", "PanelSwitch", "Hide")],
-              parent=cp, anchor=(0.5, 0), pos=(-130, 60), size=(230, 70), color=sk.BLUE, font=28, active=False)
+              parent=cp, anchor=(0.5, 0), pos=(-130, 60), size=(230, 70), color=sk.BLUE, font=28, active=False, rank=2)
     s.find("ClaimCars")["components"].append({"type": "PanelSwitch"})
     ui.button("SkipLevel", "SKIP >>", [bind("LevelLoader", "Load_Levels", "Skip_it")], parent=cp, anchor=(1, 1),
               pos=(-70, -30), size=(120, 40), color=sk.GREY, font=18)
     ui.button("NextLevel", "NEXT LEVEL", [bind(fin, "finishScript", "Loss_it")], parent="ClaimCars",
-              anchor=(1, 0.5), pos=(145, 0), size=(230, 70), color=sk.GREY, font=26)
+              anchor=(1, 0.5), pos=(145, 0), size=(230, 70), color=sk.GREY, font=26, rank=1)
     # once the coins are in, the level again to beat the time (the coin panel's top left, across from SKIP)
     ui.button("RetryLevel", "RETRY", [bind("Exits", "finishScript", "Retry")], parent="ClaimCars",
               pos=(-80, 230), size=(120, 40), color=sk.GREY, font=18)
@@ -1011,8 +1014,9 @@ def hud_and_panels(s, ui, k, L, build_index):
     claim = ui.panel("ClaimPanel", anchor=(0.5, 0), pos=(0, 120), size=(620, 190), active=False, modal=True)
     ui.text("Claim_title", "A NEW CAR FOR YOU!", parent=claim, anchor=(0.5, 1), pos=(0, -36), size=(580, 44),
             font=34, color=sk.ACCENT)
+    ui.text("Claim_car", "", parent=claim, anchor=(0.5, 1), pos=(0, -82), size=(580, 34), font=26)
     ui.button("Claim", "CLAIM", [bind(fin, "finishScript", "Claim_car")], parent=claim, anchor=(0.5, 0),
-              pos=(-130, 50), size=(220, 70), color=sk.GREEN, font=32)
+              pos=(-130, 50), size=(220, 70), color=sk.GREEN, font=32, rank=1)
     ui.button("NoThanks", "NO THANKS", [bind(fin, "finishScript", "Loss_it")], parent=claim, anchor=(0.5, 0),
               pos=(130, 50), size=(220, 70), color=sk.GREY, font=24)
     un = ui.panel("UnlockedPanel", anchor=(0.5, 0), pos=(0, 120), size=(620, 150), active=False)
@@ -1024,7 +1028,7 @@ def hud_and_panels(s, ui, k, L, build_index):
             color=sk.RED)
     ui.text("Crash_text", "You hit an obstacle.", parent=crash, pos=(0, 10), size=(500, 30), font=24)
     ui.button("Crash_restart", "RESTART", [bind("Exits", "finishScript", "Restart")], parent=crash,
-              anchor=(0.5, 0), pos=(-120, 60), size=(210, 70), color=sk.GREEN, font=28)
+              anchor=(0.5, 0), pos=(-120, 60), size=(210, 70), color=sk.GREEN, font=28, rank=1)
     ui.button("Crash_home", "HOME", [bind("Exits", "finishScript", "Home")], parent=crash, anchor=(0.5, 0),
               pos=(120, 60), size=(210, 70), color=sk.GREY, font=28)
     pause = ui.panel("PausePanel", size=(460, 470), active=False, color=[0.05, 0.06, 0.1, 0.94], modal=True)
@@ -1035,7 +1039,7 @@ def hud_and_panels(s, ui, k, L, build_index):
                                                     ("Pause_settings", "SETTINGS", "OpenSettings", sk.GREY),
                                                     ("Pause_home", "HOME GARAGE", "Home", sk.GREY)]):
         ui.button(oid, text, [bind("Pause", "PauseMenu", method)], parent=pause, anchor=(0.5, 1),
-                  pos=(0, -140 - 78 * j), size=(300, 64), color=color, font=28)
+                  pos=(0, -140 - 78 * j), size=(300, 64), color=color, font=28, rank=1 if j == 0 else 0)
     s.add("Pause", "Pause", components=[{"type": "PauseMenu", "pausePanel": ref("PausePanel"),
                                          "exits": ref("Exits", "finishScript"),
                                          "panels": [ref(p) for p in ("RaceInfoPanel", "CrashPanel", "FinishPanel",

@@ -159,7 +159,8 @@ class Ui:
                                        "alignment": ALIGN.index(align)}])
 
     def button(self, oid, label, bindings, parent=None, anchor=(0.5, 0.5), pos=(0, 0), size=(200, 64), color=BLUE,
-               font=26, active=True, sprite=None, label_color=WHITE, pivot=None, navigable=True):
+               font=26, active=True, sprite=None, label_color=WHITE, pivot=None, navigable=True, rank=0):
+        """rank: the focus starts at the shown button of the highest rank (docs/ui.md lists each screen's)."""
         img = {"type": "Image", "color": color}
         if sprite:
             img["sprite"] = sprite
@@ -167,6 +168,8 @@ class Ui:
         btn = {"type": "Button", "onClick": bindings}
         if not navigable:
             btn["navigable"] = False
+        if rank:
+            btn["focusRank"] = rank
         self.s.add(oid, oid, parent=parent or self.canvas, active=active,
                    components=[rect(anchor, pos, size, pivot), img, btn])
         if label:

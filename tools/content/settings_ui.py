@@ -115,6 +115,6 @@ def settings_screen(s, ui):
     ui.button("Confirm_yes", "ERASE", [bind("Settings", "GameSettings", "ConfirmReset")], parent=confirm,
               anchor=(0.5, 0), pos=(-120, 60), size=(200, 60), color=sk.RED)
     ui.button("Confirm_no", "KEEP", [bind("Settings", "GameSettings", "CancelReset")], parent=confirm,
-              anchor=(0.5, 0), pos=(120, 60), size=(200, 60), color=sk.GREY)
+              anchor=(0.5, 0), pos=(120, 60), size=(200, 60), color=sk.GREY, rank=1)
     s.add("Settings", "Settings", components=[{"type": "GameSettings", "settingsPanel": ref(panel),
                                                "confirmPanel": ref(confirm), "sections": roots, "tabs": tabs}])

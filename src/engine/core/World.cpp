@@ -296,12 +296,14 @@ void World::run(int frames, float dt) {
 void World::step(float dt) {
     g_current = this;
     if (dt < 0.0f) dt = fixedFrameTime_;
-    dt *= time_.timeScale_;
+    time_.unscaledDeltaTime_ = dt;
+    dt *= time_.heldByOverlay_ ? 0.0f : time_.timeScale_;
     time_.deltaTime_ = dt;
     time_.time_ += dt;
     ++time_.frameCount_;
 
     input_.beginFrame(dt);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->beginFrame();
     runFirstFrames();
     if (playing_) runPhysics(dt);
     runHook(HookFrame, &Component::onFrame);

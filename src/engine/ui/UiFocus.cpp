@@ -48,23 +48,34 @@ std::vector<GameObject*> candidates(const UiSystem& system, GameObject*& scope) 
     return out;
 }
 
-// The first of a screen: the top one, leftmost among those level with it.
+int rank(const GameObject& g) {
+    const Button* b = g.getComponent<Button>();
+    return b ? b->focusRank : 0;
+}
+
+// The first of a screen: the highest ranked, then the top one, leftmost among those level with it.
 GameObject* first(const std::vector<GameObject*>& list) {
     GameObject* best = nullptr;
     Vector2 bc;
+    int br = 0;
     for (GameObject* g : list) {
         const Vector2 c = centre(*g);
-        if (!best || c.y > bc.y + 1.0f || (std::fabs(c.y - bc.y) <= 1.0f && c.x < bc.x)) best = g, bc = c;
+        const int r = rank(*g);
+        const bool higher = !best || r > br;
+        const bool before = r == br && (c.y > bc.y + 1.0f || (std::fabs(c.y - bc.y) <= 1.0f && c.x < bc.x));
+        if (higher || before) best = g, bc = c, br = r;
     }
     return best;
 }
 
 Vector2 heldDirection(const Input& in) {
     Vector2 d;
-    if (in.key(Key::LeftArrow) || in.padButton(PadButton::DPadLeft) || in.axisRaw("Horizontal") < -0.5f) d.x -= 1;
-    if (in.key(Key::RightArrow) || in.padButton(PadButton::DPadRight) || in.axisRaw("Horizontal") > 0.5f) d.x += 1;
-    if (in.key(Key::DownArrow) || in.padButton(PadButton::DPadDown) || in.axisRaw("Vertical") < -0.5f) d.y -= 1;
-    if (in.key(Key::UpArrow) || in.padButton(PadButton::DPadUp) || in.axisRaw("Vertical") > 0.5f) d.y += 1;
+    // the arrows, the d-pad and the stick; the driving keys (WASD) stay with the car
+    const float x = in.controllerAxis("Horizontal"), y = in.controllerAxis("Vertical");
+    if (in.key(Key::LeftArrow) || in.padButton(PadButton::DPadLeft) || x < -0.5f) d.x -= 1;
+    if (in.key(Key::RightArrow) || in.padButton(PadButton::DPadRight) || x > 0.5f) d.x += 1;
+    if (in.key(Key::DownArrow) || in.padButton(PadButton::DPadDown) || y < -0.5f) d.y -= 1;
+    if (in.key(Key::UpArrow) || in.padButton(PadButton::DPadUp) || y > 0.5f) d.y += 1;
     if (d.x != 0 && d.y != 0) d.y = 0;  // one axis at a time: sideways wins
     return d;
 }
@@ -73,6 +84,9 @@ Vector2 heldDirection(const Input& in) {
 
 void UiFocus::update(const UiSystem& system, const Input& in, float dt) {
     if (in.mouseButtonDown(0) || !in.touches().empty()) visible_ = false;
+    // a player at the keys or the pad (driving, say) sees the focus from the next frame on, so the first arrow
+    // on a new screen moves it; the first press ever only shows it
+    const bool keysUsed = !in.navigationHeld() && in.anyPressThisFrame();
     GameObject* scope = nullptr;
     const std::vector<GameObject*> list = candidates(system, scope);
     GameObject* f = focus_.get();
@@ -98,9 +112,9 @@ void UiFocus::update(const UiSystem& system, const Input& in, float dt) {
     if (step) {
         if (visible_) move(system, dir);
         visible_ = focus_.get() != nullptr;
-        return;
     }
-    activate(in);
+    activate(in);  // a Return in the frame of a step is not lost
+    if (keysUsed) visible_ = true;
 }
 
 void UiFocus::move(const UiSystem& system, Vector2 dir) {
@@ -112,20 +126,33 @@ void UiFocus::move(const UiSystem& system, Vector2 dir) {
     }
     GameObject* scope = nullptr;
     const Vector2 from = centre(*f);
+    const Rect fr = f->getComponent<UiRect>()->screenRect();
+    const float ownHalf = dir.x != 0 ? fr.height * 0.5f : fr.width * 0.5f;
+    // the focus's edge on the side it moves to, and a candidate's edge that faces it
+    auto leading = [&](const Rect& r, bool facing) {
+        const bool low = (dir.x < 0 || dir.y < 0) != facing;
+        return dir.x != 0 ? (low ? r.x : r.x + r.width) : (low ? r.y : r.y + r.height);
+    };
+    const float sign = dir.x + dir.y;
+    const float edge = leading(fr, false);
     GameObject* best = nullptr;
+    bool bestBeyond = false;
     float bestScore = std::numeric_limits<float>::max();
     for (GameObject* g : candidates(system, scope)) {
         if (g == f) continue;
         const Vector2 d = centre(*g) - from;
         const float along = d.x * dir.x + d.y * dir.y;
         if (along <= 1.0f) continue;
-        // sideways: from the focus's centre to the nearest edge of the candidate (a wide slider right under a
-        // button is straight below it)
+        // sideways: the gap between the two across the direction (a wide slider right under a button is
+        // straight below it). One that lies wholly beyond the focus's edge comes before one that only reaches
+        // past it (a tab above a row is not to the right of a cell of the row).
         const Rect r = g->getComponent<UiRect>()->screenRect();
         const float halfAcross = dir.x != 0 ? r.height * 0.5f : r.width * 0.5f;
-        const float across = std::max(0.0f, std::fabs(d.x * dir.y - d.y * dir.x) - halfAcross);
+        const float across = std::max(0.0f, std::fabs(d.x * dir.y - d.y * dir.x) - halfAcross - ownHalf);
+        const bool beyond = (leading(r, true) - edge) * sign >= -1.0f;
         const float score = along + 2.0f * across;
-        if (score < bestScore) bestScore = score, best = g;
+        if ((beyond && !bestBeyond) || (beyond == bestBeyond && score < bestScore))
+            bestScore = score, best = g, bestBeyond = beyond;
     }
     if (best) focus_ = Handle<GameObject>(best);
 }

@@ -1,10 +1,11 @@
 #pragma once
-// Keyboard and game-controller navigation of the canvases: the arrow keys, the pad's d-pad and left stick move a
-// focus between the buttons and sliders on screen (to the nearest one in that direction), Return and the pad's A
-// press the focused button, and left / right move a focused slider by a twentieth. While a modal panel
-// is shown only its widgets take the focus (the topmost one's); otherwise every navigable button and slider
-// does. The focus shows (a frame drawn by the interface) from the first navigation key until the next pointer
-// press.
+// Keyboard and game-controller navigation of the canvases: the arrow keys, the pad's d-pad and left stick (not
+// the driving keys) move a focus between the buttons and sliders on screen (to the nearest one in that
+// direction, one in line with the focus first), Return and the pad's A press the focused button, and left /
+// right move a focused slider by a twentieth. While a modal panel is shown only its widgets take the focus (the
+// topmost one's); otherwise every navigable button and slider does. The focus starts at the button of the
+// highest `focusRank`. It shows (a frame drawn by the interface) from the first key or pad button pressed until
+// the next pointer press. docs/ui.md lists each screen's default.
 #include "platform/GameObject.h"
 #include "platform/Math.h"
 

@@ -12,6 +12,9 @@ public:
     bool interactable = true;
     // Keyboard and game-controller navigation may focus it (the driving interface's buttons say no).
     bool navigable = true;
+    // Where the focus starts on a screen or panel: at its navigable button of the highest rank (the one that
+    // loses nothing, COLLECT before SKIP), the top left one among equals.
+    int focusRank = 0;
     std::vector<UiBinding> onClick;
 
     // Fires the bindings as a click would (when the button is interactable and active).
@@ -27,6 +30,7 @@ public:
     static void describe(TypeBuilder<Button>& t) {
         t.field("interactable", &Button::interactable)
             .field("navigable", &Button::navigable)
+            .field("focusRank", &Button::focusRank)
             .field("onClick", &Button::onClick)
             .method("Click", &Button::click);
     }

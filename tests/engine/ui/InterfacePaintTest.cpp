@@ -290,13 +290,13 @@ TEST_F(Paint, AdOverlaysComeOverTheWidgets) {
     const Rect want{overlay->closeButton.x, 720 - overlay->closeButton.y - overlay->closeButton.height,
                     overlay->closeButton.width, overlay->closeButton.height};
     expectRect(close, want, 1.5f, "close button");
-    // The playback bar grows as the countdown runs.
+    // The playback bar grows as the countdown runs (on the frames' time: game time holds under the ad).
     const float early = f.boundsOf(engine::kRewardBarColor).width;
-    w.advance(5.0f);
+    w.step(300);
     const float later = frame().boundsOf(engine::kRewardBarColor).width;
     EXPECT_GT(later, early + 100);
     EXPECT_GT(frame().areaOf(engine::kCloseColor), 0);
-    w.advance(6.0f);  // watched to the end: the close button lights up
+    w.step(360);  // watched to the end: the close button lights up
     f = frame();
     EXPECT_EQ(f.areaOf(engine::kCloseColor), 0);
     EXPECT_GT(f.areaOf(engine::kCloseReadyColor), 0);

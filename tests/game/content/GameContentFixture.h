@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "ads/AdsController.h"
+#include "engine/ads/SimulatedAdNetwork.h"
 #include "engine/core/Session.h"
 #include "platform/Input.h"
 #include "platform/PreferenceStore.h"
@@ -31,6 +32,9 @@ protected:
         engine::SessionOptions o;
         o.dataDir = data.path();
         world = engine::openSession(o);
+        // A full-screen ad holds the game until the player closes it (FullScreenAdTest plays that); the other
+        // journeys get none.
+        world->service<engine::SimulatedAdNetwork>()->configure(engine::parseAdSettings("interstitial.fill=0"));
     }
     PreferenceStore& store() { return *world->service<PreferenceStore>(); }
 

@@ -91,8 +91,11 @@ TEST_F(MenuNavigation, TheKeyboardAloneRunsThePauseMenuAndItsSettings) {
 TEST_F(MenuNavigation, AGameControllerAloneSetsTheVolumeAndPauses) {
     world->loadScene(kHome);
     world->step();
-    pad(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
-    pad(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    pad(SDL_CONTROLLER_BUTTON_DPAD_UP);  // shows the focus, on PLAY
+    EXPECT_EQ(focused(), "Next_btn");
+    pad(SDL_CONTROLLER_BUTTON_DPAD_UP);
+    EXPECT_EQ(focused(), "Next");
+    pad(SDL_CONTROLLER_BUTTON_DPAD_UP);
     EXPECT_EQ(focused(), "SettingsButton");
     pad(SDL_CONTROLLER_BUTTON_A);
     ASSERT_TRUE(shown("SettingsPanel"));
@@ -217,13 +220,11 @@ TEST_F(MenuNavigation, TheKeyboardAloneGoesFromTheGarageThroughALevelToTheNext) 
     ASSERT_TRUE(stepUntil([&] { return world->findFirst<LevelTimer>()->racing(); }, 4.0f));
     object("Finish").getComponent<finishScript>()->touchedBy("Vehicle");
     ASSERT_TRUE(stepUntil([&] { return shown("Collect"); }, 10.0f));
-    EXPECT_EQ(focused(), "SkipLevel");
+    EXPECT_EQ(focused(), "Collect") << "the focus starts where nothing is lost";
     key(SDLK_DOWN);
-    EXPECT_EQ(focused(), "Collect");
+    EXPECT_EQ(focused(), "Collect") << "nothing below it";
     key(SDLK_RETURN);
     ASSERT_TRUE(stepUntil([&] { return shown("ClaimCars"); }, 10.0f));
-    EXPECT_EQ(focused(), "RetryLevel");
-    key(SDLK_DOWN);
     EXPECT_EQ(focused(), "ClaimCars");
     key(SDLK_RIGHT);
     EXPECT_EQ(focused(), "NextLevel");
@@ -251,3 +252,79 @@ TEST_F(MenuNavigation, EscapeAndBGoBackFromTheMenuScreens) {
 }
 
 }  // namespace
+
+// The driving keys stay with the car: a held S is no "down" in a menu, and it never swallows a Return.
+TEST_F(MenuNavigation, AHeldDrivingKeyNeitherMovesTheFocusNorSwallowsAReturn) {
+    loadLevel(kFirstLevel);
+    ASSERT_TRUE(stepUntil([&] { return shown("RaceInfoPanel"); }, 2.0f));
+    click("Info_ok");
+    ASSERT_TRUE(stepUntil([&] { return world->findFirst<LevelTimer>()->racing(); }, 4.0f));
+    SDL_Event w{};
+    w.type = SDL_KEYDOWN;
+    w.key.keysym.sym = SDLK_s;  // braking: "down" to the menus before
+    sdl->handle(w);
+    world->run(60);
+    key(SDLK_ESCAPE);
+    ASSERT_TRUE(world->findFirst<PauseMenu>()->isPaused());
+    for (int frame = 0; frame < 300; ++frame) {
+        world->step();
+        ASSERT_EQ(focused(), "Pause_resume") << "frame " << frame;
+    }
+    // a Return lands in whatever frame of the held key's repeats it comes
+    for (int wait = 0; wait < 10; ++wait) {
+        SCOPED_TRACE(wait);
+        world->run(wait);
+        key(SDLK_RETURN);
+        EXPECT_FALSE(world->findFirst<PauseMenu>()->isPaused());
+        key(SDLK_ESCAPE);
+        ASSERT_TRUE(world->findFirst<PauseMenu>()->isPaused());
+    }
+    w.type = SDL_KEYUP;
+    sdl->handle(w);
+}
+
+// A step goes to the next cell in line: from a key box to its controller box, not to a tab above them.
+TEST_F(MenuNavigation, ArrowsGoToTheNextCellInLine) {
+    world->loadScene(kHome);
+    world->step();
+    click("SettingsButton");
+    click("Tab_Settings_controls");
+    world->step();
+    key(SDLK_RIGHT);  // shows the focus, on the first tab
+    key(SDLK_RIGHT);
+    ASSERT_EQ(focused(), "Tab_Settings_controls");
+    key(SDLK_DOWN);
+    ASSERT_EQ(focused(), "Bind_Key_Throttle");
+    key(SDLK_RIGHT);
+    EXPECT_EQ(focused(), "Bind_Pad_Throttle");
+    key(SDLK_DOWN);
+    EXPECT_EQ(focused(), "Bind_Pad_Reverse");
+    key(SDLK_LEFT);
+    EXPECT_EQ(focused(), "Bind_Key_Reverse");
+}
+
+// Where the focus starts on the panels that a wrong press costs something: the crash panel and the garage
+// after a purchase.
+TEST_F(MenuNavigation, TheFocusStartsWhereNothingIsLost) {
+    store().setInt("Total_Coin", 5000);
+    world->loadScene(kHome);
+    world->step();
+    key(SDLK_UP);  // shows the focus
+    EXPECT_EQ(focused(), "Next_btn");
+    click("Next");
+    world->step();
+    EXPECT_EQ(focused(), "Buy") << "a locked car: BUY";
+    key(SDLK_RETURN);
+    EXPECT_EQ(store().getInt(ProgressKeys::purchasedVehicle(1)), 1);
+    world->step();
+    EXPECT_EQ(focused(), "Next_btn") << "bought: PLAY";
+
+    loadLevel(kFirstLevel);
+    ASSERT_TRUE(stepUntil([&] { return shown("RaceInfoPanel"); }, 2.0f));
+    EXPECT_EQ(focused(), "Info_ok");
+    key(SDLK_RETURN);
+    ASSERT_TRUE(stepUntil([&] { return world->findFirst<LevelTimer>()->racing(); }, 4.0f));
+    anyObject("CrashPanel").setActive(true);
+    world->step();
+    EXPECT_EQ(focused(), "Crash_restart");
+}
