@@ -5,16 +5,19 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/InputFile.h"
 #include "platform/Log.h"
 
 namespace kb {
 
 bool readTextureImage(const std::filesystem::path& file, TextureImage& image) {
-    std::ifstream in(file, std::ios::binary);
     std::vector<std::uint8_t> bytes;
-    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
-        log::warning(file.string() + ": cannot read the texture; exporting the surface without it");
+    try {
+        const std::string read = readInputFile(file, InputKind::Texture);
+        bytes.assign(read.begin(), read.end());
+    } catch (const InputFileError& e) {
+        log::warning(file.string() + ": " + (e.missing() ? std::string("cannot read the texture") : e.detail()) +
+                     "; exporting the surface without it");
         return false;
     }
     static const std::uint8_t png[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/InputFile.h"
 #include "engine/core/JsonFile.h"
 
 namespace kb {
@@ -58,7 +59,14 @@ bool readInside(std::vector<unsigned char>* out, std::string* err, const std::st
         if (err) *err = "outside the asset folder";
         return false;
     }
-    return tinygltf::ReadWholeFile(out, err, file, nullptr);
+    try {
+        const std::string bytes = readInputFile(file, InputKind::MeshData, *static_cast<const fs::path*>(root));
+        out->assign(bytes.begin(), bytes.end());
+        return true;
+    } catch (const InputFileError& e) {
+        if (err) *err = e.detail();
+        return false;
+    }
 }
 
 }  // namespace

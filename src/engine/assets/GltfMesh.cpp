@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -294,6 +295,17 @@ private:
     std::string file_;
 };
 
+// A file that requires an extension we do not read means something else than what we would read (compressed or
+// encoded data looks like zeros): refused by name.
+void checkRequiredExtensions(const tinygltf::Model& model, const std::string& file) {
+    static const std::set<std::string> understood = {"KHR_mesh_quantization", "KHR_materials_unlit",
+                                                     "KHR_lights_punctual"};
+    for (std::size_t i = 0; i < model.extensionsRequired.size(); ++i)
+        if (!understood.count(model.extensionsRequired[i]))
+            fail(file, "extensionsRequired[" + std::to_string(i) + "]: the file requires \"" +
+                           model.extensionsRequired[i] + "\", which this reader does not support");
+}
+
 }  // namespace
 
 MeshPtr loadGltf(const std::filesystem::path& path, const std::filesystem::path& root) {
@@ -326,6 +338,7 @@ MeshPtr parseGltf(std::span<const std::uint8_t> bytes, const std::filesystem::pa
                                             static_cast<unsigned>(bytes.size()), baseDir, tinygltf::REQUIRE_VERSION);
     if (!ok) fail(file, trimmed(err.empty() ? std::string("not a valid glTF file") : err));
     if (!warn.empty()) log::warning(file + ": " + trimmed(warn));
+    checkRequiredExtensions(model, file);
     return Reader(model, file).read(path.stem().string());
 }
 

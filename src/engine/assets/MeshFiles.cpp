@@ -9,6 +9,7 @@
 #include "engine/assets/ObjMesh.h"
 #include "engine/assets/ObjWriter.h"
 #include "engine/core/AtomicFile.h"
+#include "engine/core/InputFile.h"
 
 namespace kb {
 namespace {
@@ -33,12 +34,16 @@ std::string_view textOf(const std::vector<std::uint8_t>& bytes) {
 
 MeshPtr loadMesh(const std::filesystem::path& path, const std::filesystem::path& root) {
     const Format format = formatOf(path);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        throw std::runtime_error(path.string() + ": no such mesh file");
+    std::string bytes;
+    try {
+        bytes = readInputFile(path, InputKind::Mesh, root.empty() ? path.parent_path() : root);
+    } catch (const InputFileError& e) {
+        if (e.missing()) throw std::runtime_error(path.string() + ": no such mesh file");
+        throw std::runtime_error(e.what());
     }
     // OBJ materials are not read, so an OBJ file opens no other file.
-    return format == Format::Obj ? loadObj(path) : loadGltf(path, root);
+    if (format == Format::Obj) return parseObj(bytes, path.string());
+    return parseGltf({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, path, root);
 }
 
 void saveMesh(const Mesh& mesh, const std::filesystem::path& path) {

@@ -249,7 +249,11 @@ private:
 
 }  // namespace
 
-MeshPtr parseObj(std::string_view text, const std::string& fileName) { return Parser(text, fileName).run(); }
+MeshPtr parseObj(std::string_view text, const std::string& fileName) {
+    // A UTF-8 byte order mark is no part of the first line: read into it, the first vertex was lost.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    return Parser(text, fileName).run();
+}
 
 MeshPtr loadObj(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "engine/core/InputFile.h"
 #include "platform/Assets.h"
 #include "platform/World.h"
 
@@ -20,9 +21,9 @@ std::uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] <
 std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 // RIFF WAVE with 8/16-bit integer or 32-bit float samples.
-std::shared_ptr<AudioClip> loadWav(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+std::shared_ptr<AudioClip> loadWav(const std::filesystem::path& file, const std::filesystem::path& root) {
+    const std::string read = readInputFile(file, InputKind::Sound, root);
+    const std::vector<unsigned char> bytes(read.begin(), read.end());
     auto fail = [&](const std::string& what) -> std::runtime_error {
         return std::runtime_error(file.string() + ": " + what);
     };

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/core/InputFile.h"
 #include "engine/core/JsonFile.h"
 
 namespace kb {
@@ -19,6 +20,10 @@ std::filesystem::path Assets::resolve(const std::string& relativePath) const {
         throw std::runtime_error("asset path \"" + relativePath + "\" must be relative to " + root_.string());
     for (const auto& part : rel)
         if (part == "..") throw std::runtime_error("asset path \"" + relativePath + "\" leaves the asset folder");
+    // The words say nothing of symbolic links: where the file leads counts.
+    if (const std::filesystem::path outside = leadsOutside(root_ / rel, root_); !outside.empty())
+        throw std::runtime_error("asset path \"" + relativePath + "\" leaves the asset folder (a symbolic link to " +
+                                 outside.string() + ")");
     return root_ / rel;
 }
 
@@ -47,7 +52,7 @@ TemplatePtr Assets::loadTemplate(const std::string& relativePath) {
     const std::filesystem::path file = resolve(relativePath);
     // Said apart from a malformed one, as for other assets.
     if (!std::filesystem::exists(file)) throw std::runtime_error("missing template file " + file.string());
-    auto t = std::make_shared<const Template>(relativePath, parseJsonFile(file));
+    auto t = std::make_shared<const Template>(relativePath, parseJsonFile(file, InputKind::Template, root_));
     std::lock_guard lock(mutex_);
     return templates_.try_emplace(relativePath, t).first->second;
 }

@@ -191,15 +191,17 @@ void checkJsonDepth(std::string_view text, const std::string& name) {
     if (const std::size_t at = tooDeepAt(text)) failAt(text, at, name, tooDeepMessage());
 }
 
-std::string readJsonFileText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw SceneFileError(file.string(), "", "cannot open the file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+std::string readJsonFileText(const std::filesystem::path& file, InputKind kind, const std::filesystem::path& folder) {
+    try {
+        return readInputFile(file, kind, folder);
+    } catch (const InputFileError& e) {
+        throw SceneFileError(file.string(), "", e.missing() ? "cannot open the file" : e.detail());
+    }
 }
 
-Value parseJsonFile(const std::filesystem::path& file) { return parse(readJsonFileText(file), file.string()); }
+Value parseJsonFile(const std::filesystem::path& file, InputKind kind, const std::filesystem::path& folder) {
+    return parse(readJsonFileText(file, kind, folder), file.string());
+}
 
 std::string toJsonText(const Value& value, int indent) { return toJson(value).dump(indent); }
 

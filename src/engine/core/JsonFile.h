@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/InputFile.h"
 #include "platform/Value.h"
 
 namespace kb {
@@ -13,9 +14,13 @@ namespace kb {
 // (meshes too): the trees are walked and freed recursively, here and in other parsers.
 inline constexpr std::size_t kMaxJsonDepth = 256;
 
-Value parseJsonFile(const std::filesystem::path& file);  // throws SceneFileError
-// The file's text as parseJsonFile reads it; throws SceneFileError when it cannot be opened.
-std::string readJsonFileText(const std::filesystem::path& file);
+// Read through readInputFile (InputFile.h): a regular file within the size of its kind and, with `folder` set,
+// inside that folder. Throws SceneFileError ("cannot open the file" when it is missing).
+Value parseJsonFile(const std::filesystem::path& file, InputKind kind = InputKind::Scene,
+                    const std::filesystem::path& folder = {});
+// The file's text as parseJsonFile reads it.
+std::string readJsonFileText(const std::filesystem::path& file, InputKind kind = InputKind::Scene,
+                             const std::filesystem::path& folder = {});
 Value parseJsonText(std::string_view text, const std::string& name);
 // Throws SceneFileError "NAME: at line L, column C: JSON nested deeper than 256 levels" at the first bracket
 // past the limit, for JSON handed to a parser of its own.

@@ -4,6 +4,7 @@
 #include "engine/core/SceneBuilder.h"
 #include "engine/core/WorkerThreads.h"
 #include "platform/Log.h"
+#include "platform/World.h"
 
 namespace kb {
 
@@ -36,7 +37,7 @@ void SceneLoader::start(std::shared_ptr<SceneLoad> load, std::filesystem::path f
 bool SceneLoader::readStep(Job& job) {
     job.load->progress_ = 0.1f;
     try {
-        job.scene = parseJsonFile(job.file);
+        job.scene = parseJsonFile(job.file, InputKind::Scene, world_.assetRoot());
         job.load->progress_ = 0.4f;
         return true;
     } catch (const std::exception& e) {
@@ -94,7 +95,7 @@ bool SceneLoader::busy() const {
 }
 
 std::vector<std::string> readBuildFile(const std::filesystem::path& file) {
-    const Value root = parseJsonFile(file);
+    const Value root = parseJsonFile(file, InputKind::BuildList);
     const Value* scenes = root.find("scenes");
     if (!scenes || !scenes->isArray())
         throw SceneFileError(file.string(), "scenes", "expected an array of scene paths");

@@ -14,7 +14,7 @@ constexpr double kMaxFrame = 9007199254740992.0;
 }  // namespace
 
 ScriptedInput ScriptedInput::fromFile(const std::filesystem::path& file) {
-    return parse(parseJsonFile(file), file.string());
+    return parse(parseJsonFile(file, InputKind::ScriptedInput), file.string());
 }
 
 ScriptedInput ScriptedInput::fromText(std::string_view json, const std::string& name) {

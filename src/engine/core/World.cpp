@@ -572,7 +572,7 @@ void World::loadScene(int buildIndex) {
     }
     const std::filesystem::path file = assets_->resolve(build_[static_cast<size_t>(buildIndex)]);
     SceneBuilder builder(*this, file.string());
-    auto staged = builder.build(parseJsonFile(file), "");
+    auto staged = builder.build(parseJsonFile(file, InputKind::Scene, assetRootPath_), "");
     replaceScene(std::move(staged), file.stem().string(), buildIndex);
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,10 +35,19 @@ void lockDataFolder(const std::filesystem::path& folder) {
     if (held.count(key)) return;
 
     const std::filesystem::path file = folder / kLockFileName;
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Never through a link: the game would truncate whatever file it named and write its process id there.
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0 && errno == ELOOP)
+        throw std::runtime_error("cannot lock the data folder " + folder.string() + ": " + file.string() +
+                                 " is a symbolic link; the lock must be a file of the data folder");
     if (fd < 0)
         throw std::runtime_error("cannot lock the data folder " + folder.string() + ": " + file.string() + ": " +
                                  std::strerror(errno));
+    if (struct stat st{}; ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw std::runtime_error("cannot lock the data folder " + folder.string() + ": " + file.string() +
+                                 " is not a regular file");
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         const std::string pid = holderOf(fd);

@@ -52,6 +52,16 @@ bool meansInvalid(int rc) {
 
 std::string quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
 
+// The schema holds the preferences table as we create it and nothing else.
+void checkSchemaObjects(const std::vector<std::string>& schema) {
+    const std::string expected = std::string("table \"preferences\" on \"preferences\"\n") + kCreateTable;
+    if (schema.empty() || schema.front() != expected) throw InvalidStore("the preferences table is missing or altered");
+    if (schema.size() > 1) {
+        const std::string& extra = schema[1];
+        throw InvalidStore("the schema holds more than the preferences table: " + extra.substr(0, extra.find('\n')));
+    }
+}
+
 // An empty view may carry a null pointer, which SQLite would bind as NULL rather than as "".
 int bindText(sqlite3_stmt* stmt, int index, std::string_view text) {
     return sqlite3_bind_text64(stmt, index, text.data() ? text.data() : "", text.size(), SQLITE_STATIC, SQLITE_UTF8);
@@ -182,6 +192,10 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::open(const std::fi
     // When the file cannot even be looked at, opening it says why.
     if (std::error_code ec; fs::is_directory(file, ec))
         throw std::runtime_error("cannot open the preference store " + file.string() + ": it is a folder");
+    // A link would make the file it names a store (SQLite is told to refuse one too, against a swap).
+    if (std::error_code ec; fs::is_symlink(file, ec))
+        throw std::runtime_error("cannot open the preference store " + file.string() +
+                                 ": it is a symbolic link; the store must be a file of the data folder");
 
     std::unique_ptr<Connection> connection;
     try {
@@ -201,7 +215,8 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::open(const std::fi
 
 std::unique_ptr<SqlitePreferenceStore::Connection> SqlitePreferenceStore::connect(const std::filesystem::path& file) {
     auto c = std::make_unique<Connection>(file);
-    int rc = sqlite3_open_v2(file.c_str(), &c->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE,
+    int rc = sqlite3_open_v2(file.c_str(), &c->db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOFOLLOW,
                              nullptr);
     if (rc != SQLITE_OK) c->fail(rc, "opening");
     // Until the file has passed the checks, closing must not fold its log into it: a bad file is moved aside
@@ -217,9 +232,12 @@ std::unique_ptr<SqlitePreferenceStore::Connection> SqlitePreferenceStore::connec
         throw InvalidStore("integrity check failed: " +
                            (problems.empty() ? std::string("no answer") : problems.front()));
 
-    const std::string tableSql =
-        c->one("SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = 'preferences'", "reading the schema");
-    const int objects = std::atoi(c->one("SELECT count(*) FROM sqlite_schema", "reading the schema").c_str());
+    // Every object of the schema: a trigger, a view, an index or another table would change what a write does.
+    const std::vector<std::string> schema = c->rows(
+        "SELECT type || ' \"' || name || '\" on \"' || tbl_name || '\"' || char(10) || coalesce(sql, '') FROM "
+        "sqlite_schema ORDER BY type = 'table' DESC, name",
+        "reading the schema");
+    const int objects = static_cast<int>(schema.size());
     const int applicationId = std::atoi(c->one("PRAGMA application_id", "reading the schema").c_str());
     const int version = std::atoi(c->one("PRAGMA user_version", "reading the schema").c_str());
     c->checkingContent = false;
@@ -231,7 +249,7 @@ std::unique_ptr<SqlitePreferenceStore::Connection> SqlitePreferenceStore::connec
     if (!empty) {
         if (applicationId != kApplicationId) throw InvalidStore("not a preference store: foreign database");
         if (version != kSchemaVersion) throw InvalidStore("unknown schema version " + std::to_string(version));
-        if (tableSql != kCreateTable) throw InvalidStore("the preferences table is missing or altered");
+        checkSchemaObjects(schema);
     }
 
     const std::string mode = c->one("PRAGMA journal_mode = WAL", "switching to WAL");
@@ -303,11 +321,18 @@ std::optional<SqlitePreferenceStore::Value> SqlitePreferenceStore::read(std::str
         auto it = unsaved_.find(key);
         if (it != unsaved_.end()) return it->second;
     }
+    if (!oversized_.empty() && oversized_.count(key)) return std::nullopt;  // said once; not read again
     sqlite3_stmt* stmt = db_->select;
     std::optional<Value> out;
     int rc = bindText(stmt, 1, key);
     if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
+    if (rc == SQLITE_ROW && sqlite3_column_type(stmt, 0) == SQLITE_TEXT &&
+        static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)) > kMaxValueBytes) {
+        oversized_.emplace(key);
+        log::warning("preference store " + file_.string() + ": " + quoted(key) + " holds " +
+                     std::to_string(sqlite3_column_bytes(stmt, 0)) + " bytes, more than the " +
+                     std::to_string(kMaxValueBytes) + " a value may hold; it reads as unset");
+    } else if (rc == SQLITE_ROW) {
         if (sqlite3_column_type(stmt, 0) == SQLITE_INTEGER) {
             out = static_cast<int>(sqlite3_column_int64(stmt, 0));  // the schema keeps it within 32 bits
         } else if (sqlite3_column_type(stmt, 0) == SQLITE_TEXT) {
@@ -334,6 +359,12 @@ int bindValue(sqlite3_stmt* stmt, std::string_view key, const std::variant<int, 
 }  // namespace
 
 void SqlitePreferenceStore::write(std::string_view key, Value value) {
+    if (const std::string* s = std::get_if<std::string>(&value); s && s->size() > kMaxValueBytes) {
+        log::error("preference " + quoted(key) + " not stored: " + std::to_string(s->size()) +
+                   " bytes, more than the " + std::to_string(kMaxValueBytes) + " a value may hold");
+        return;
+    }
+    if (!oversized_.empty()) oversized_.erase(std::string(key));
     if (unsaved_.empty()) {
         // The common case: one statement in autocommit mode is one committed, synced transaction.
         sqlite3_stmt* stmt = db_->upsert;

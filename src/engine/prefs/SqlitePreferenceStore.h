@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -52,6 +53,9 @@ public:
     bool flushAtClose() override;
 
     const std::filesystem::path& file() const { return file_; }
+
+    // The longest text a value may hold: a 50 MB text read every frame made a level take minutes.
+    static constexpr std::size_t kMaxValueBytes = 1024 * 1024;
     // Called after each write that reached the file (the browser build copies the data folder to the
     // browser's lasting storage then).
     void setAfterCommit(std::function<void()> afterCommit) { afterCommit_ = std::move(afterCommit); }
@@ -72,6 +76,8 @@ private:
     // Writes the disk refused (full, locked): this run still reads them, and the next write retries them.
     std::map<std::string, Value, std::less<>> unsaved_;
     bool lossLogged_ = false;
+    // Keys whose stored text is over the limit: warned of once, then read as unset without reading the file.
+    std::set<std::string, std::less<>> oversized_;
     std::function<void()> afterCommit_;
 };
 

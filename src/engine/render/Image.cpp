@@ -5,8 +5,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <unordered_set>
+
+#include "engine/core/InputFile.h"
 
 namespace kb::render {
 
@@ -18,14 +21,29 @@ void writePng(const std::filesystem::path& file, const Image& image) {
         throw std::runtime_error(file.string() + ": cannot write the PNG file (" + std::strerror(errno) + ")");
 }
 
-std::optional<Image> readImage(const std::filesystem::path& file, std::string* why) {
-    int w = 0, h = 0, n = 0;
-    stbi_uc* data = stbi_load(file.c_str(), &w, &h, &n, 4);
-    if (!data) {
-        if (why)
-            *why = file.string() + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "cannot read the image");
+std::optional<Image> readImage(const std::filesystem::path& file, std::string* why, const std::filesystem::path& folder,
+                               int maxSide) {
+    auto refuse = [&](const std::string& what) -> std::optional<Image> {
+        if (why) *why = file.string() + ": " + what;
         return std::nullopt;
+    };
+    std::string bytes;
+    try {
+        bytes = readInputFile(file, InputKind::Texture, folder);
+    } catch (const InputFileError& e) {
+        return refuse(e.detail());
     }
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return refuse("too large");
+    const auto* raw = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int length = static_cast<int>(bytes.size());
+    int w = 0, h = 0, n = 0;
+    if (!stbi_info_from_memory(raw, length, &w, &h, &n))
+        return refuse(stbi_failure_reason() ? stbi_failure_reason() : "cannot read the image");
+    if (w > maxSide || h > maxSide)
+        return refuse("is " + std::to_string(w) + "x" + std::to_string(h) + " pixels; an image may be at most " +
+                      std::to_string(maxSide) + "x" + std::to_string(maxSide));
+    stbi_uc* data = stbi_load_from_memory(raw, length, &w, &h, &n, 4);
+    if (!data) return refuse(stbi_failure_reason() ? stbi_failure_reason() : "cannot read the image");
     Image img;
     img.width = w;
     img.height = h;

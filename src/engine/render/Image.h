@@ -15,8 +15,15 @@ struct Image {
 
 // Throws std::runtime_error naming the file when it cannot be written.
 void writePng(const std::filesystem::path& file, const Image& image);
-// Any format stb reads, as RGBA; nullopt (with the reason in `why`) when the file cannot be read.
-std::optional<Image> readImage(const std::filesystem::path& file, std::string* why = nullptr);
+// Images wider or taller than this are refused before they are decoded: a 31 KB PNG can claim 16000x16000
+// pixels, a gigabyte once decoded.
+inline constexpr int kMaxImageSide = 8192;
+
+// Any format stb reads, as RGBA; nullopt (with the reason in `why`) when the file cannot be read. The file is
+// read as an input file (InputFile.h; inside `folder` when given) and its size in pixels is checked against
+// `maxSide` before decoding.
+std::optional<Image> readImage(const std::filesystem::path& file, std::string* why = nullptr,
+                               const std::filesystem::path& folder = {}, int maxSide = kMaxImageSide);
 
 struct ImageSummary {
     int distinctColors = 0;      // counted up to 256

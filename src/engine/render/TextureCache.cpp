@@ -21,7 +21,10 @@ namespace {
 // The image of an asset file, or nothing with the reason in `why`.
 std::optional<Image> readAssetImage(World& world, const std::string& path, std::string& why) {
     try {
-        return readImage(world.assets().resolve(path), &why);
+        GLint glMost = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &glMost);
+        const int most = glMost > 0 ? std::min(kMaxImageSide, static_cast<int>(glMost)) : kMaxImageSide;
+        return readImage(world.assets().resolve(path), &why, world.assetRoot(), most);
     } catch (const std::exception& e) {  // a path outside the asset folder
         why = e.what();
         return std::nullopt;

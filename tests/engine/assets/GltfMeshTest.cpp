@@ -224,6 +224,12 @@ TEST(GltfMesh, MalformedFilesNameTheFileAndTheFault) {
             "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}],
             "accessors": [{"componentType": 5126, "count": 65536, "type": "VEC3"}]})")),
          "65536 vertices in all, more than the 65535"},
+        // Loaded as an all-zero triangle: the data it needs is compressed by an extension we do not read.
+        {"an extension required and not read", dir.write("draco.gltf", std::string(R"({"asset": {"version": "2.0"},
+            "extensionsUsed": ["KHR_draco_mesh_compression"], "extensionsRequired": ["KHR_draco_mesh_compression"],
+            "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}],
+            "accessors": [{"componentType": 5126, "count": 3, "type": "VEC3"}]})")),
+         "extensionsRequired[0]: the file requires \"KHR_draco_mesh_compression\", which this reader does not support"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -55,6 +55,14 @@ TEST(ObjMesh, ReadsSharedCornersNegativeIndicesAndPolygons) {
     EXPECT_EQ(m->bounds().max(), Vector3(0, 2, 0));
 }
 
+// A file saved with a UTF-8 byte order mark lost its first vertex: "f 1 2 3" then took vertices 2 to 4.
+TEST(ObjMesh, AByteOrderMarkIsNoPartOfTheFirstLine) {
+    const std::string body = "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 5 5 5\nf 1 2 3\n";
+    const MeshPtr marked = parseObj("\xEF\xBB\xBF" + body, "marked.obj");
+    EXPECT_EQ(marked->vertices(), parseObj(body, "plain.obj")->vertices());
+    EXPECT_EQ(marked->vertices().front(), Vector3(0, 0, 0));
+}
+
 TEST(ObjMesh, ReferenceFormsDecideTheChannels) {
     struct Case {
         const char* what;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/prefs/DataFolderLock.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
 #include "platform/Log.h"
 #include "platform/MemoryPreferenceStore.h"
@@ -350,6 +351,27 @@ INSTANTIATE_TEST_SUITE_P(
                    execRaw(f,
                            "CREATE TABLE preferences (key TEXT PRIMARY KEY, value);"
                            "INSERT INTO preferences VALUES ('Total_Coin', 99999);");
+               }},
+        // Objects beside the table passed the schema check: a trigger emptied the store after one level.
+        Damage{"ATrigger",
+               [](const fs::path& f) {
+                   fillStore(f);
+                   execRaw(f, "CREATE TRIGGER wipe AFTER UPDATE ON preferences BEGIN DELETE FROM preferences; END;");
+               }},
+        Damage{"AView",
+               [](const fs::path& f) {
+                   fillStore(f);
+                   execRaw(f, "CREATE VIEW coins AS SELECT value FROM preferences WHERE key = 'Total_Coin';");
+               }},
+        Damage{"AnExtraTable",
+               [](const fs::path& f) {
+                   fillStore(f);
+                   execRaw(f, "CREATE TABLE extra (a);");
+               }},
+        Damage{"AnIndex",
+               [](const fs::path& f) {
+                   fillStore(f);
+                   execRaw(f, "CREATE INDEX by_value ON preferences (value);");
                }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -537,6 +559,59 @@ TEST(DataDir, FollowsXdgThenHomeAndTheOverride) {
     EXPECT_EQ(kb::engine::dataDirOrDefault(fs::path("/tmp/run1")), fs::path("/tmp/run1"));
     EXPECT_EQ(kb::engine::dataDirOrDefault(std::nullopt), fs::path("/home/player/.local/share/kerbstone"));
     EXPECT_EQ(kb::engine::kPreferenceFileName, "progress.sqlite");
+}
+
+}  // namespace
+
+namespace {
+
+// A link where the store or the lock belongs is refused, and the file it names is left as it was (the game
+// truncated the lock's target and wrote its process id there, and made the store's target a store).
+TEST(StoreFiles, LinksAreRefusedAndWhatTheyNameIsLeftAlone) {
+    TempDir dir, outside;
+    const fs::path target = outside.path() / "victim.txt";
+    writeBytes(target, "");
+    fs::create_symlink(target, dir.path() / "progress.sqlite");
+    try {
+        SqlitePreferenceStore::open(dir.path() / "progress.sqlite");
+        ADD_FAILURE() << "opened";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "cannot open the preference store " +
+                                             (dir.path() / "progress.sqlite").string() +
+                                             ": it is a symbolic link; the store must be a file of the data folder");
+    }
+    writeBytes(target, "keep me");
+    fs::create_symlink(target, dir.path() / kb::engine::kLockFileName);
+    try {
+        kb::engine::lockDataFolder(dir.path());
+        ADD_FAILURE() << "locked";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(
+            std::string(e.what()).find("kerbstone.lock is a symbolic link; the lock must be a file of the data folder"),
+            std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(readBytes(target), "keep me");
+}
+
+// A 50 MB text read every frame made a level take minutes: a value over the limit warns once and reads as
+// unset, without being read again; a new write replaces it.
+TEST(StoreFiles, AValueOverTheLimitReadsAsUnsetAfterOneWarning) {
+    TempDir dir;
+    const fs::path file = dir.path() / "progress.sqlite";
+    fillStore(file);
+    const std::string huge = "INSERT OR REPLACE INTO preferences VALUES ('Total_Coin', '" +
+                             std::string(SqlitePreferenceStore::kMaxValueBytes + 1, '7') + "');";
+    execRaw(file, huge.c_str());
+    kb::log::Capture capture;
+    auto store = SqlitePreferenceStore::open(file);
+    for (int frame = 0; frame < 100; ++frame) EXPECT_EQ(store->getString("Total_Coin"), "");
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_EQ(capture.lines()[0].text, "preference store " + file.string() + ": \"Total_Coin\" holds " +
+                                           std::to_string(SqlitePreferenceStore::kMaxValueBytes + 1) +
+                                           " bytes, more than the 1048576 a value may hold; it reads as unset");
+    store->setInt("Total_Coin", 40);
+    EXPECT_EQ(store->getInt("Total_Coin"), 40);
 }
 
 }  // namespace
