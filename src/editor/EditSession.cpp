@@ -1,5 +1,6 @@
 #include "editor/EditSession.h"
 
+#include "editor/RoadChecks.h"
 #include "platform/Log.h"
 
 namespace kb::editor {
@@ -143,7 +144,12 @@ bool EditSession::save() {
         const GameObject* own = own_.get();
         saveScene(world_, sceneFile_, source_, [own](const GameObject& g) { return &g == own; });
         history_.markClean();
-        notify("Saved " + sceneFile_.string());
+        // Saved all the same: a track in the making may well have a steep or crossing stretch for a while.
+        const std::vector<RoadProblem> problems = checkRoads(world_);
+        if (problems.empty())
+            notify("Saved " + sceneFile_.string());
+        else
+            notify("Saved " + sceneFile_.string() + ", but " + describe(problems), true);
         return true;
     } catch (const std::exception& e) {
         notify(std::string("Not saved: ") + e.what(), true);

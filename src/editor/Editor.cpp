@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editor/NodeCommands.h"
+#include "editor/RoadChecks.h"
 #include "platform/GameObject.h"
 #include "platform/TypeRegistry.h"
 
@@ -98,6 +99,13 @@ void Editor::update() {
             taken = tool->pointer(frame);
     }
     if (placement_ && placement_->done()) stopPlacing();
+    // Checked again once a change is recorded (not on every frame of a drag), a few times a second at most.
+    if (const std::string& now = session_.history().current();
+        now != checkedDocument_ && world_.time().frameCount() >= nextCheckFrame_) {
+        checkedDocument_ = now;
+        problems_ = checkRoads(world_);
+        nextCheckFrame_ = world_.time().frameCount() + 10;
+    }
 }
 
 void Editor::updateKeys(bool ctrl, bool shift) {
@@ -178,6 +186,10 @@ bool Editor::placeAt(const Vector3& worldPoint) {
 
 bool Editor::startTestDrive(bool atCamera) {
     if (drive_) return false;
+    if (const std::vector<RoadProblem> problems = checkRoads(world_); !problems.empty()) {
+        session_.notify("No test drive: " + describe(problems), true);
+        return false;
+    }
     stopPlacing();
     session_.flushCommit();
     try {

@@ -19,6 +19,7 @@
 #include "editor/EditorView.h"
 #include "editor/HandleTool.h"
 #include "editor/NodeTool.h"
+#include "editor/RoadChecks.h"
 #include "editor/SplineExport.h"
 #include "editor/SplinePlacement.h"
 #include "editor/TestDrive.h"
@@ -88,6 +89,9 @@ public:
     void stopTestDrive();
     bool testDriving() const { return drive_ != nullptr; }
 
+    // The road checks (RoadChecks.h) as of the last recorded step: the panel lists them as the scene changes.
+    const std::vector<RoadProblem>& roadProblems() const { return problems_; }
+
 private:
     void updateKeys(bool ctrl, bool shift);
     void commandKeys(bool shift);
@@ -106,6 +110,9 @@ private:
     std::unique_ptr<SplinePlacement> placement_;
     std::unique_ptr<TestDrive> drive_;
     bool pointerCaptured_ = false, keyboardCaptured_ = false;
+    std::vector<RoadProblem> problems_;
+    std::string checkedDocument_;  // the document the problems are of
+    long long nextCheckFrame_ = 0;
 };
 
 }  // namespace kb::editor

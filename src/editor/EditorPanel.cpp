@@ -130,6 +130,10 @@ void EditorPanel::drawCommands() {
     ImGui::SameLine();
     if (ImGui::Button("From the camera (Shift+F5)")) editor_.startTestDrive(true);
     if (!editor_.session().status().empty()) ImGui::TextWrapped("%s", editor_.session().status().c_str());
+    const std::vector<RoadProblem>& problems = editor_.roadProblems();
+    for (size_t i = 0; i < problems.size() && i < 3; ++i)
+        ImGui::TextColored(ImVec4(1.0f, 0.6f, 0.2f, 1.0f), "! %s", describe({problems[i]}).c_str());
+    if (problems.size() > 3) ImGui::TextDisabled("(and %zu more)", problems.size() - 3);
     ImGui::Separator();
 }
 

@@ -1,0 +1,105 @@
+#include "editor/RoadChecks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "editor/SplineOperations.h"
+#include "platform/GameObject.h"
+
+namespace kb::editor {
+namespace {
+
+constexpr int kSamplesPerSegment = 16;
+
+std::string metres(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f", static_cast<double>(v));
+    return buf;
+}
+
+// Where two segments of the ground plan (x, z) cross, as the fractions along each; false when they do not.
+bool crossing(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d, float& s, float& t) {
+    const float rx = b.x - a.x, rz = b.z - a.z, qx = d.x - c.x, qz = d.z - c.z;
+    const float den = rx * qz - rz * qx;
+    if (std::fabs(den) < 1e-9f) return false;
+    const float wx = c.x - a.x, wz = c.z - a.z;
+    s = (wx * qz - wz * qx) / den;
+    t = (wx * rz - wz * rx) / den;
+    return s >= 0.0f && s <= 1.0f && t >= 0.0f && t <= 1.0f;
+}
+
+// Rise over run of the piece from p[i] to p[i + 1] (99 for a vertical one).
+float gradeAt(const std::vector<Vector3>& p, size_t i) {
+    const float run = std::hypot(p[i + 1].x - p[i].x, p[i + 1].z - p[i].z);
+    const float rise = std::fabs(p[i + 1].y - p[i].y);
+    if (rise < 0.05f) return 0.0f;
+    return run > 1e-4f ? rise / run : 99.0f;
+}
+
+void checkSlopes(const SplineFormer& road, const std::vector<Vector3>& p, const RoadCheckLimits& limits,
+                 std::vector<RoadProblem>& out) {
+    for (size_t i = 0; i + 1 < p.size(); ++i) {
+        if (gradeAt(p, i) <= limits.maxGrade) continue;
+        // One report per steep stretch, at its steepest; a stretch that turns past upright is a loop, driven
+        // on the speed it is entered with, not climbed.
+        const size_t start = i;
+        float steepest = 0.0f;
+        for (; i + 1 < p.size() && gradeAt(p, i) > limits.maxGrade; ++i) steepest = std::max(steepest, gradeAt(p, i));
+        if (steepest >= limits.loopGrade) continue;
+        out.push_back({road.gameObject().name(),
+                       "a slope of " + metres(steepest * 100.0f) + " % is steeper than a car can climb (" +
+                           metres(limits.maxGrade * 100.0f) + " %)",
+                       p[start]});
+    }
+}
+
+void checkCrossings(const SplineFormer& road, const std::vector<Vector3>& p, const RoadCheckLimits& limits,
+                    std::vector<RoadProblem>& out) {
+    const size_t n = p.size();
+    for (size_t i = 0; i + 1 < n; ++i)
+        for (size_t j = i + 2; j + 1 < n; ++j) {
+            if (road.Loop && i == 0 && j + 2 == n) continue;  // a loop's last segment meets its first
+            const Vector3 &a = p[i], &b = p[i + 1], &c = p[j], &d = p[j + 1];
+            if (std::max(a.x, b.x) < std::min(c.x, d.x) || std::max(c.x, d.x) < std::min(a.x, b.x) ||
+                std::max(a.z, b.z) < std::min(c.z, d.z) || std::max(c.z, d.z) < std::min(a.z, b.z))
+                continue;
+            float s = 0, t = 0;
+            if (!crossing(a, b, c, d, s, t)) continue;
+            const Vector3 here = a + (b - a) * s, there = c + (d - c) * t;
+            if (std::fabs(here.y - there.y) >= limits.clearance) continue;
+            out.push_back({road.gameObject().name(), "the road crosses itself on one level", here});
+        }
+}
+
+}  // namespace
+
+std::vector<RoadProblem> checkRoad(const SplineFormer& road, const RoadCheckLimits& limits) {
+    std::vector<RoadProblem> out;
+    std::vector<Vector3> points;
+    for (const CurvePoint& c : curvePoints(road, kSamplesPerSegment))
+        if (points.empty() || c.position != points.back()) points.push_back(c.position);
+    checkSlopes(road, points, limits, out);
+    checkCrossings(road, points, limits, out);
+    return out;
+}
+
+std::vector<RoadProblem> checkRoads(World& world, const RoadCheckLimits& limits) {
+    std::vector<RoadProblem> out;
+    for (SplineFormer* s : world.findAll<SplineFormer>()) {
+        if (!s->LoftingGroups || s->LoftingGroups->empty() || !s->isActiveAndEnabled()) continue;
+        for (RoadProblem& p : checkRoad(*s, limits)) out.push_back(std::move(p));
+    }
+    return out;
+}
+
+std::string describe(const std::vector<RoadProblem>& problems) {
+    if (problems.empty()) return {};
+    const RoadProblem& p = problems.front();
+    std::string line = "road \"" + p.road + "\": " + p.what + " at (" + metres(p.at.x) + ", " + metres(p.at.y) + ", " +
+                       metres(p.at.z) + ")";
+    if (problems.size() > 1) line += " (and " + std::to_string(problems.size() - 1) + " more)";
+    return line;
+}
+
+}  // namespace kb::editor

@@ -1,0 +1,35 @@
+#pragma once
+// Checks of the roads a designer draws, run as the scene changes and before a save or a test drive: a road
+// that crosses itself on one level (not a bridge over itself) and a climb steeper than a car can drive up.
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/World.h"
+#include "spline/SplineFormer.h"
+
+namespace kb::editor {
+
+struct RoadProblem {
+    std::string road;  // the spline object's name
+    std::string what;  // one line for the designer
+    Vector3 at;        // where, in world space
+};
+
+struct RoadCheckLimits {
+    // Rise over run a car still climbs (60 %, about 31 degrees).
+    float maxGrade = 0.6f;
+    // A steep stretch that gets this steep (about 76 degrees) is a loop or a wall ride, driven on speed.
+    float loopGrade = 4.0f;
+    // A road passing over itself this much higher (or lower) is a bridge, not a crossing.
+    float clearance = 3.0f;
+};
+
+// The problems of one spline (a road: a spline with lofting groups), in order along it.
+std::vector<RoadProblem> checkRoad(const SplineFormer& road, const RoadCheckLimits& limits = {});
+// Of every road of the scene.
+std::vector<RoadProblem> checkRoads(World& world, const RoadCheckLimits& limits = {});
+// The first problem as a line ("road \"Road\": ... at (x, y, z)"), and how many more there are.
+std::string describe(const std::vector<RoadProblem>& problems);
+
+}  // namespace kb::editor
