@@ -20,6 +20,7 @@
 #include "game/Load_Levels.h"
 #include "game/PauseMenu.h"
 #include "game/QualitySettings.h"
+#include "game/RewardedCoins.h"
 #include "game/RoadCoin.h"
 #include "game/SoundLevels.h"
 #include "game/WinCrackerScript.h"
@@ -51,6 +52,7 @@ void registerGameFlowTypes(kb::TypeRegistry& r) {
     r.add<CollectingEffectController>("CollectingEffectController");
     r.add<ItemDisplayer>("ItemDisplayer");
     r.add<CollectableItem>("CollectableItem");
+    r.add<RewardedCoins>("RewardedCoins");
     r.add<LevelTimer>("LevelTimer");
     r.add<KeyboardDriving>("KeyboardDriving");
     r.add<BackKey>("BackKey");

@@ -1,5 +1,6 @@
 #include "game/RaceRecords.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -14,10 +15,35 @@ constexpr int kLongestCentiseconds = 24 * 3600 * 100;
 
 std::string RaceRecords::carClass(int carIndex) { return carIndex >= 7 ? "A" : carIndex >= 4 ? "B" : "C"; }
 
+float RaceRecords::starTime(int stars, float targetSeconds) {
+    return stars >= 3 ? targetSeconds : targetSeconds * 1.25f;
+}
+
 int RaceRecords::starsFor(float seconds, float targetSeconds) {
-    if (seconds <= targetSeconds) return 3;
-    if (seconds <= targetSeconds * 1.25f) return 2;
+    if (seconds <= starTime(3, targetSeconds)) return 3;
+    if (seconds <= starTime(2, targetSeconds)) return 2;
     return 1;
+}
+
+int RaceRecords::coinsFor(int oldStars, int newStars, bool newRecord) {
+    const int more = newStars > oldStars ? newStars - std::max(oldStars, 0) : 0;
+    return more * kCoinsPerNewStar + (newRecord ? kCoinsForRecord : 0);
+}
+
+std::string RaceRecords::medalsText(float targetSeconds) {
+    return "3 stars within " + formatSeconds(starTime(3, targetSeconds)) + ", 2 within " +
+           formatSeconds(starTime(2, targetSeconds)) +
+           ", 1 for any finish.\nCoins: " + std::to_string(kCoinsPerNewStar) + " for each new star, " +
+           std::to_string(kCoinsForRecord) + " for a new best time.";
+}
+
+std::string RaceRecords::nextMedalText(float seconds, float targetSeconds) {
+    const int stars = starsFor(static_cast<float>(toCentiseconds(seconds)) / 100.0f, targetSeconds);
+    const std::string reached = std::to_string(stars) + (stars == 1 ? " star" : " stars");
+    if (stars >= 3) return reached + ": every star of the level";
+    const int next = stars + 1;
+    const int behind = toCentiseconds(seconds) - toCentiseconds(starTime(next, targetSeconds));
+    return reached + "; " + std::to_string(next) + " stars were " + format(behind) + " faster";
 }
 
 int RaceRecords::toCentiseconds(float seconds) {

@@ -4,6 +4,8 @@
 // stars come from the time against its target: 3 within the target, 2 within 1.25 x the target, 1 otherwise.
 // Cars fall in three classes by their car index: "C" (0-3), "B" (4-6), "A" (7-9). A stored value out of its
 // range reads as no record, with one warning.
+// Coins at the finish reward progress, not repeats: 100 for each star above the level's best so far (in this
+// car class) and 200 for a new best time; a finish that improves neither earns nothing (docs/rewards.md).
 #include <optional>
 #include <string>
 
@@ -20,6 +22,15 @@ class RaceRecords {
 public:
     static std::string carClass(int carIndex);
     static int starsFor(float seconds, float targetSeconds);
+    // The slowest time that still earns `stars` (2 or 3); 1 star needs only a finish.
+    static float starTime(int stars, float targetSeconds);
+    static constexpr int kCoinsPerNewStar = 100;
+    static constexpr int kCoinsForRecord = 200;
+    static int coinsFor(int oldStars, int newStars, bool newRecord);
+    // The briefing's lines: the time of each star, and the coin rule.
+    static std::string medalsText(float targetSeconds);
+    // The finish panel's line: the stars reached, and how much faster the next one was.
+    static std::string nextMedalText(float seconds, float targetSeconds);
     static int toCentiseconds(float seconds);
     // "1:05.42": minutes, seconds and hundredths.
     static std::string format(int centiseconds);

@@ -819,7 +819,10 @@ def level_scene(root, k, build_index):
         {"type": "FinishRecorder", "timer": ref("LevelTimer", "LevelTimer"), "timeText": ref("Finish_time", "Text"),
          "targetText": ref("Finish_target", "Text"), "bestText": ref("Finish_best", "Text"),
          "recordBadge": ref("Finish_record"), "stars": [ref("RunStar%d" % j, "Image") for j in range(3)],
-         "victoryStars": [ref("Star%d" % j, "Image") for j in range(3)]}])
+         "victoryStars": [ref("Star%d" % j, "Image") for j in range(3)],
+         "briefingText": ref("Info_goal", "Text"), "medalText": ref("Finish_medal", "Text"),
+         "rewardText": ref("Coin_reward", "Text"), "coinEffect": ref("CoinEffect", "CollectingEffectController"),
+         "doubleOffer": ref("RewardedCoins", "RewardedCoins")}])
     pillars, banner = props.arch(roads.WIDE + 3.2)
     apath = "meshes/props/arch.obj"
     pillars.write_obj(root + "/meshes/props/arch_pillars.obj")
@@ -949,8 +952,10 @@ def hud_and_panels(s, ui, k, L, build_index):
             color=sk.ACCENT)
     ui.text("Info_name", L["title"], parent=info, anchor=(0.5, 1), pos=(0, -90), size=(560, 40), font=30)
     tm = "%d:%02d" % (L["time"] // 60, L["time"] % 60)
-    ui.text("Info_goal", "Reach the finish within %s.\nStriped barriers and barrels end the run." % tm,
-            parent=info, anchor=(0.5, 0.5), pos=(0, -10), size=(580, 70), font=22)
+    ui.text("Info_goal", "Reach the finish within %s." % tm, parent=info, anchor=(0.5, 0.5), pos=(0, 0),
+            size=(580, 60), font=20)
+    ui.text("Info_hint", "Striped barriers and barrels end the run.", parent=info, anchor=(0.5, 0.5),
+            pos=(0, -52), size=(580, 28), font=20, color=[1, 1, 1, 0.7])
     ui.button("Info_ok", "OK", [cs("Hide_Race_Info_Panel_okbtn")], parent=info, anchor=(0.5, 0), pos=(0, 55),
               size=(200, 64), color=sk.GREEN, font=30, rank=1)
     fin = "Finish"
@@ -962,7 +967,9 @@ def hud_and_panels(s, ui, k, L, build_index):
         ui.image("RunStar%d" % j, parent=fp, pos=(-56 + 56 * j, 10), size=(44, 44), sprite="textures/star.png")
     for j, (oid, text) in enumerate([("Finish_time", "TIME"), ("Finish_target", "TARGET"), ("Finish_best", "BEST")]):
         ui.text(oid, text, parent=fp, pos=(-215 + 215 * j, -36), size=(210, 34), font=22)
-    ui.text("Finish_record", "NEW RECORD!", parent=fp, pos=(0, -78), size=(400, 34), font=28, color=sk.GREEN,
+    # the stars reached and how far the next was; a new record's badge beside the stars
+    ui.text("Finish_medal", "", parent=fp, pos=(0, -78), size=(620, 30), font=20, color=[0.85, 0.87, 0.92, 1])
+    ui.text("Finish_record", "NEW RECORD!", parent=fp, pos=(205, 10), size=(230, 34), font=24, color=sk.GREEN,
             active=False)
     vic = ui.group("VictoryImg", parent=fp, pos=(0, -150), size=(300, 60), active=False)
     for j in range(3):
@@ -987,6 +994,10 @@ def hud_and_panels(s, ui, k, L, build_index):
                                          bind("ClaimCars", "PanelSwitch", "Hide")],
               parent=cp, anchor=(0.5, 0), pos=(-130, 60), size=(230, 70), color=sk.BLUE, font=28, active=False, rank=2)
     s.find("ClaimCars")["components"].append({"type": "PanelSwitch"})
+    # a rewarded video the player chooses: the finish's coins again, only when watched to its end
+    ui.button("DoubleCoins", "x2 COINS", [bind("RewardedCoins", "RewardedCoins", "Watch")], parent=cp,
+              anchor=(1, 0), pos=(-75, 60), size=(120, 56), color=sk.BLUE, font=20, active=False)
+    s.add("RewardedCoins", "RewardedCoins", components=[{"type": "RewardedCoins", "button": ref("DoubleCoins")}])
     ui.button("SkipLevel", "SKIP >>", [bind("LevelLoader", "Load_Levels", "Skip_it")], parent=cp, anchor=(1, 1),
               pos=(-70, -30), size=(120, 40), color=sk.GREY, font=18)
     ui.button("NextLevel", "NEXT LEVEL", [bind(fin, "finishScript", "Loss_it")], parent="ClaimCars",

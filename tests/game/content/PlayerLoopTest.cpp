@@ -168,6 +168,46 @@ TEST_F(PlayerLoop, RestartAndHomeFromThePauseMenu) {
     EXPECT_EQ(world->time().timeScale(), 1.0f);
 }
 
+// Coins reward progress, not repeats: new stars and new best times pay, a finish that improves neither pays
+// nothing; the briefing states the times of the stars and the rule, the finish panel how far the next star was.
+TEST_F(PlayerLoop, CoinsRewardNewStarsAndRecordsNotRepeats) {
+    struct Coins {
+        int oldStars, newStars;
+        bool record;
+        int coins;
+    };
+    for (const Coins& c : {Coins{0, 3, true, 500}, Coins{0, 1, true, 300}, Coins{1, 3, true, 400},
+                           Coins{3, 3, true, 200}, Coins{3, 3, false, 0}, Coins{3, 1, false, 0}})
+        EXPECT_EQ(RaceRecords::coinsFor(c.oldStars, c.newStars, c.record), c.coins) << c.oldStars << c.newStars;
+    EXPECT_EQ(RaceRecords::nextMedalText(51.0f, 40.0f), "1 star; 2 stars were 0:01.00 faster");
+    EXPECT_EQ(RaceRecords::nextMedalText(41.5f, 40.0f), "2 stars; 3 stars were 0:01.50 faster");
+    EXPECT_EQ(RaceRecords::nextMedalText(39.0f, 40.0f), "3 stars: every star of the level");
+
+    auto finishAfter = [&](float seconds, float target) {
+        startRace(kFirstLevel);
+        timer().targetSeconds = target;
+        const float start = timer().elapsed();
+        stepUntil([&] { return timer().elapsed() - start >= seconds; }, seconds + 1.0f);
+        object("Finish").getComponent<finishScript>()->touchedBy("Vehicle");
+        FinishRecorder& rec = *object("Finish").getComponent<FinishRecorder>();
+        rec.touchedBy("Vehicle");
+        return &rec;
+    };
+    FinishRecorder* first = finishAfter(2.0f, 1.8f);  // 2 stars, the first record
+    const std::string briefing = anyObject("Info_goal").getComponent<Text>()->text;
+    EXPECT_EQ(briefing.rfind("3 stars within ", 0), 0u) << briefing;
+    EXPECT_NE(briefing.find("100 for each new star, 200 for a new best time"), std::string::npos) << briefing;
+    EXPECT_EQ(first->coinsEarned(), 400);
+    EXPECT_EQ(anyObject("Coin_reward").getComponent<Text>()->text, "+400");
+    EXPECT_EQ(anyObject("CoinEffect").getComponent<CollectingEffectController>()->_callQuantity, 8);
+    EXPECT_EQ(anyObject("Finish_medal").getComponent<Text>()->text.rfind("2 stars; 3 stars were 0:00.", 0), 0u);
+    FinishRecorder* again = finishAfter(2.5f, 1.8f);  // slower, the same stars
+    EXPECT_EQ(again->coinsEarned(), 0);
+    EXPECT_EQ(anyObject("Coin_reward").getComponent<Text>()->text, "+0: no new star or best");
+    FinishRecorder* better = finishAfter(1.5f, 1.8f);  // the third star and a record
+    EXPECT_EQ(better->coinsEarned(), 300);
+}
+
 TEST_F(PlayerLoop, StarsByTimeAndTheBestTimeIsKept) {
     struct Case {
         float seconds, target;
