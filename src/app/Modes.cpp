@@ -46,8 +46,9 @@ int runInWindow(const RunOptions& options) {
                   << "); run `kerbstone --headless --scene N --frames M` instead\n";
         return 2;
     }
-    if (!options.screenshot.empty() && options.frames < 1) {
-        std::cerr << "kerbstone: --screenshot needs --frames M (M >= 1): the last of the M frames is written\n";
+    if ((!options.screenshot.empty() || !options.layoutDump.empty()) && options.frames < 1) {
+        std::cerr << "kerbstone: --screenshot and --dump-layout need --frames M (M >= 1): the last of the M frames "
+                     "is written\n";
         return 2;
     }
     try {
@@ -59,6 +60,7 @@ int runInWindow(const RunOptions& options) {
         window.vsyncFromSettings = true;
         window.frames = options.frames;
         window.screenshot = options.screenshot;
+        window.layoutDump = options.layoutDump;
         window.report = options.report;
         if (!options.screenshot.empty()) {
             // Screenshots repeat exactly: fixed game time per frame, no waiting for the display.

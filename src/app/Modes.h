@@ -13,7 +13,7 @@ struct RunOptions {
     bool headless = false;
     int scene = 0;
     long long frames = -1;
-    std::string inputFile, dataDir, assetDir, adSettings, screenshot;
+    std::string inputFile, dataDir, assetDir, adSettings, screenshot, layoutDump;
     double frameTime = 1.0 / 60.0;
     std::optional<unsigned> seed;
     bool autopilot = false;

@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
     app.add_option("--ads", opts.adSettings, "Simulated ad network settings, e.g. fill=0.8,latency=0.5");
     app.add_flag("--autopilot", opts.autopilot, "Drive the spawned car along the level's waypoints");
     app.add_option("--screenshot", opts.screenshot, "Write the last frame to this PNG file");
+    app.add_option("--dump-layout", opts.layoutDump,
+                   "Write the last frame's controls and texts (sizes in points, what covers them) to this JSON file");
     app.add_flag("--report", opts.report, "Print frame time statistics at the end (without --scene: of every scene)");
     app.add_option("--quality", opts.quality, "Graphics quality for this run: low, medium, high or auto")
         ->check(CLI::IsMember({"low", "medium", "high", "auto"}, CLI::ignore_case));

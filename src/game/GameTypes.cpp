@@ -14,6 +14,7 @@
 #include "game/GameSettings.h"
 #include "game/Game_over_script.h"
 #include "game/KeyboardDriving.h"
+#include "game/KeyboardHint.h"
 #include "game/LevelMarkers.h"
 #include "game/LevelRecordsView.h"
 #include "game/LevelTimer.h"
@@ -55,6 +56,7 @@ void registerGameFlowTypes(kb::TypeRegistry& r) {
     r.add<RewardedCoins>("RewardedCoins");
     r.add<LevelTimer>("LevelTimer");
     r.add<KeyboardDriving>("KeyboardDriving");
+    r.add<KeyboardHint>("KeyboardHint");
     r.add<BackKey>("BackKey");
     r.add<PauseMenu>("PauseMenu");
     r.add<RoadCoin>("RoadCoin");

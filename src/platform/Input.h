@@ -88,6 +88,9 @@ public:
     Vector2 screenSize() const { return screen_; }
     // The window lost the keyboard focus since the last frame (the game pauses).
     bool focusLost() const { return focusLost_; }
+    // A keyboard is in use: a desktop window has one from the start; a touch screen's page only once a real key
+    // went down (the game shows its keyboard hints only then).
+    bool keyboardInUse() const { return keyboardInUse_; }
 
     // --- what the frame loop feeds ---
     void setScreenSize(Vector2 size) { screen_ = size; }
@@ -109,6 +112,7 @@ public:
     void beginFrame(float dt);
     void releaseAll();
     void loseFocus() { focusLostQueued_ = true; }
+    void noteKeyboard() { keyboardInUse_ = true; }
     // For this frame the interface's keyboard and controller navigation leaves the keys alone (a settings row
     // that waits for a key to bind takes them).
     void holdNavigation() { navigationHeld_ = true; }
@@ -155,7 +159,7 @@ private:
     void dropTouch(int fingerId);
 
     std::vector<Event> queued_;
-    bool focusLost_ = false, focusLostQueued_ = false, navigationHeld_ = false;
+    bool focusLost_ = false, focusLostQueued_ = false, navigationHeld_ = false, keyboardInUse_ = false;
     std::array<bool, static_cast<size_t>(Key::Count)> held_{}, down_{}, up_{};
     std::array<bool, static_cast<size_t>(PadButton::Count)> padHeld_{}, padDown_{}, padUp_{};
     std::array<bool, 3> mouseHeld_{}, mouseDown_{}, mouseUp_{};

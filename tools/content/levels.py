@@ -946,6 +946,7 @@ def hud_and_panels(s, ui, k, L, build_index):
                                                    "countdownSeconds": 3}])
     ui.text("Keys", "Keys: arrows / WASD drive, Space brake, Shift boost, C view, G reset, L lights, Esc pause", parent=face,
             anchor=(0.5, 1), pos=(0, -100), size=(700, 24), font=16, color=[1, 1, 1, 0.55])
+    s.find("Keys")["components"].append({"type": "KeyboardHint", "hint": ref("Keys", "Text")})
     # race information
     info = ui.panel("RaceInfoPanel", size=(620, 330), active=False, modal=True)
     ui.text("Info_title", "LEVEL %d" % (k + 1), parent=info, anchor=(0.5, 1), pos=(0, -40), size=(500, 50), font=40,

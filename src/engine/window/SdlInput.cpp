@@ -123,6 +123,7 @@ void SdlInput::releaseAll() {
 bool SdlInput::handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_KEYDOWN:
+            input_.noteKeyboard();
             if (!e.key.repeat)
                 if (auto k = keyFromSdl(e.key.keysym.sym)) input_.pressKey(*k);
             return true;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "engine/render/GlRenderer.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/ui/InterfaceLayer.h"
+#include "engine/ui/LayoutDump.h"
 #include "engine/ui/SolidRuns.h"
 #include "engine/window/FrameReport.h"
 #include "engine/window/ScriptedWindowEvents.h"
@@ -187,6 +189,7 @@ struct WindowLoop::State {
     void process(const SDL_Event& e);
     void drawOverlays(float dt, const std::string& frameText);
     void updateOverlayText(Clock::time_point now);
+    bool writeLastFrameFiles();
 };
 
 int WindowLoop::State::open() {
@@ -262,6 +265,7 @@ int WindowLoop::State::open() {
         return ads(p) || (over && over(p));
     };
     if (o.script) scripted = std::make_unique<ScriptedWindowEvents>(s.window);
+    if (o.keyboardAssumed) world.input().noteKeyboard();
     updateSizes();
     showOverlay = o.showFrameTimes;
     running = o.frames != 0;
@@ -344,6 +348,29 @@ void WindowLoop::State::drawOverlays(float dt, const std::string& frameText) {
     s.renderer->waitIfSynchronous();
 }
 
+// The last frame's screenshot and layout, when asked for; false (and the run ends with 1) when one cannot be
+// written.
+bool WindowLoop::State::writeLastFrameFiles() {
+    try {
+        if (!o.screenshot.empty()) {
+            render::writePng(o.screenshot, s.renderer->readBackBuffer());
+            log::info("Wrote the screenshot " + o.screenshot);
+        }
+        if (!o.layoutDump.empty()) {
+            std::ofstream out(o.layoutDump);
+            out << layoutDump(world, pointsToPixels) << "\n";
+            if (!out) throw std::runtime_error("cannot write the layout to " + o.layoutDump);
+            log::info("Wrote the layout " + o.layoutDump);
+        }
+        return true;
+    } catch (const std::exception& ex) {
+        std::cerr << "kerbstone: " << ex.what() << "\n";
+        exitCode = 1;
+        running = false;
+        return false;
+    }
+}
+
 void WindowLoop::State::updateOverlayText(Clock::time_point now) {
     if (!showOverlay || seconds(now - overlayUpdated) <= 0.25) return;
     overlayUpdated = now;
@@ -419,21 +446,11 @@ float WindowLoop::State::stepWorld(Clock::time_point now) {
     return static_cast<float>(dt);
 }
 
-// The overlays over the scene, the screenshot of the last frame; false when the screenshot cannot be written.
+// The overlays over the scene, the screenshot and layout of the last frame; false when one cannot be written.
 bool WindowLoop::State::draw(float dt) {
     drawOverlays(dt, showOverlay ? overlayText : std::string());
     ++frames;
-    if (!o.screenshot.empty() && o.frames >= 0 && frames == o.frames) {
-        try {
-            render::writePng(o.screenshot, s.renderer->readBackBuffer());
-            log::info("Wrote the screenshot " + o.screenshot);
-        } catch (const std::exception& ex) {
-            std::cerr << "kerbstone: " << ex.what() << "\n";
-            exitCode = 1;
-            running = false;
-            return false;
-        }
-    }
+    if (o.frames >= 0 && frames == o.frames && !writeLastFrameFiles()) return false;
     followVsync();
     s.renderer->frameDrawn();
     return true;

@@ -23,9 +23,11 @@ struct WindowOptions {
     bool vsyncFromSettings = false;  // follow the world's GraphicsSettings vsync as it changes
     long long frames = -1;           // stop after this many frames; -1: until the window is closed
     std::string screenshot;          // write the last frame to this PNG file
+    std::string layoutDump;          // write the last frame's layout to this JSON file (engine/ui/LayoutDump.h)
     float fixedFrameTime = 0.0f;     // > 0: every frame advances the world by this much (repeatable runs)
     bool report = false;             // print frame time statistics at the end (waits for the GPU per pass)
     bool pauseOnFocusLoss = true;
+    bool keyboardAssumed = true;  // a desktop has a keyboard; a phone's page waits for the first key
     bool showFrameTimes = false;  // the F3 overlay from the start
     int shadowMapSize = 1024;     // 0: no shadows
     // Called before each frame's step with the frame's number (1 = the first): scripted input (--input).
