@@ -37,3 +37,16 @@ target_link_options(kerbstone PRIVATE ${web_flags}
   # The interface font from the same Debian package as the desktop's, where the game looks for it.
   "SHELL:--preload-file ${KB_WEB_FONT}@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
 set_property(TARGET kerbstone APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/shell.html)
+
+# The page's own scripts beside index.html (copied again whenever one changes).
+file(GLOB KB_PAGE_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/page/*.js)
+foreach(script IN LISTS KB_PAGE_SCRIPTS)
+  get_filename_component(name ${script} NAME)
+  configure_file(${script} ${KB_WEB_OUT}/page/${name} COPYONLY)
+endforeach()
+configure_file(${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${KB_WEB_OUT}/manifest.webmanifest COPYONLY)
+# After each link: the icons, and the service worker named by the content hash of what it caches.
+add_custom_command(TARGET kerbstone POST_BUILD COMMAND python3 ${CMAKE_SOURCE_DIR}/web/site.py ${KB_WEB_OUT}
+                   VERBATIM)
+set_property(TARGET kerbstone APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/sw.js
+                                                           ${CMAKE_SOURCE_DIR}/web/site.py)

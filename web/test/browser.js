@@ -8,13 +8,24 @@ const path = require('path');
 const { execFileSync } = require('child_process');
 const puppeteer = require('puppeteer-core');
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                '.data': 'application/octet-stream', '.json': 'application/json', '.webmanifest': 'application/manifest+json',
+                '.png': 'image/png' };
 
 // Serves DIR on a free port of 127.0.0.1; resolves to the server (its address().port).
 function serve(dir) {
   const root = path.resolve(dir);
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://localhost');
+    // A navigation the test driver starts counts as the player's gesture in Chromium (sound would be allowed from
+    // the start): /_open?to=PATH reaches PATH through a refresh of the page's own, which carries none.
+    if (url.pathname === '/_open') {
+      const to = url.searchParams.get('to') || '/';
+      res.writeHead(200, { 'Content-Type': 'text/html' });
+      res.end('<!doctype html><meta http-equiv="refresh" content="0;url=' + encodeURI(to.startsWith('/') ? to : '/') +
+              '">');
+      return;
+    }
     const file = path.resolve(root, '.' + decodeURIComponent(url.pathname === '/' ? '/index.html' : url.pathname));
     if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404);
@@ -46,20 +57,28 @@ function webglBackEnd() {
   throw new Error('KB_WEBGL is ' + which + ': swiftshader or mesa');
 }
 
-// Resolves to { browser, close() }; close() also removes the profile.
+// Resolves to { browser, profile, restart(), close() }: Chromium on a fresh profile under the strict autoplay
+// policy of a phone (sound only after a gesture). restart() closes the browser as a player does and starts it
+// again on the same profile (what the page stored must still be there); close() also removes the profile.
 async function launch() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kerbstone-chromium-'));
   const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-                '--ignore-gpu-blocklist', ...webglBackEnd()];
+                '--ignore-gpu-blocklist', '--autoplay-policy=document-user-activation-required', ...webglBackEnd()];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // root cannot use the sandbox
-  const browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, userDataDir: profile, args });
-  return {
-    browser,
+  const start = () => puppeteer.launch({ executablePath: chromiumPath(), headless: true, userDataDir: profile, args });
+  const chromium = {
+    browser: await start(),
+    profile,
+    async restart() {
+      await chromium.browser.close();
+      chromium.browser = await start();
+    },
     async close() {
-      await browser.close();
+      await chromium.browser.close();
       fs.rmSync(profile, { recursive: true, force: true });
     },
   };
+  return chromium;
 }
 
 module.exports = { serve, launch };

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "engine/prefs/SqlitePreferenceStore.h"
+#include "engine/web/PageDisplay.h"
+#include "engine/web/PageEvents.h"
 #include "engine/web/PageProbe.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
@@ -53,13 +55,16 @@ int runInPage(std::unique_ptr<World> world, WindowOptions options) {
     // and stays so: SDL would turn a swap interval of 0 into a timer loop that draws frames nobody sees.
     options.vsyncFromSettings = false;
     options.pauseOnFocusLoss = false;                  // the browser stops animation frames of a hidden page itself
+    options.keyboardAssumed = false;                   // a phone has none: keyboard hints wait for the first key
     auto* page = new Page(std::move(world), options);  // lives as long as the page
     if (const int failed = page->loop.open()) {
         delete page;
         return failed;
     }
+    page->world->setService<DisplayService>(std::make_shared<PageDisplay>());
     persistDataAfterWrites(*page->world);
     setProbedWorld(page->world.get());
+    setPageWorld(page->world.get());
     emscripten_set_main_loop_arg(animationFrame, page, 0, 0);
     return 0;
 }

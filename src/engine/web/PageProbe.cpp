@@ -1,12 +1,14 @@
 #include "engine/web/PageProbe.h"
 
 #include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "engine/ads/SimulatedAdNetwork.h"
+#include "engine/ui/LayoutDump.h"
 #include "platform/DriveController.h"
 #include "platform/GameObject.h"
 #include "platform/PreferenceStore.h"
@@ -73,6 +75,13 @@ const char* probeButtons() {
     return reply(list);
 }
 
+// The layout of the frame on screen (engine/ui/LayoutDump.h), in CSS pixels.
+const char* probeLayout() {
+    if (!probed) return "null";
+    answer = layoutDump(*probed, static_cast<float>(emscripten_get_device_pixel_ratio()));
+    return answer.c_str();
+}
+
 // A stored integer of the preference store (0 when never written).
 int probeStoredInt(const char* key) {
     auto* store = probed ? probed->service<PreferenceStore>() : nullptr;
@@ -84,5 +93,6 @@ int probeStoredInt(const char* key) {
 extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* kb_probe_scene() { return kb::engine::web::probeScene(); }
 EMSCRIPTEN_KEEPALIVE const char* kb_probe_buttons() { return kb::engine::web::probeButtons(); }
+EMSCRIPTEN_KEEPALIVE const char* kb_layout_dump() { return kb::engine::web::probeLayout(); }
 EMSCRIPTEN_KEEPALIVE int kb_probe_stored_int(const char* key) { return kb::engine::web::probeStoredInt(key); }
 }

@@ -7,10 +7,11 @@ namespace kb::engine::web {
 
 void setProbedWorld(World* world);
 
-// The answers of the exported kb_probe_scene, kb_probe_buttons and kb_probe_stored_int (JSON texts that stay
-// valid until the next call).
+// The answers of the exported kb_probe_scene, kb_probe_buttons, kb_layout_dump and kb_probe_stored_int (JSON texts that
+// stay valid until the next call).
 const char* probeScene();
 const char* probeButtons();
+const char* probeLayout();
 int probeStoredInt(const char* key);
 
 }  // namespace kb::engine::web

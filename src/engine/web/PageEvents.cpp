@@ -1,0 +1,32 @@
+#include "engine/web/PageEvents.h"
+
+#include <emscripten/emscripten.h>
+
+#include "platform/Input.h"
+
+namespace kb::engine::web {
+namespace {
+World* pageWorld = nullptr;
+}  // namespace
+
+void setPageWorld(World* world) { pageWorld = world; }
+
+void pageBack() {
+    if (!pageWorld) return;
+    // Down and up before the next frame: one press of Escape in that frame, and no key held after it.
+    pageWorld->input().pressKey(Key::Escape);
+    pageWorld->input().releaseKey(Key::Escape);
+}
+
+void pageHidden() {
+    if (!pageWorld) return;
+    pageWorld->input().releaseAll();
+    pageWorld->input().loseFocus();
+}
+
+}  // namespace kb::engine::web
+
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void kb_page_back() { kb::engine::web::pageBack(); }
+EMSCRIPTEN_KEEPALIVE void kb_page_hidden() { kb::engine::web::pageHidden(); }
+}

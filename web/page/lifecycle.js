@@ -1,0 +1,97 @@
+// The page around the running game: sound that starts on the first tap, a hidden page that pauses, the
+// browser's Back and Forward kept in the game, and fullscreen on the tap that asks for it.
+'use strict';
+(() => {
+  // Events that count as the player's gesture (touchstart does not): sound may start, fullscreen may open.
+  const gestures = ['touchend', 'pointerup', 'click', 'keydown'];
+  let lastGesture = -Infinity;
+  let fullscreenWish = null;  // a request the browser refused, for the next gesture
+
+  const audioContext = () => (Module.SDL2 && Module.SDL2.audioContext) || null;
+  function resumeAudio() {
+    const ctx = audioContext();
+    if (ctx && ctx.state === 'suspended' && !document.hidden) ctx.resume().catch(() => {});
+  }
+
+  function setFullscreen(on) {
+    const element = document.documentElement;
+    const now = !!(document.fullscreenElement || document.webkitFullscreenElement);
+    if (on === now) return Promise.resolve();
+    if (!on) return (document.exitFullscreen || document.webkitExitFullscreen).call(document);
+    const request = element.requestFullscreen || element.webkitRequestFullscreen;
+    return Promise.resolve(request.call(element, { navigationUI: 'hide' }));
+  }
+
+  // Asked by the game (PageDisplay): at once while the tap that asked still counts as a gesture; a browser that
+  // refuses gets it again inside the next gesture's own handler. A request without a recent tap (a stored
+  // setting at start) is not kept: fullscreen then waits for the player.
+  Module.kbSetFullscreen = on => {
+    const fromTap = performance.now() - lastGesture < 1000;
+    setFullscreen(on).then(() => { fullscreenWish = null; },
+                           () => { fullscreenWish = fromTap ? on : null; });
+  };
+
+  for (const type of gestures) {
+    document.addEventListener(type, () => {
+      lastGesture = performance.now();
+      resumeAudio();
+      if (fullscreenWish !== null) {
+        const on = fullscreenWish;
+        fullscreenWish = null;
+        setFullscreen(on).catch(() => {});
+      }
+      armHistory();
+    }, { capture: true });
+  }
+
+  // Hidden: sound off and the game paused (a level opens its pause menu); shown again, the sound comes back and
+  // the menu waits for the player.
+  document.addEventListener('visibilitychange', () => {
+    const ctx = audioContext();
+    if (document.hidden) {
+      if (ctx && ctx.state === 'running') ctx.suspend().catch(() => {});
+      if (Module._kb_page_hidden) Module._kb_page_hidden();
+    } else {
+      resumeAudio();
+    }
+  });
+
+  // Back and Forward: the game keeps one entry of its own above the page's. Back lands on the page's entry,
+  // the game goes one step back (or, at the home garage, asks before leaving), and the game's entry comes
+  // back, so Forward has nothing to replay and a level in progress stays.
+  const leave = document.getElementById('leave');
+  let armed = false;
+  function armHistory() {
+    if (armed) return;
+    armed = true;
+    history.replaceState({ kerbstone: 'page' }, '');
+    history.pushState({ kerbstone: 'game' }, '');
+  }
+
+  function atHomeScreen() {
+    if (!Module.ccall) return true;
+    const scene = JSON.parse(Module.ccall('kb_probe_scene', 'string', [], []));
+    if (!scene || scene.index !== 0) return false;
+    // Something open over the garage (the settings) closes first.
+    const buttons = JSON.parse(Module.ccall('kb_probe_buttons', 'string', [], []));
+    return !buttons.some(b => /Close$/.test(b.name));
+  }
+
+  window.addEventListener('popstate', e => {
+    if (!armed || (e.state && e.state.kerbstone === 'game')) return;
+    if (leave.open) {  // Back again while asked: leave
+      leave.close();
+      history.back();
+      return;
+    }
+    history.pushState({ kerbstone: 'game' }, '');
+    if (atHomeScreen()) leave.showModal();
+    else if (Module._kb_page_back) Module._kb_page_back();
+  });
+  document.getElementById('leave-stay').addEventListener('click', () => leave.close());
+  document.getElementById('leave-go').addEventListener('click', () => {
+    leave.close();
+    armed = false;
+    history.go(-2);  // past the game's entry and the page's
+  });
+})();

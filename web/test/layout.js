@@ -1,0 +1,161 @@
+// The layout on phones and a tablet: every screen a player reaches by touch, in each viewport of the device
+// matrix (portrait and landscape, with the notch's and the home bar's safe-area insets), checked from the game's
+// layout dump: each control at least 44x44 CSS px, each text at least 12 px, no control covered by another,
+// none outside the safe area. Screenshots of each screen in each viewport land in OUT_DIR/layout/, the findings
+// in OUT_DIR/layout/report.json. Usage: node layout.js SITE_DIR OUT_DIR
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const { serve, launch } = require('./browser');
+const {
+  inPage, phone, problems, fail, sleep, waitForScene, scene, hasButton, tapButton, closeAd, layout, screenshot, openPage, buttons,
+} = require('./game-page');
+
+const [siteDir, outDir] = process.argv.slice(2);
+if (!siteDir || !outDir) {
+  console.error('usage: node layout.js SITE_DIR OUT_DIR');
+  process.exit(2);
+}
+const shotDir = path.join(outDir, 'layout');
+fs.mkdirSync(shotDir, { recursive: true });
+
+// CSS sizes in portrait, the pixel ratio, and the insets of a phone with a notch and a home bar (portrait: top and
+// bottom; landscape: the notch's side, both sides kept free, and the bar).
+const devices = [
+  { name: '360x640', width: 360, height: 640, dpr: 3, notch: false },
+  { name: '375x667', width: 375, height: 667, dpr: 2, notch: false },
+  { name: '390x844', width: 390, height: 844, dpr: 3, notch: true },
+  { name: '412x915', width: 412, height: 915, dpr: 3, notch: true },
+  { name: '820x1180', width: 820, height: 1180, dpr: 2, notch: false },
+];
+const viewports = devices.flatMap(d => [
+  { ...d, label: d.name + '-portrait', landscape: false,
+    insets: d.notch ? { top: 47, bottom: 34, left: 0, right: 0 } : { top: 0, bottom: 0, left: 0, right: 0 } },
+  { ...d, label: d.name + '-landscape', landscape: true, width: d.height, height: d.width,
+    insets: d.notch ? { top: 0, bottom: 21, left: 47, right: 47 } : { top: 0, bottom: 0, left: 0, right: 0 } },
+]);
+
+const minControl = 44;
+const minText = 12;
+
+function findings(dump, vp) {
+  const out = [];
+  const safe = { left: vp.insets.left, top: vp.insets.top, right: dump.width - vp.insets.right,
+                 bottom: dump.height - vp.insets.bottom };
+  for (const c of dump.controls) {
+    const size = c.width.toFixed(0) + 'x' + c.height.toFixed(0);
+    if (Math.min(c.width, c.height) < minControl) out.push({ kind: 'small control', name: c.name, size });
+    if (c.coveredBy) out.push({ kind: 'covered control', name: c.name, by: c.coveredBy });
+    if (c.x < safe.left - 0.5 || c.y < safe.top - 0.5 || c.x + c.width > safe.right + 0.5 ||
+        c.y + c.height > safe.bottom + 0.5)
+      out.push({ kind: 'control outside the safe area', name: c.name,
+                 rect: [c.x, c.y, c.width, c.height].map(v => Math.round(v)) });
+  }
+  for (const t of dump.texts)
+    if (t.size < minText - 0.01) out.push({ kind: 'small text', name: t.name, size: +t.size.toFixed(1) });
+  return out;
+}
+
+// Every viewport of the matrix on the screen now shown: resize, let the game lay out, dump and picture it.
+async function sweep(page, cdp, screenName, report) {
+  for (const vp of viewports) {
+    await page.setViewport({ width: vp.width, height: vp.height, deviceScaleFactor: vp.dpr, isMobile: true,
+                             hasTouch: true, isLandscape: vp.landscape });
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: vp.insets });
+    await sleep(350);
+    const dump = await layout(page);
+    const found = findings(dump, vp);
+    report.push({ screen: screenName, viewport: vp.label, scene: dump.scene, controls: dump.controls.length,
+                  texts: dump.texts.length, findings: found });
+    await screenshot(page, shotDir, screenName + '-' + vp.label);
+  }
+  const here = report.filter(r => r.screen === screenName);
+  const count = here.reduce((n, r) => n + r.findings.length, 0);
+  console.log('layout ' + screenName + ': ' + count + ' finding(s) over ' + here.length + ' viewports');
+}
+
+async function walk(page, cdp, report) {
+  const at = name => sweep(page, cdp, name, report);
+  await waitForScene(page, 0, 'the home garage');
+  await sleep(1000);
+  await at('garage');
+  await tapButton(page, 'SettingsButton');
+  await sleep(400);
+  for (const tab of ['sound', 'controls', 'display', 'graphics']) {
+    await tapButton(page, 'Tab_Settings_' + tab);
+    await sleep(300);
+    await at('settings-' + tab);
+  }
+  await tapButton(page, 'SettingsClose');
+  await sleep(300);
+  await tapButton(page, 'Bikes');
+  await waitForScene(page, 2, 'the bike garage');
+  await sleep(800);
+  await at('bike-garage');
+  const back = (await buttons(page)).find(b => /Back/i.test(b.name));
+  if (back) await tapButton(page, back.name);
+  else await page.goBack();
+  await sleep(1500);
+  if (!(await hasButton(page, 'Next_btn'))) throw new Error('the bike garage has no way back by touch');
+  await tapButton(page, 'Next_btn');
+  await waitForScene(page, 1, 'the level choice');
+  await sleep(800);
+  await at('level-choice');
+  await tapButton(page, 'Level1');
+  await waitForScene(page, 9, 'level 1');
+  const seen = new Set();
+  for (let i = 0; i < 60 && !(await hasButton(page, 'Accelerate')); i++) {
+    await sleep(400);
+    const s = await scene(page);
+    if (s.adClose && !seen.has('ad')) {
+      seen.add('ad');
+      await at('interstitial');
+    }
+    if (s.adClose) await closeAd(page);
+    else if (await hasButton(page, 'Info_ok')) {
+      if (!seen.has('briefing')) {
+        seen.add('briefing');
+        await at('briefing');
+      }
+      await tapButton(page, 'Info_ok');
+    }
+  }
+  await sleep(1000);
+  await at('level-hud');
+  await tapButton(page, 'PauseButton');
+  await sleep(500);
+  await at('pause');
+  await tapButton(page, 'Pause_settings');
+  await sleep(500);
+  await at('pause-settings');
+}
+
+(async () => {
+  const server = await serve(siteDir);
+  const base = 'http://127.0.0.1:' + server.address().port;
+  const chromium = await launch();
+  const report = [];
+  try {
+    const { page } = await openPage(chromium.browser, base, '', { viewport: phone });
+    const cdp = await page.target().createCDPSession();
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: { top: 0, bottom: 0, left: 0, right: 0 } })
+      .catch(e => { throw new Error('this Chromium cannot emulate safe-area insets: ' + e.message); });
+    await walk(page, cdp, report);
+  } catch (e) {
+    fail(e.message);
+  } finally {
+    await chromium.close();
+    server.close();
+  }
+  fs.writeFileSync(path.join(shotDir, 'report.json'), JSON.stringify(report, null, 1));
+  const byKind = {};
+  for (const r of report) for (const f of r.findings) byKind[f.kind] = (byKind[f.kind] || 0) + 1;
+  for (const [kind, n] of Object.entries(byKind)) fail(n + ' x ' + kind + ' (' + path.join(shotDir, 'report.json') + ')');
+  console.log('layout: ' + report.length + ' screen and viewport pairs checked');
+  if (problems.length) {
+    console.error('layout check: ' + problems.length + ' problem(s)');
+    process.exit(1);
+  }
+  console.log('layout check: passed');
+  process.exit(0);
+})();
