@@ -86,6 +86,9 @@ public:
     // A key or a controller button went down this frame.
     bool anyPressThisFrame() const;
     Vector2 screenSize() const { return screen_; }
+    // Drawable pixels per window point (a page's CSS pixel): 3 on a dense phone, 1 on most desktops. Sizes a
+    // finger needs are given in points.
+    float pixelsPerPoint() const { return pixelsPerPoint_; }
     // The window lost the keyboard focus since the last frame (the game pauses).
     bool focusLost() const { return focusLost_; }
     // A keyboard is in use: a desktop window has one from the start; a touch screen's page only once a real key
@@ -94,6 +97,7 @@ public:
 
     // --- what the frame loop feeds ---
     void setScreenSize(Vector2 size) { screen_ = size; }
+    void setPixelsPerPoint(float ratio) { pixelsPerPoint_ = ratio > 0 ? ratio : 1.0f; }
     void pressKey(Key k);
     void releaseKey(Key k);
     void pressPadButton(PadButton b);
@@ -165,6 +169,7 @@ private:
     std::array<bool, 3> mouseHeld_{}, mouseDown_{}, mouseUp_{};
     Vector2 pointer_, pointerDelta_, pointerAtFrameStart_;
     Vector2 screen_{1280, 720};
+    float pixelsPerPoint_ = 1.0f;
     std::vector<Touch> touches_;
     std::vector<int> touchesBegun_;  // fingers that went down this frame
     SmoothAxis horizontal_{Key::A, Key::D, Key::LeftArrow, Key::RightArrow};

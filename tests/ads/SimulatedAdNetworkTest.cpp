@@ -246,6 +246,13 @@ TEST(SimulatedAdNetwork, InterstitialCoversTheScreenUntilClosed) {
     EXPECT_EQ(overlay->format, AdFormat::Interstitial);
     EXPECT_EQ(overlay->rect, (Rect{0, 0, 800, 480}));
     EXPECT_TRUE(overlay->closeButton.x + overlay->closeButton.width <= 800 && overlay->closeButton.y > 240);
+    EXPECT_EQ(overlay->closeButton.width, 48.0f);
+    // On a screen of three pixels per point the button keeps its size under a finger, clear of a notch.
+    net.setPixelsPerPoint(3.0f, Rect{0, 0, 800, 480});
+    EXPECT_EQ(net.fullScreenAd()->closeButton, (Rect{800 - 64 * 3, 480 - 64 * 3, 48 * 3, 48 * 3}));
+    net.setPixelsPerPoint(3.0f, Rect{0, 0, 800, 480 - 90});
+    EXPECT_EQ(net.fullScreenAd()->closeButton.y, 480 - 90 - 64 * 3);
+    net.setPixelsPerPoint(1.0f, Rect{});
 
     EXPECT_TRUE(net.pointerPressed({100, 100})) << "a full-screen ad takes every press";
     EXPECT_TRUE(net.fullScreenAd());

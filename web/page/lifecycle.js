@@ -56,6 +56,23 @@
     }
   });
 
+  // The notch, rounded corners and home bar: the game's canvases keep the safe-area insets clear (the part of the
+  // top inset the toast already covers comes off, the canvas starting below it).
+  const insets = document.createElement('div');
+  insets.style.cssText = 'position: fixed; visibility: hidden; pointer-events: none; padding: ' +
+    'env(safe-area-inset-top) env(safe-area-inset-right) env(safe-area-inset-bottom) env(safe-area-inset-left)';
+  document.body.appendChild(insets);
+  function reportSafeArea() {
+    if (!Module._kb_page_safe_area) return;
+    const css = getComputedStyle(insets);
+    const box = document.getElementById('canvas').getBoundingClientRect();
+    const px = name => parseFloat(css[name]) || 0;
+    Module._kb_page_safe_area(px('paddingLeft'), Math.max(0, px('paddingTop') - box.top), px('paddingRight'),
+                              Math.max(0, px('paddingBottom') - (window.innerHeight - box.bottom)));
+  }
+  window.addEventListener('resize', reportSafeArea);
+  Module.postRun.push(reportSafeArea);
+
   // Back and Forward: the game keeps one entry of its own above the page's. Back lands on the page's entry,
   // the game goes one step back (or, at the home garage, asks before leaving), and the game's entry comes
   // back, so Forward has nothing to replay and a level in progress stays.

@@ -9,7 +9,8 @@ const { execFileSync } = require('child_process');
 const puppeteer = require('puppeteer-core');
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                '.data': 'application/octet-stream', '.json': 'application/json', '.webmanifest': 'application/manifest+json',
+                '.data': 'application/octet-stream', '.json': 'application/json',
+                '.webmanifest': 'application/manifest+json',
                 '.png': 'image/png' };
 
 // Serves DIR on a free port of 127.0.0.1; resolves to the server (its address().port).

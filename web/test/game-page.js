@@ -24,7 +24,10 @@ async function inPage(page, fn, ...args) {
   const r = await sessions.get(page).send('Runtime.evaluate', {
     expression: '(' + fn.toString() + ')(...' + JSON.stringify(args) + ')', returnByValue: true, awaitPromise: true,
     userGesture: false });
-  if (r.exceptionDetails) throw new Error('in the page: ' + (r.exceptionDetails.exception && r.exceptionDetails.exception.description || r.exceptionDetails.text));
+  if (r.exceptionDetails) {
+    const e = r.exceptionDetails;
+    throw new Error('in the page: ' + (e.exception && e.exception.description || e.text));
+  }
   return r.result.value;
 }
 

@@ -8,7 +8,8 @@ const fs = require('fs');
 const path = require('path');
 const { serve, launch } = require('./browser');
 const {
-  inPage, phone, problems, fail, sleep, waitForScene, scene, hasButton, tapButton, closeAd, layout, screenshot, openPage, buttons,
+  inPage, phone, problems, fail, sleep, waitForScene, scene, hasButton, tapButton, closeAd, layout, screenshot,
+  openPage,
 } = require('./game-page');
 
 const [siteDir, outDir] = process.argv.slice(2);
@@ -62,6 +63,7 @@ async function sweep(page, cdp, screenName, report) {
     await page.setViewport({ width: vp.width, height: vp.height, deviceScaleFactor: vp.dpr, isMobile: true,
                              hasTouch: true, isLandscape: vp.landscape });
     await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: vp.insets });
+    await inPage(page, () => window.dispatchEvent(new Event('resize')));  // a rotation brings one of its own
     await sleep(350);
     const dump = await layout(page);
     const found = findings(dump, vp);
@@ -92,11 +94,12 @@ async function walk(page, cdp, report) {
   await waitForScene(page, 2, 'the bike garage');
   await sleep(800);
   await at('bike-garage');
-  const back = (await buttons(page)).find(b => /Back/i.test(b.name));
-  if (back) await tapButton(page, back.name);
-  else await page.goBack();
-  await sleep(1500);
-  if (!(await hasButton(page, 'Next_btn'))) throw new Error('the bike garage has no way back by touch');
+  await tapButton(page, 'Back');
+  await waitForScene(page, 0, 'the home garage from the bike garage');
+  for (let i = 0; i < 6 && !(await hasButton(page, 'Next_btn')); i++) {  // an interstitial may come with it
+    await sleep(500);
+    await closeAd(page);
+  }
   await tapButton(page, 'Next_btn');
   await waitForScene(page, 1, 'the level choice');
   await sleep(800);
@@ -150,7 +153,8 @@ async function walk(page, cdp, report) {
   fs.writeFileSync(path.join(shotDir, 'report.json'), JSON.stringify(report, null, 1));
   const byKind = {};
   for (const r of report) for (const f of r.findings) byKind[f.kind] = (byKind[f.kind] || 0) + 1;
-  for (const [kind, n] of Object.entries(byKind)) fail(n + ' x ' + kind + ' (' + path.join(shotDir, 'report.json') + ')');
+  for (const [kind, n] of Object.entries(byKind))
+    fail(n + ' x ' + kind + ' (' + path.join(shotDir, 'report.json') + ')');
   console.log('layout: ' + report.length + ' screen and viewport pairs checked');
   if (problems.length) {
     console.error('layout check: ' + problems.length + ' problem(s)');

@@ -204,7 +204,8 @@ async function fullscreen(chromium, base) {
   const game = await layout(page);
   console.log('after a rotation in fullscreen: canvas ' + sizes.css.join('x') + ' CSS px, drawable ' +
               sizes.drawable.join('x') + ', the game lays out ' + game.width.toFixed(0) + 'x' + game.height.toFixed(0));
-  if (Math.abs(sizes.drawable[0] - sizes.css[0] * sizes.dpr) > 2 || Math.abs(sizes.drawable[1] - sizes.css[1] * sizes.dpr) > 2)
+  const off = i => Math.abs(sizes.drawable[i] - sizes.css[i] * sizes.dpr) > 2;
+  if (off(0) || off(1))
     fail('the drawing surface did not follow the rotation: ' + JSON.stringify(sizes));
   if (Math.abs(game.width - sizes.css[0]) > 2 || Math.abs(game.height - sizes.css[1]) > 2)
     fail('the game did not lay out for the rotated screen (' + game.width + 'x' + game.height + ')');

@@ -1,6 +1,7 @@
 #include "engine/ads/AdNetworkPump.h"
 
 #include "engine/ads/SimulatedAdNetwork.h"
+#include "engine/ui/UiSystem.h"
 
 namespace kb::engine {
 
@@ -31,6 +32,8 @@ void AdNetworkPump::endFrame() {
     auto* network = world_.service<SimulatedAdNetwork>();
     if (!network) return;
     network->setScreenSize(world_.input().screenSize());
+    const UiSystem* ui = UiSystem::of(world_);
+    network->setPixelsPerPoint(world_.input().pixelsPerPoint(), ui ? ui->safeRect() : Rect{});
     // A video plays on whether or not game time runs.
     network->advance(world_.time().unscaledDeltaTime());
     network->deliverEvents();

@@ -115,8 +115,9 @@ public:
     void showFullScreen(SimAd& ad);
     void removeFullScreen(const SimAd* ad);
     Rect closeButton() const {
-        return {screen.x - kCloseButtonMargin - kCloseButtonSize, screen.y - kCloseButtonMargin - kCloseButtonSize,
-                kCloseButtonSize, kCloseButtonSize};
+        const float size = kCloseButtonSize * pixelsPerPoint, margin = kCloseButtonMargin * pixelsPerPoint;
+        const Rect area = safe.width > 0 && safe.height > 0 ? safe : Rect{0, 0, screen.x, screen.y};
+        return {area.x + area.width - margin - size, area.y + area.height - margin - size, size, size};
     }
 
     // --- main thread ---
@@ -124,6 +125,8 @@ public:
     std::map<std::string, int, std::less<>> loadsByFailKey;
     std::mt19937_64 rng;
     Vector2 screen{1280, 720};
+    float pixelsPerPoint = 1.0f;
+    Rect safe{0, 0, 0, 0};  // none given: the whole screen
     std::vector<std::weak_ptr<SimBanner>> banners;
     std::vector<std::weak_ptr<SimInterstitial>> interstitials;
     std::shared_ptr<SimRewarded> rewarded;
@@ -509,6 +512,10 @@ std::string SimulatedAdNetwork::testAdUnitId(AdFormat format) const {
 }
 
 void SimulatedAdNetwork::setScreenSize(Vector2 pixels) { impl_->screen = pixels; }
+void SimulatedAdNetwork::setPixelsPerPoint(float ratio, const Rect& safe) {
+    impl_->pixelsPerPoint = ratio > 0 ? ratio : 1.0f;
+    impl_->safe = safe;
+}
 Vector2 SimulatedAdNetwork::screenSize() const { return impl_->screen; }
 
 void SimulatedAdNetwork::advance(float seconds) {

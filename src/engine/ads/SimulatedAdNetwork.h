@@ -56,6 +56,9 @@ public:
 
     // --- main loop (AdNetworkPump calls these at the end of every frame) ---
     void setScreenSize(Vector2 pixels);
+    // The close button of a full-screen ad is sized for a finger in points (48x48, 16 from the corner of `safe`,
+    // the screen less a phone's notch and rounded corners, in drawable pixels).
+    void setPixelsPerPoint(float ratio, const Rect& safe);
     Vector2 screenSize() const;
     // Runs the countdown of a rewarded video on screen.
     void advance(float seconds);

@@ -22,7 +22,7 @@ float Canvas::scaleFactorFor(Vector2 screen) const {
 void Canvas::onEnabled() {
     if (UiSystem* ui = UiSystem::of(world())) {
         ui->addCanvas(*this);
-        UiLayout::layoutCanvas(*this, world().input().screenSize());
+        UiLayout::layoutCanvas(*this, ui->safeRect());
     }
 }
 

@@ -79,9 +79,9 @@ void addGameWidgets(const UiSystem& ui, const AdOverlay* ads, const Frame& f, nl
 
 }  // namespace
 
-std::string layoutDump(World& world, float pixelsPerPoint) {
+std::string layoutDump(World& world) {
     const Vector2 screen = world.input().screenSize();
-    const Frame f{screen.y, pixelsPerPoint > 0 ? pixelsPerPoint : 1.0f};
+    const Frame f{screen.y, world.input().pixelsPerPoint()};
     nlohmann::json out = {{"scene", world.activeSceneName()},    {"index", world.activeSceneBuildIndex()},
                           {"width", screen.x / f.ppp},           {"height", screen.y / f.ppp},
                           {"controls", nlohmann::json::array()}, {"texts", nlohmann::json::array()}};

@@ -11,7 +11,7 @@ namespace kb::engine {
 
 // JSON: {"scene": NAME, "index": N, "width": W, "height": H, "controls": [{"name", "kind", "x", "y", "width",
 // "height", "coveredBy": NAME or null}], "texts": [{"name", "text", "size", "x", "y", "width", "height"}]}.
-// `pixelsPerPoint` is the drawable's pixels per point (the device pixel ratio).
-std::string layoutDump(World& world, float pixelsPerPoint);
+// Points from the drawable's pixels by the input's pixelsPerPoint (the device pixel ratio).
+std::string layoutDump(World& world);
 
 }  // namespace kb::engine

@@ -24,12 +24,13 @@ T* exactly(const GameObject& g) {
 }
 }  // namespace
 
-void UiLayout::layoutCanvas(Canvas& canvas, Vector2 screen) {
+void UiLayout::layoutCanvas(Canvas& canvas, const Rect& area) {
+    const Vector2 screen{area.width, area.height};
     const float s = canvas.scaleFactorFor(screen);
     canvas.scale_ = s;
     canvas.size_ = {screen.x / s, screen.y / s};
     Transform& t = canvas.transform();
-    const Vector3 center{screen.x * 0.5f, screen.y * 0.5f, 0.0f};
+    const Vector3 center{area.x + screen.x * 0.5f, area.y + screen.y * 0.5f, 0.0f};
     if (t.position() != center) t.setPosition(center);
     if (t.rotation() != Quaternion::identity()) t.setRotation(Quaternion::identity());
     if (t.localScale() != Vector3(s, s, 1.0f)) t.setLocalScale({s, s, 1.0f});
@@ -150,8 +151,17 @@ std::vector<Canvas*> UiSystem::canvases() const {
 }
 
 void UiSystem::layout() {
+    const Rect area = safeRect();
+    for (Canvas* c : canvases()) UiLayout::layoutCanvas(*c, area);
+}
+
+Rect UiSystem::safeRect() const {
     const Vector2 screen = world_.input().screenSize();
-    for (Canvas* c : canvases()) UiLayout::layoutCanvas(*c, screen);
+    const float k = world_.input().pixelsPerPoint();
+    const float left = safeArea_.left * k, right = safeArea_.right * k, top = safeArea_.top * k,
+                bottom = safeArea_.bottom * k;
+    if (left + right >= screen.x || top + bottom >= screen.y) return {0, 0, screen.x, screen.y};
+    return {left, bottom, screen.x - left - right, screen.y - top - bottom};
 }
 
 GameObject* UiSystem::hitTest(Vector2 p) const {

@@ -19,7 +19,8 @@ namespace kb {
 // Places transforms from anchored rects (friend of Canvas and UiRect).
 class UiLayout {
 public:
-    static void layoutCanvas(Canvas& canvas, Vector2 screen);
+    // The canvas spans `area` (drawable pixels, origin at the bottom left: the screen less its safe-area insets).
+    static void layoutCanvas(Canvas& canvas, const Rect& area);
 
 private:
     static void layoutChildren(Transform& parent, const Rect& parentRect);
@@ -50,6 +51,15 @@ public:
     // Movement (pixels) after which a pressed pointer starts dragging instead of clicking.
     float dragThreshold = 5.0f;
 
+    // The edges of the screen the canvases keep clear (a phone's notch, rounded corners and home bar), in points
+    // of Input::pixelsPerPoint; none on a desktop. The page sets them from env(safe-area-inset-*).
+    struct Insets {
+        float left = 0, top = 0, right = 0, bottom = 0;
+    };
+    void setSafeArea(const Insets& insets) { safeArea_ = insets; }
+    // The screen less the insets, in drawable pixels with the origin at the bottom left.
+    Rect safeRect() const;
+
     void addCanvas(Canvas& c);
     void removeCanvas(const Canvas& c);
 
@@ -69,6 +79,7 @@ private:
     std::vector<Handle<Canvas>> canvases_;
     std::vector<Pointer> pointers_;
     UiFocus focus_;
+    Insets safeArea_;
 };
 
 }  // namespace kb

@@ -2,6 +2,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include "engine/ui/UiSystem.h"
 #include "platform/Input.h"
 
 namespace kb::engine::web {
@@ -24,9 +25,16 @@ void pageHidden() {
     pageWorld->input().loseFocus();
 }
 
+void pageSafeArea(float left, float top, float right, float bottom) {
+    if (UiSystem* ui = pageWorld ? UiSystem::of(*pageWorld) : nullptr) ui->setSafeArea({left, top, right, bottom});
+}
+
 }  // namespace kb::engine::web
 
 extern "C" {
 EMSCRIPTEN_KEEPALIVE void kb_page_back() { kb::engine::web::pageBack(); }
 EMSCRIPTEN_KEEPALIVE void kb_page_hidden() { kb::engine::web::pageHidden(); }
+EMSCRIPTEN_KEEPALIVE void kb_page_safe_area(float left, float top, float right, float bottom) {
+    kb::engine::web::pageSafeArea(left, top, right, bottom);
+}
 }

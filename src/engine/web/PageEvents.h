@@ -13,5 +13,8 @@ void pageBack();
 // The page is hidden (another tab, the phone's home screen): the game pauses as on a lost focus and lets go of
 // every finger (their ends never reach a hidden page).
 void pageHidden();
+// The page's safe-area insets in CSS pixels (env(safe-area-inset-*), less what the toast already covers): the
+// canvases keep them clear.
+void pageSafeArea(float left, float top, float right, float bottom);
 
 }  // namespace kb::engine::web

@@ -1,7 +1,6 @@
 #include "engine/web/PageProbe.h"
 
 #include <emscripten/emscripten.h>
-#include <emscripten/html5.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -78,7 +77,7 @@ const char* probeButtons() {
 // The layout of the frame on screen (engine/ui/LayoutDump.h), in CSS pixels.
 const char* probeLayout() {
     if (!probed) return "null";
-    answer = layoutDump(*probed, static_cast<float>(emscripten_get_device_pixel_ratio()));
+    answer = layoutDump(*probed);
     return answer.c_str();
 }
 

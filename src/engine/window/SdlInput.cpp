@@ -65,6 +65,7 @@ void SdlInput::setSizes(int windowW, int windowH, int drawableW, int drawableH) 
     scaleX_ = windowW > 0 ? static_cast<float>(drawableW_) / static_cast<float>(windowW) : 1.0f;
     scaleY_ = windowH > 0 ? static_cast<float>(drawableH_) / static_cast<float>(windowH) : 1.0f;
     input_.setScreenSize({static_cast<float>(drawableW_), static_cast<float>(drawableH_)});
+    input_.setPixelsPerPoint(scaleX_);
 }
 
 Vector2 SdlInput::toPixels(float x, float y) const {

@@ -358,7 +358,7 @@ bool WindowLoop::State::writeLastFrameFiles() {
         }
         if (!o.layoutDump.empty()) {
             std::ofstream out(o.layoutDump);
-            out << layoutDump(world, pointsToPixels) << "\n";
+            out << layoutDump(world) << "\n";
             if (!out) throw std::runtime_error("cannot write the layout to " + o.layoutDump);
             log::info("Wrote the layout " + o.layoutDump);
         }

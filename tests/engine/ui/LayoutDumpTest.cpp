@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/ui/LayoutDump.h"
+#include "engine/ui/UiSystem.h"
 #include "tests/support/TestWorld.h"
 
 using namespace kb;
@@ -43,9 +44,10 @@ const nlohmann::json* named(const nlohmann::json& list, const std::string& name)
 TEST(LayoutDump, ControlsInPointsWithWhatCoversThemAndTextSizes) {
     test::TestWorld w;
     w->input().setScreenSize({2560, 1440});
+    w->input().setPixelsPerPoint(2.0f);
     w.load(kScene, 4);
     w.step();
-    const nlohmann::json d = nlohmann::json::parse(engine::layoutDump(w.world(), 2.0f));
+    const nlohmann::json d = nlohmann::json::parse(engine::layoutDump(w.world()));
     EXPECT_EQ(d["index"], 4);
     EXPECT_DOUBLE_EQ(d["width"].get<double>(), 1280);
     EXPECT_DOUBLE_EQ(d["height"].get<double>(), 720);
@@ -79,9 +81,33 @@ TEST(LayoutDump, ControlsInPointsWithWhatCoversThemAndTextSizes) {
     // On a dense phone screen the same layout halves in points: what a test must find too small.
     w->input().setScreenSize({1280, 720});
     w.step();
-    const nlohmann::json small = nlohmann::json::parse(engine::layoutDump(w.world(), 2.0f));
+    const nlohmann::json small = nlohmann::json::parse(engine::layoutDump(w.world()));
     EXPECT_NEAR((*named(small["texts"], "Title"))["size"].get<double>(), 12, 1e-3);
     EXPECT_NEAR((*named(small["controls"], "Gear"))["width"].get<double>(), 20, 1e-3);
+}
+
+// A phone's notch and home bar: the canvas lays out inside the safe area, so a control anchored to the top right
+// corner moves in by the insets (points, at 3 pixels per point).
+TEST(LayoutDump, CanvasesKeepTheSafeAreaClear) {
+    test::TestWorld w;
+    w->input().setScreenSize({2532, 1170});
+    w->input().setPixelsPerPoint(3.0f);
+    w.load(kScene);
+    w.step();
+    const auto before = nlohmann::json::parse(engine::layoutDump(w.world()));
+    const auto* gear = named(before["controls"], "Gear");
+    ASSERT_NE(gear, nullptr);
+    UiSystem::of(w.world())->setSafeArea({47, 10, 47, 21});
+    w.step();
+    const auto after = nlohmann::json::parse(engine::layoutDump(w.world()));
+    const auto* moved = named(after["controls"], "Gear");
+    ASSERT_NE(moved, nullptr);
+    EXPECT_LE((*moved)["x"].get<double>() + (*moved)["width"].get<double>(), 844 - 47 + 1e-3);
+    EXPECT_GE((*moved)["y"].get<double>(), 10 - 1e-3);
+    EXPECT_GT((*gear)["x"].get<double>(), (*moved)["x"].get<double>());
+    const auto* steer = named(after["controls"], "Steer");
+    EXPECT_GE((*steer)["x"].get<double>(), 47 - 1e-3);
+    EXPECT_LE((*steer)["y"].get<double>() + (*steer)["height"].get<double>(), 390 - 21 + 1e-3);
 }
 
 }  // namespace
