@@ -92,6 +92,16 @@ async function startDriving(page) {
   throw new Error('the driving controls did not show');
 }
 
+// From the home garage by touch to level 1 with its driving controls on screen.
+async function openLevel1(page) {
+  await tapButton(page, 'Next_btn');
+  await waitForScene(page, 1, 'the level choice');
+  await sleep(800);
+  await tapButton(page, 'Level1');
+  await waitForScene(page, 9, 'level 1');
+  await startDriving(page);
+}
+
 // Writes a screenshot to OUT_DIR/NAME.png; fails when it is blank or of one colour (counted in the page).
 async function screenshot(page, outDir, name) {
   const file = path.join(outDir, name + '.png');
@@ -145,5 +155,5 @@ const toast = page => inPage(page, () => {
 
 module.exports = {
   inPage, phone, problems, fail, sleep, waitFor, waitForScene, scene, buttons, layout, storedInt, centreOf, hasButton,
-  tapButton, closeAd, startDriving, screenshot, openPage, toast,
+  tapButton, closeAd, startDriving, openLevel1, screenshot, openPage, toast,
 };

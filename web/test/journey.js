@@ -8,7 +8,7 @@ const fs = require('fs');
 const { serve, launch } = require('./browser');
 const {
   inPage, phone, problems, fail, sleep, waitFor, waitForScene, scene, buttons: probeButtons, storedInt, centreOf,
-  tapButton, closeAd, startDriving,
+  tapButton, closeAd, openLevel1,
   screenshot, openPage, toast,
 } = require('./game-page');
 
@@ -92,12 +92,7 @@ async function journey(chromium, base) {
 // Two fingers at once, as on a phone: one holds the pedal, the other the left steering control. The car must
 // gain speed and steer left.
 async function touchDrive(page) {
-  await tapButton(page, 'Next_btn');
-  await waitForScene(page, 1, 'the level choice');
-  await sleep(800);
-  await tapButton(page, 'Level1');
-  await waitForScene(page, 9, 'level 1');
-  await startDriving(page);
+  await openLevel1(page);
   const buttons = await probeButtons(page);
   const control = name => {
     const b = buttons.find(x => x.name === name);

@@ -8,7 +8,7 @@ const fs = require('fs');
 const { serve, launch } = require('./browser');
 const {
   inPage, phone, problems, fail, sleep, waitFor, waitForScene, scene, layout, hasButton, tapButton, closeAd,
-  startDriving, screenshot, openPage, toast,
+  openLevel1, screenshot, openPage, toast,
 } = require('./game-page');
 
 const [siteDir, outDir, ...only] = process.argv.slice(2);
@@ -20,15 +20,6 @@ fs.mkdirSync(outDir, { recursive: true });
 const shot = (page, name) => screenshot(page, outDir, 'phone-' + name);
 const audioState = page => inPage(page, () => (Module.SDL2 && Module.SDL2.audioContext &&
                                                  Module.SDL2.audioContext.state) || 'none');
-
-async function openLevel1(page) {
-  await tapButton(page, 'Next_btn');
-  await waitForScene(page, 1, 'the level choice');
-  await sleep(800);
-  await tapButton(page, 'Level1');
-  await waitForScene(page, 9, 'level 1');
-  await startDriving(page);
-}
 
 // The quota at 1 byte: the save fails, the toast names the cause within 2 s and covers nothing, the game plays
 // on, a dismissed toast stays away while the same failure repeats; the quota back, the next save lands and
