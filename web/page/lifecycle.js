@@ -59,6 +59,7 @@
   // The notch, rounded corners and home bar: the game's canvases keep the safe-area insets clear (the part of the
   // top inset the toast already covers comes off, the canvas starting below it).
   const insets = document.createElement('div');
+  insets.id = 'safe-area';
   insets.style.cssText = 'position: fixed; visibility: hidden; pointer-events: none; padding: ' +
     'env(safe-area-inset-top) env(safe-area-inset-right) env(safe-area-inset-bottom) env(safe-area-inset-left)';
   document.body.appendChild(insets);

@@ -8,8 +8,8 @@ const fs = require('fs');
 const path = require('path');
 const { serve, launch } = require('./browser');
 const {
-  inPage, phone, problems, fail, sleep, waitForScene, scene, hasButton, tapButton, closeAd, layout, screenshot,
-  openPage,
+  inPage, phone, problems, fail, sleep, waitFor, waitForScene, scene, hasButton, tapButton, closeAd, layout,
+  screenshot, openPage,
 } = require('./game-page');
 
 const [siteDir, outDir] = process.argv.slice(2);
@@ -63,7 +63,13 @@ async function sweep(page, cdp, screenName, report) {
     await page.setViewport({ width: vp.width, height: vp.height, deviceScaleFactor: vp.dpr, isMobile: true,
                              hasTouch: true, isLandscape: vp.landscape });
     await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: vp.insets });
-    await inPage(page, () => window.dispatchEvent(new Event('resize')));  // a rotation brings one of its own
+    // The page measures the insets on a resize (a rotation brings one of its own): once they apply, one more.
+    await waitFor(page, 'the insets of ' + vp.label, i => {
+      const css = getComputedStyle(document.getElementById('safe-area'));
+      return parseFloat(css.paddingTop) === i.top && parseFloat(css.paddingLeft) === i.left &&
+             parseFloat(css.paddingBottom) === i.bottom;
+    }, 5000, vp.insets);
+    await inPage(page, () => window.dispatchEvent(new Event('resize')));
     await sleep(350);
     const dump = await layout(page);
     const found = findings(dump, vp);
@@ -100,8 +106,9 @@ async function walk(page, cdp, report) {
     await sleep(500);
     await closeAd(page);
   }
+  await page.setViewport({ ...phone });
   await tapButton(page, 'Next_btn');
-  await waitForScene(page, 1, 'the level choice');
+  await waitForScene(page, 1, 'the level choice', 60000);
   await sleep(800);
   await at('level-choice');
   await tapButton(page, 'Level1');

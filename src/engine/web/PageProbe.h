@@ -1,6 +1,7 @@
 #pragma once
 // What the page's tests read of the running game, through exported functions (Module.ccall): the scene, the
-// buttons on screen and stored integers. Read-only: the tests act on the game by touch, as a player does.
+// buttons on screen, the layout and stored integers (the page's Back reads the first two to tell the home garage).
+// Read-only: the tests act on the game by touch, as a player does.
 #include "platform/World.h"
 
 namespace kb::engine::web {
