@@ -6,6 +6,8 @@
   const gestures = ['touchend', 'pointerup', 'click', 'keydown'];
   let lastGesture = -Infinity;
   let fullscreenWish = null;  // a request the browser refused, for the next gesture
+  // The game's exports answer once it runs (before, their wrappers exist but reach nothing).
+  const game = name => (Module.calledRun && Module[name]) || null;
 
   const audioContext = () => (Module.SDL2 && Module.SDL2.audioContext) || null;
   function resumeAudio() {
@@ -50,7 +52,7 @@
     const ctx = audioContext();
     if (document.hidden) {
       if (ctx && ctx.state === 'running') ctx.suspend().catch(() => {});
-      if (Module._kb_page_hidden) Module._kb_page_hidden();
+      if (game('_kb_page_hidden')) Module._kb_page_hidden();
     } else {
       resumeAudio();
     }
@@ -64,7 +66,7 @@
     'env(safe-area-inset-top) env(safe-area-inset-right) env(safe-area-inset-bottom) env(safe-area-inset-left)';
   document.body.appendChild(insets);
   function reportSafeArea() {
-    if (!Module._kb_page_safe_area) return;
+    if (!game('_kb_page_safe_area')) return;
     const css = getComputedStyle(insets);
     const box = document.getElementById('canvas').getBoundingClientRect();
     const px = name => parseFloat(css[name]) || 0;
@@ -87,7 +89,7 @@
   }
 
   function atHomeScreen() {
-    if (!Module.ccall) return true;
+    if (!game('ccall')) return true;
     const scene = JSON.parse(Module.ccall('kb_probe_scene', 'string', [], []));
     if (!scene || scene.index !== 0) return false;
     // Something open over the garage (the settings) closes first.
@@ -104,7 +106,7 @@
     }
     history.pushState({ kerbstone: 'game' }, '');
     if (atHomeScreen()) leave.showModal();
-    else if (Module._kb_page_back) Module._kb_page_back();
+    else if (game('_kb_page_back')) Module._kb_page_back();
   });
   document.getElementById('leave-stay').addEventListener('click', () => leave.close());
   document.getElementById('leave-go').addEventListener('click', () => {
