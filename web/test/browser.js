@@ -23,8 +23,9 @@ function serve(dir) {
     if (url.pathname === '/_open') {
       const to = url.searchParams.get('to') || '/';
       res.writeHead(200, { 'Content-Type': 'text/html' });
-      res.end('<!doctype html><meta http-equiv="refresh" content="0;url=' + encodeURI(to.startsWith('/') ? to : '/') +
-              '">');
+      // No icon of its own: Chromium would ask for /favicon.ico, and its 404 reads as the page's console error.
+      res.end('<!doctype html><link rel="icon" href="data:,"><meta http-equiv="refresh" content="0;url=' +
+              encodeURI(to.startsWith('/') ? to : '/') + '">');
       return;
     }
     const file = path.resolve(root, '.' + decodeURIComponent(url.pathname === '/' ? '/index.html' : url.pathname));
