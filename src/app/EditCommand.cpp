@@ -1,9 +1,13 @@
 #include "app/EditCommand.h"
 
 #include <CLI/CLI.hpp>
+#include <iostream>
+#include <optional>
 
 #include "app/OptionChecks.h"
 #include "editor/EditMode.h"
+#include "engine/prefs/SqlitePreferenceStore.h"
+#include "platform/PlayerTracks.h"
 
 int runEditCommand(int argc, char** argv) {
     CLI::App app{
@@ -17,7 +21,14 @@ int runEditCommand(int argc, char** argv) {
         "kerbstone edit"};
     kb::editor::EditOptions o;
     std::string scene, assets, exportDir, input;
-    app.add_option("scene", scene, "Scene file to edit (Ctrl+S writes it back)")->required();
+    std::string newTrack, dataDir;
+    app.add_option("scene", scene, "Scene file to edit (Ctrl+S writes it back)");
+    app.add_option("--new", newTrack,
+                   "Make a new track of your own by this name (ground, a road, the start and the finish) in the data "
+                   "folder's tracks/ and edit it; play it from the level choice's MY TRACKS")
+        ->excludes("scene");
+    app.add_option("--data-dir", dataDir,
+                   "Data folder whose tracks/ holds your tracks (default $XDG_DATA_HOME/kerbstone)");
     app.add_option("--select", o.select, "Id or name of a node object to select at the start");
     app.add_option("--input", input, "Scripted input file (JSON events by frame, as for --headless runs)");
     app.add_option("--export-dir", exportDir,
@@ -32,7 +43,22 @@ int runEditCommand(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
+    if (scene.empty() && newTrack.empty()) {
+        std::cerr << "kerbstone edit: name a scene file to edit, or --new NAME for a new track\n";
+        return 2;
+    }
+    try {
+        const kb::PlayerTracks tracks(
+            kb::engine::dataDirOrDefault(dataDir.empty() ? std::nullopt
+                                                         : std::optional<std::filesystem::path>(dataDir)) /
+            "tracks");
+        o.tracksFolder = tracks.folder();
+    } catch (const std::exception& e) {
+        std::cerr << "kerbstone edit: " << e.what() << "\n";
+        return 1;
+    }
     o.scene = scene;
+    o.newTrack = newTrack;
     o.assetRoot = assets;
     o.exportRoot = exportDir;
     o.input = input;

@@ -38,6 +38,16 @@ std::unique_ptr<World> openGameSession(const RunOptions& options) {
     return world;
 }
 
+// The scene a run starts with: a track file when one is given (refused with the validator's reason, naming the
+// file and the place), else the scene of the build.
+void loadFirstScene(World& world, const RunOptions& options) {
+    if (options.track.empty()) return world.loadScene(options.scene);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(options.track, ec))
+        throw std::runtime_error(options.track + ": no such track file");
+    world.playSceneFile(options.track);
+}
+
 // The game in a window: the same session as headless runs, drawn by the GL renderer.
 int runInWindow(const RunOptions& options) {
     std::string why;
@@ -53,7 +63,7 @@ int runInWindow(const RunOptions& options) {
     }
     try {
         std::unique_ptr<World> world = openGameSession(options);
-        world->loadScene(options.scene);
+        loadFirstScene(*world, options);
         if (options.autopilot) Autopilot::install(*world).playFinish = true;  // attract mode
         engine::WindowOptions window;
         window.vsync = GraphicsSettings::of(*world).vsync();
@@ -125,7 +135,7 @@ int runHeadless(const RunOptions& options) {
         world->setFixedFrameTime(static_cast<float>(options.frameTime));
         std::optional<engine::ScriptedInput> script;
         if (!options.inputFile.empty()) script = engine::ScriptedInput::fromFile(options.inputFile);
-        world->loadScene(options.scene);
+        loadFirstScene(*world, options);
         if (options.autopilot) Autopilot::install(*world).playFinish = true;
         for (long long f = 1; f <= options.frames; ++f) {
             if (script) script->feed(world->input(), f);

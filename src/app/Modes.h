@@ -14,6 +14,7 @@ struct RunOptions {
     int scene = 0;
     long long frames = -1;
     std::string inputFile, dataDir, assetDir, adSettings, screenshot, layoutDump;
+    std::string track;  // a player's track file to play instead of a scene of the build
     double frameTime = 1.0 / 60.0;
     std::optional<unsigned> seed;
     bool autopilot = false;

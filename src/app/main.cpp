@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
         "  kerbstone                              play (opens a window at the home garage)\n"
         "  kerbstone --headless --scene N --frames M [--input FILE] [--data-dir D]\n"
         "                                         run a scene with no window, printing the log\n"
+        "  kerbstone [--headless] --track FILE    play a track of your own (kerbstone edit --new NAME)\n"
         "  kerbstone spline loft|sample|waypoints SCENE.json ...\n"
         "                                         Curvewright tools (kerbstone spline --help)\n"
         "  kerbstone edit SCENE.json              edit a scene in a window: move spline nodes, save,\n"
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
     kb::app::RunOptions opts;
     app.add_flag("--headless", opts.headless, "Run without a window, at a fixed frame time");
     app.add_option("--scene", opts.scene, "Build index of the scene to start with")->check(CLI::NonNegativeNumber);
+    app.add_option("--track", opts.track, "A track file to play (made with `kerbstone edit --new NAME`)")
+        ->excludes("--scene");
     app.add_option("--frames", opts.frames, "Number of frames to run (headless: required)")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--input", opts.inputFile, "Scripted input file (JSON events by frame), headless or in a window");

@@ -7,6 +7,7 @@
 
 #include "editor/Editor.h"
 #include "editor/EditorPanel.h"
+#include "editor/TrackFiles.h"
 #include "engine/core/ScriptedInput.h"
 #include "engine/window/Window.h"
 #include "platform/GameObject.h"
@@ -43,22 +44,28 @@ std::unique_ptr<World> openEditingWorld(const std::filesystem::path& assetRoot) 
     return world;
 }
 
-int runEditor(const EditOptions& o) {
+int runEditor(const EditOptions& options) {
+    EditOptions o = options;
     if (!o.screenshot.empty() && o.frames < 1) {
         std::cerr << "kerbstone edit: --screenshot needs --frames M (M >= 1): the last of the M frames is "
                      "written\n";
         return 2;
     }
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(o.scene, ec)) {
-        std::cerr << "kerbstone edit: " << o.scene.string() << ": no such scene file\n";
-        return 1;
-    }
     try {
         std::unique_ptr<World> world = openEditingWorld(o.assetRoot);
+        if (!o.newTrack.empty()) {
+            o.scene = createTrack(PlayerTracks(o.tracksFolder), o.newTrack, world->assetRoot());
+            std::cout << "New track " << o.scene.string() << "\n";
+        }
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(o.scene, ec)) {
+            std::cerr << "kerbstone edit: " << o.scene.string() << ": no such scene file\n";
+            return 1;
+        }
         world->loadSceneFile(o.scene);
         const std::filesystem::path exportRoot = o.exportRoot.empty() ? std::filesystem::current_path() : o.exportRoot;
         Editor editor(*world, o.scene, exportRoot);
+        editor.session().setTracksFolder(o.tracksFolder);
         if (!o.select.empty()) {
             GameObject* found = nullptr;
             world->forEachObject([&](GameObject& g) {

@@ -11,14 +11,16 @@
 namespace kb::editor {
 
 struct EditOptions {
-    std::filesystem::path scene;       // the file to edit; Ctrl+S writes it back
-    std::filesystem::path assetRoot;   // empty: the assets the game was built with
-    std::filesystem::path exportRoot;  // base of relative export folders; empty: the current folder
-    std::string select;                // id or name of a node object to select at the start
-    std::filesystem::path input;       // scripted input (events by frame, as headless); empty: none
-    std::string screenshot;            // write the last of `frames` frames to this PNG file
-    long long frames = -1;             // stop after this many frames; -1: until the window is closed
-    double frameTime = 1.0 / 60.0;     // game time per frame for screenshots
+    std::filesystem::path scene;         // the file to edit; Ctrl+S writes it back
+    std::filesystem::path assetRoot;     // empty: the assets the game was built with
+    std::filesystem::path exportRoot;    // base of relative export folders; empty: the current folder
+    std::filesystem::path tracksFolder;  // where File -> New makes the player's tracks
+    std::string newTrack;                // a new track by this name in tracksFolder is made and edited
+    std::string select;                  // id or name of a node object to select at the start
+    std::filesystem::path input;         // scripted input (events by frame, as headless); empty: none
+    std::string screenshot;              // write the last of `frames` frames to this PNG file
+    long long frames = -1;               // stop after this many frames; -1: until the window is closed
+    double frameTime = 1.0 / 60.0;       // game time per frame for screenshots
 };
 
 class Editor;

@@ -134,27 +134,4 @@ void EditSession::restore(const std::string& document, const std::string& select
     selection_.selectPaths(world_, paths, own_.get());
 }
 
-bool EditSession::save() {
-    if (world_.isPlaying()) {
-        notify("Not saved: end the test drive first (Esc)", true);
-        return false;
-    }
-    flushCommit();
-    try {
-        const GameObject* own = own_.get();
-        saveScene(world_, sceneFile_, source_, [own](const GameObject& g) { return &g == own; });
-        history_.markClean();
-        // Saved all the same: a track in the making may well have a steep or crossing stretch for a while.
-        const std::vector<RoadProblem> problems = checkRoads(world_);
-        if (problems.empty())
-            notify("Saved " + sceneFile_.string());
-        else
-            notify("Saved " + sceneFile_.string() + ", but " + describe(problems), true);
-        return true;
-    } catch (const std::exception& e) {
-        notify(std::string("Not saved: ") + e.what(), true);
-        return false;
-    }
-}
-
 }  // namespace kb::editor

@@ -57,6 +57,16 @@ public:
     // Writes the scene to its file (not while the world plays: a test drive) and marks the clean point.
     bool save();
     bool modified() const { return !history_.isClean() || pending_.has_value(); }
+    // Saves to another file, which the session edits from then on (save() writes there).
+    bool saveAs(const std::filesystem::path& file);
+    // Another scene file in place of this one, with a history of its own; refused while there are unsaved
+    // changes or a test drive runs.
+    bool openFile(const std::filesystem::path& file);
+    // A new track of the player's own named `name` in the tracks folder, opened in place of this scene (refused
+    // as openFile is).
+    bool newTrack(const std::string& name);
+    void setTracksFolder(std::filesystem::path folder) { tracksFolder_ = std::move(folder); }
+    const std::filesystem::path& tracksFolder() const { return tracksFolder_; }
 
     // --- status ---
     const std::string& status() const { return status_; }
@@ -69,9 +79,10 @@ private:
     };
     void resetHistory();
     void leaveStep();
+    bool mayLeave();  // false (with the reason) while there are unsaved changes or a drive runs
 
     World& world_;
-    std::filesystem::path sceneFile_;
+    std::filesystem::path sceneFile_, tracksFolder_;
     SceneSource source_;  // the file as last read or written
     Handle<GameObject> own_;
     Selection selection_;

@@ -184,7 +184,21 @@ bool Editor::placeAt(const Vector3& worldPoint) {
     }
 }
 
-bool Editor::startTestDrive(bool atCamera) {
+bool Editor::startTestDrive(bool atPointer) {
+    if (atPointer) return startTestDriveAt(world_.input().pointerPosition());
+    return beginDrive({});
+}
+
+bool Editor::startTestDriveAt(Vector2 screenPoint) {
+    const std::optional<DriveStart> start = roadPointNear(world_, camera(), screenPoint);
+    if (!start) {
+        session_.notify("No test drive from here: no road in view", true);
+        return false;
+    }
+    return beginDrive(start);
+}
+
+bool Editor::beginDrive(std::optional<DriveStart> start) {
     if (drive_) return false;
     if (const std::vector<RoadProblem> problems = checkRoads(world_); !problems.empty()) {
         session_.notify("No test drive: " + describe(problems), true);
@@ -193,13 +207,13 @@ bool Editor::startTestDrive(bool atCamera) {
     stopPlacing();
     session_.flushCommit();
     try {
-        drive_ = std::make_unique<TestDrive>(session_, view_, atCamera);
+        drive_ = std::make_unique<TestDrive>(session_, view_, start);
     } catch (const std::exception& e) {
         session_.notify(std::string("No test drive: ") + e.what(), true);
         return false;
     }
-    session_.notify(atCamera ? "Test drive from the camera: Esc returns to the editor"
-                             : "Test drive: Esc returns to the editor");
+    session_.notify(start ? "Test drive from the road at the pointer: Esc returns to the editor"
+                          : "Test drive: Esc returns to the editor");
     return true;
 }
 

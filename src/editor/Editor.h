@@ -83,9 +83,12 @@ public:
     bool placeAt(const Vector3& worldPoint);
 
     // --- test drive ---
-    // Plays the scene as edited; the car starts at its start point, or under the camera's pivot when
-    // `atCamera`. Esc (or stopTestDrive) returns to the editor with the view and the selection as they were.
-    bool startTestDrive(bool atCamera);
+    // Plays the scene as edited, straight from the countdown; the car starts at its start point, or with
+    // `atPointer` on the road at the pointer (the point of a road nearest to it on screen), facing along it. Esc
+    // (or stopTestDrive) returns to the editor with the view and the selection as they were.
+    bool startTestDrive(bool atPointer);
+    // The same from a screen point (the panel's button: the middle of the view).
+    bool startTestDriveAt(Vector2 screenPoint);
     void stopTestDrive();
     bool testDriving() const { return drive_ != nullptr; }
 
@@ -94,6 +97,7 @@ public:
 
 private:
     void updateKeys(bool ctrl, bool shift);
+    bool beginDrive(std::optional<DriveStart> start);
     void commandKeys(bool shift);
     // The tools that take the pointer this frame, in order.
     std::vector<Tool*> tools();

@@ -65,6 +65,7 @@ void EditorPanel::draw() {
         if (ImGui::Begin("Inspector")) {
             ImGui::PushItemWidth(-150.0f);
             drawCommands();
+            file_.draw(editor_);
             drawSelection();
             drawSplines();
             drawViewAndSnapping();
@@ -128,7 +129,11 @@ void EditorPanel::drawCommands() {
     ImGui::EndDisabled();
     if (ImGui::Button("Test drive (F5)")) editor_.startTestDrive(false);
     ImGui::SameLine();
-    if (ImGui::Button("From the camera (Shift+F5)")) editor_.startTestDrive(true);
+    // The button has the pointer: the road nearest the middle of the view.
+    if (ImGui::Button("From the view's middle (Shift+F5: the pointer)")) {
+        const ImVec2 size = ImGui::GetIO().DisplaySize;
+        editor_.startTestDriveAt(Vector2(size.x * 0.5f, size.y * 0.5f));
+    }
     if (!editor_.session().status().empty()) ImGui::TextWrapped("%s", editor_.session().status().c_str());
     const std::vector<RoadProblem>& problems = editor_.roadProblems();
     for (size_t i = 0; i < problems.size() && i < 3; ++i)

@@ -7,6 +7,8 @@
 
 #include "platform/Math.h"
 
+#include "editor/FilePanel.h"
+
 struct ImGuiContext;
 struct ImGuiContextHook;
 
@@ -50,6 +52,7 @@ private:
     size_t templateIndex_ = 0;  // the spline a new one copies
     bool wasActive_ = false;    // a widget had the pointer or the keyboard last frame
     std::vector<Rect> area_;    // the windows drawn last frame
+    FilePanel file_;
 };
 
 }  // namespace kb::editor

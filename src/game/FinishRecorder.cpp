@@ -36,7 +36,7 @@ void FinishRecorder::touchedBy(std::string_view otherTag) {
     t->stop();
     recorded_ = true;
     kb::PreferenceStore& store = ProgressKeys::store(world());
-    const int level = world().activeSceneBuildIndex();
+    const std::string level = RaceRecords::levelOf(world());
     const std::string carClass = RaceRecords::carClass(store.getInt(ProgressKeys::Current_Car));
     const float seconds = t->elapsed();
     const auto before = RaceRecords::best(store, level, carClass);

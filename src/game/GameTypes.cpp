@@ -5,6 +5,7 @@
 #include "game/BackKey.h"
 #include "game/BannerClearance.h"
 #include "game/Car_Select.h"
+#include "game/Checkpoint.h"
 #include "game/CollectingEffectController.h"
 #include "game/ContentComponents.h"
 #include "game/ControlSettings.h"
@@ -19,8 +20,10 @@
 #include "game/LevelRecordsView.h"
 #include "game/LevelTimer.h"
 #include "game/Load_Levels.h"
+#include "game/MyTracksPage.h"
 #include "game/PauseMenu.h"
 #include "game/QualitySettings.h"
+#include "game/PlayerTrack.h"
 #include "game/RewardedCoins.h"
 #include "game/RoadCoin.h"
 #include "game/SoundLevels.h"
@@ -64,6 +67,9 @@ void registerGameFlowTypes(kb::TypeRegistry& r) {
     r.add<ControlsCover>("ControlsCover");
     r.add<FinishRecorder>("FinishRecorder");
     r.add<LevelRecordsView>("LevelRecordsView");
+    r.add<PlayerTrack>("PlayerTrack");
+    r.add<Checkpoint>("Checkpoint");
+    r.add<MyTracksPage>("MyTracksPage");
 }
 
 void registerSettingsTypes(kb::TypeRegistry& r) {

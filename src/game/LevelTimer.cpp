@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/RaceRecords.h"
+#include "platform/LevelStart.h"
 #include "platform/World.h"
 
 LevelTimer* LevelTimer::of(kb::World& world) { return world.findFirst<LevelTimer>(); }
@@ -16,8 +17,14 @@ void LevelTimer::stop() {
     show();
 }
 
+void LevelTimer::setTarget(float seconds) {
+    targetSeconds = seconds;
+    shown_ = -1;
+    show();
+}
+
 void LevelTimer::onFirstFrame() {
-    if (!raceInfo) {
+    if (!raceInfo || kb::LevelStart::skipsIntro(world())) {
         phase_ = Phase::Countdown;
         countdown_ = countdownSeconds;
     }

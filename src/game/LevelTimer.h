@@ -3,7 +3,8 @@
 // the start, closed by its OK button), then counts `countdownSeconds` down on `countdownText` ("3", "2", "1",
 // "GO!") and starts: from then on it shows the time since the start against the target ("0:42.17 / 1:30"), red
 // once over it. It stops when `running` (the driving interface) is hidden, at the finish, or when stop() is
-// called. A scene without a panel starts the clock (and the countdown) at once.
+// called. A scene without a panel, or a start that skips it (a test drive, LevelStart), starts the countdown at
+// once.
 #include "platform/Component.h"
 #include "platform/GameObject.h"
 #include "platform/TypeRegistry.h"
@@ -25,6 +26,8 @@ public:
     // Seconds since the start (the end of the countdown).
     float elapsed() const { return elapsed_; }
     void stop();
+    // A target set once the level knows it (a player's track, from its road's length).
+    void setTarget(float seconds);
     void hideCountdown() {
         if (kb::Text* c = countdownText.get()) c->gameObject().setActive(false);
     }

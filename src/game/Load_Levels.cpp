@@ -2,6 +2,7 @@
 
 #include "ads/AdsController.h"
 #include "game/LoadingView.h"
+#include "platform/World.h"
 
 void Load_Levels::describe(kb::TypeBuilder<Load_Levels>& t) {
     t.field("loadingScreen", &Load_Levels::loadingScreen)
@@ -31,9 +32,11 @@ kb::Routine Load_Levels::LoadLevelGame(float waitTime) {
 }
 
 // No turn from the last level here: a skip from it asks for a build index that does not exist, which loads the
-// level choice.
+// level choice. A player's track has no next one: the level choice follows it.
 kb::Routine Load_Levels::LoadLevelAsync() {
-    return LoadingView::stageTwo(*this, async, LoadingView::kNextSceneWait, [](int active) { return active + 1; });
+    return LoadingView::stageTwo(*this, async, LoadingView::kNextSceneWait, [](int active) {
+        return active == kb::World::kSceneFileBuildIndex ? LoadingView::kLevelChoiceScene : active + 1;
+    });
 }
 
 kb::Routine Load_Levels::Restart_LoadLevelGame(float waitTime) {

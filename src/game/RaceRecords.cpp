@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "platform/StoredValues.h"
+#include "platform/World.h"
 
 namespace {
 // A day: no finish takes longer, and the hundredths stay far from the 32-bit limit.
@@ -59,16 +60,20 @@ std::string RaceRecords::format(int centiseconds) {
     return buf;
 }
 
-std::string RaceRecords::timeKey(int buildIndex, const std::string& c) {
-    return "Best_Time_" + std::to_string(buildIndex) + "_" + c;
+std::string RaceRecords::levelOf(const kb::World& world) {
+    const int index = world.activeSceneBuildIndex();
+    return index == kb::World::kSceneFileBuildIndex ? trackLevelName(world.activeSceneName()) : levelName(index);
 }
 
-std::string RaceRecords::starsKey(int buildIndex, const std::string& c) {
-    return "Stars_" + std::to_string(buildIndex) + "_" + c;
+std::string RaceRecords::timeKey(const std::string& level, const std::string& c) {
+    return "Best_Time_" + level + "_" + c;
 }
 
-std::optional<RaceRecord> RaceRecords::best(kb::PreferenceStore& store, int buildIndex, const std::string& c) {
-    const std::string tk = timeKey(buildIndex, c), sk = starsKey(buildIndex, c);
+std::string RaceRecords::starsKey(const std::string& level, const std::string& c) { return "Stars_" + level + "_" + c; }
+
+std::optional<RaceRecord> RaceRecords::best(kb::PreferenceStore& store, const std::string& level,
+                                            const std::string& c) {
+    const std::string tk = timeKey(level, c), sk = starsKey(level, c);
     const int time = store.getInt(tk), stars = store.getInt(sk);
     if (time == 0 && stars == 0) return std::nullopt;  // never written
     if (time <= 0 || time > kLongestCentiseconds || stars < 1 || stars > 3) {
@@ -80,14 +85,14 @@ std::optional<RaceRecord> RaceRecords::best(kb::PreferenceStore& store, int buil
     return RaceRecord{time, stars};
 }
 
-bool RaceRecords::record(kb::PreferenceStore& store, int buildIndex, const std::string& c, float seconds,
+bool RaceRecords::record(kb::PreferenceStore& store, const std::string& level, const std::string& c, float seconds,
                          float targetSeconds) {
     const int cs = toCentiseconds(seconds);
     if (cs <= 0) return false;
-    const std::optional<RaceRecord> old = best(store, buildIndex, c);
+    const std::optional<RaceRecord> old = best(store, level, c);
     if (old && old->centiseconds <= cs) return false;
-    store.setInt(timeKey(buildIndex, c), cs);
-    store.setInt(starsKey(buildIndex, c), starsFor(static_cast<float>(cs) / 100.0f, targetSeconds));
+    store.setInt(timeKey(level, c), cs);
+    store.setInt(starsKey(level, c), starsFor(static_cast<float>(cs) / 100.0f, targetSeconds));
     return true;
 }
 

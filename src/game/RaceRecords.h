@@ -1,6 +1,7 @@
 #pragma once
-// Best times and stars, kept per level and car class: "Best_Time_<build index>_<class>" holds the best finish
-// time in hundredths of a second and "Stars_<build index>_<class>" the stars of that finish (1..3). A level's
+// Best times and stars, kept per level and car class: "Best_Time_<level>_<class>" holds the best finish time in
+// hundredths of a second and "Stars_<level>_<class>" the stars of that finish (1..3). A level of the build is
+// named by its build index ("Best_Time_9_C"), a player's track by its name ("Best_Time_track:Dunes_C"). A level's
 // stars come from the time against its target: 3 within the target, 2 within 1.25 x the target, 1 otherwise.
 // Cars fall in three classes by their car index: "C" (0-3), "B" (4-6), "A" (7-9). A stored value out of its
 // range reads as no record, with one warning.
@@ -11,7 +12,8 @@
 
 namespace kb {
 class PreferenceStore;
-}
+class World;
+}  // namespace kb
 
 struct RaceRecord {
     int centiseconds = 0;
@@ -36,11 +38,23 @@ public:
     static std::string format(int centiseconds);
     static std::string formatSeconds(float seconds) { return format(toCentiseconds(seconds)); }
 
-    static std::string timeKey(int buildIndex, const std::string& carClass);
-    static std::string starsKey(int buildIndex, const std::string& carClass);
-    static std::optional<RaceRecord> best(kb::PreferenceStore& store, int buildIndex, const std::string& carClass);
+    // How a level is named in the keys: its build index, or "track:" and a player's track's name.
+    static std::string levelName(int buildIndex) { return std::to_string(buildIndex); }
+    static std::string trackLevelName(const std::string& trackName) { return "track:" + trackName; }
+    // The running scene's: a player's track (played from its file) by its name, a level by its build index.
+    static std::string levelOf(const kb::World& world);
+
+    static std::string timeKey(const std::string& level, const std::string& carClass);
+    static std::string starsKey(const std::string& level, const std::string& carClass);
+    static std::string timeKey(int buildIndex, const std::string& c) { return timeKey(levelName(buildIndex), c); }
+    static std::string starsKey(int buildIndex, const std::string& c) { return starsKey(levelName(buildIndex), c); }
+    static std::optional<RaceRecord> best(kb::PreferenceStore& store, const std::string& level,
+                                          const std::string& carClass);
+    static std::optional<RaceRecord> best(kb::PreferenceStore& store, int buildIndex, const std::string& c) {
+        return best(store, levelName(buildIndex), c);
+    }
     // Keeps the finish when it beats the stored best (or there is none); true when it did.
-    static bool record(kb::PreferenceStore& store, int buildIndex, const std::string& carClass, float seconds,
+    static bool record(kb::PreferenceStore& store, const std::string& level, const std::string& carClass, float seconds,
                        float targetSeconds);
     // Forgets every record of these levels.
     static void erase(kb::PreferenceStore& store, int firstBuildIndex, int lastBuildIndex);

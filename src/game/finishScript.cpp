@@ -189,7 +189,9 @@ kb::Routine finishScript::LoadLevelGame(float waitTime) {
 
 kb::Routine finishScript::LoadLevelAsync() {
     return LoadingView::stageTwo(*this, async, LoadingView::kNextSceneWait, [](int active) {
-        return active == LoadingView::kLastLevelScene ? LoadingView::kLevelChoiceScene : active + 1;
+        return active == LoadingView::kLastLevelScene || active == kb::World::kSceneFileBuildIndex
+                   ? LoadingView::kLevelChoiceScene
+                   : active + 1;
     });
 }
 

@@ -94,6 +94,14 @@ public:
     // Assets named relative to the scene ("local/...") are read under `localFolder` when one is given.
     void loadSceneText(std::string_view json, std::string name = "inline scene", int buildIndex = -1,
                        const std::filesystem::path& localFolder = {});
+    // A scene file from outside the build (a player's track) plays under this build index: loading the index
+    // again (a restart) reads the same file again.
+    static constexpr int kSceneFileBuildIndex = 1000;
+    std::shared_ptr<SceneLoad> loadSceneFileAsync(const std::filesystem::path& file);
+    // The same at once; throws SceneFileError on a bad file.
+    void playSceneFile(const std::filesystem::path& file);
+    // The file that plays under kSceneFileBuildIndex (empty before the first).
+    const std::filesystem::path& playedSceneFile() const { return playedFile_; }
     int activeSceneBuildIndex() const { return activeBuildIndex_; }
     const std::string& activeSceneName() const { return activeSceneName_; }
     // Build index that a missing one falls back to (the level choice).
@@ -189,6 +197,7 @@ private:
     std::unordered_map<std::type_index, std::shared_ptr<void>> services_;
     std::vector<std::shared_ptr<WorldSystem>> systems_;
     std::vector<std::string> build_;
+    std::filesystem::path playedFile_;
     int activeBuildIndex_ = -1;
     std::string activeSceneName_;
     Time time_;

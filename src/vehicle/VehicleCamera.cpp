@@ -7,6 +7,7 @@
 
 #include "ads/AdsController.h"
 #include "platform/Input.h"
+#include "platform/LevelStart.h"
 #include "platform/Log.h"
 #include "platform/Math.h"
 #include "platform/World.h"
@@ -70,11 +71,13 @@ const std::vector<Handle<GameObject>>& VehicleCamera::cameraSwitchView() const {
 
 void VehicleCamera::onFirstFrame() {
     setShown(Race_info_Panel, false);
-    invoke("Show_Race_Info_Panel", 1.0f);
-    // Replaying an earlier level must not lock the later ones again, so the level number only grows.
+    if (!LevelStart::skipsIntro(world())) invoke("Show_Race_Info_Panel", 1.0f);
+    // Replaying an earlier level must not lock the later ones again, so the level number only grows; a player's
+    // track (outside the build) unlocks nothing.
     PreferenceStore& store = ProgressKeys::store(world());
     const int stored = ProgressKeys::levelNumber(store);
-    store.setInt(ProgressKeys::Current_Level_number, std::max(stored, world().activeSceneBuildIndex()));
+    if (world().activeSceneBuildIndex() != World::kSceneFileBuildIndex)
+        store.setInt(ProgressKeys::Current_Level_number, std::max(stored, world().activeSceneBuildIndex()));
     spawnCar();
 }
 

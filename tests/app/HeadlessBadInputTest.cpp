@@ -305,3 +305,28 @@ TEST(HeadlessBadInput, ASecondGameOnTheSameDataFolderIsRefused) {
     const ProgramRun after = runKerbstone(headless(dir / "data"));
     EXPECT_TRUE(after.exited && after.status == 0) << after.output;
 }
+
+// A track played from the command line goes through the scene validator as every scene does: a road that lists a
+// node twice, or no file at all, stops the run with the file and the place named; the progress stays.
+TEST(HeadlessBadInput, ATrackTheValidatorRefusesIsNotPlayed) {
+    kb::test::TempDir dir;
+    writeProgress(dir / "data");
+    std::string track = readBytes(fs::path(KB_ASSET_DIR) / "tracks" / "new_track.json");
+    const std::string once = R"({"ref": "Road_n1", "component": "SplineNode"}, )";
+    ASSERT_NE(track.find(once), std::string::npos);
+    track.replace(track.find(once), once.size(), once + once);
+    const fs::path bad = dir / "twice.json";
+    std::ofstream(bad) << track;
+    const auto run = [&](const fs::path& file) {
+        return runKerbstone(
+            {"--headless", "--track", file.string(), "--frames", "3", "--data-dir", (dir / "data").string()});
+    };
+    const ProgramRun refused = run(bad);
+    EXPECT_TRUE(refused.exited && refused.status == 1) << refused.output;
+    EXPECT_NE(refused.output.find("twice.json: at objects[1].components[0].Nodes[2]"), std::string::npos)
+        << refused.output;
+    const ProgramRun missing = run(dir / "nowhere.json");
+    EXPECT_TRUE(missing.exited && missing.status == 1) << missing.output;
+    EXPECT_NE(missing.output.find("nowhere.json: no such track file"), std::string::npos) << missing.output;
+    expectProgress(dir / "data");
+}

@@ -20,6 +20,8 @@ import vehicles as vh  # noqa: E402
 import levels  # noqa: E402
 import demos  # noqa: E402
 import settings_ui  # noqa: E402
+import tracks  # noqa: E402
+from my_tracks_ui import add_my_tracks  # noqa: E402
 
 from scenekit import Scene, Ui, bind, ref, asset, template  # noqa: E402
 
@@ -288,6 +290,7 @@ def level_choice():
     ui.button("Back", "GARAGE", [bind("Exits", "finishScript", "Home")], anchor=(0, 1), pos=(120, -50),
               size=(180, 56), color=sk.GREY)
     s.find("Back")["components"].append({"type": "BackKey", "button": ref("Back", "Button")})
+    add_my_tracks(s, ui, load, bar)
     s.add("Exits", "Exits", components=[{"type": "finishScript", "loadingScreen": ref(load),
                                          "loadingBar": ref(bar, "Slider")}])
     settings_object(s)
@@ -317,6 +320,7 @@ def main():
     for path, scene in build.values():
         sk.write_json(ROOT + "/" + path, scene.json())
     sk.write_json(ROOT + "/build.json", {"scenes": [build[i][0] for i in sorted(build)]})
+    tracks.write_all(ROOT)  # after the levels, whose finish arch meshes the tracks use too
     print("wrote %d scenes under %s" % (len(build), ROOT))
 
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "engine/core/JsonFile.h"
 #include "platform/Assets.h"
 #include "platform/Log.h"
 #include "platform/SceneValidation.h"
@@ -21,7 +22,7 @@ std::vector<std::unique_ptr<GameObject>> SceneBuilder::build(const Value& scene,
     path_.clear();
     expect(scene, Value::Kind::Object);
     for (const auto& [key, v] : scene.members()) {
-        if (key != "objects" && key != "name" && key != "description") {
+        if (key != "objects" && key != "name" && key != "description" && key != "base" && key != "length") {
             PathScope s(*this, key);
             fail("unknown key \"" + key + "\" (expected \"objects\")");
         }
@@ -37,16 +38,16 @@ std::vector<std::unique_ptr<GameObject>> SceneBuilder::build(const Value& scene,
             PathScope e(*this, i);
             buildObject(objects->asArray()[i], i, idPrefix, out);
         }
-        // Parents after all objects exist, in file order, so sibling order follows the file.
-        for (auto& [child, where] : parents_) {
-            path_ = where.first;
-            GameObject* parent = objectById(where.second);
-            if (!parent) fail("parent \"" + where.second + "\" is not an object of this file");
-            if (parent->transform().isChildOf(child->transform()))
-                fail("parent \"" + where.second + "\" makes a cycle");
-            child->transform().parent_ = &parent->transform();
-            parent->transform().children_.push_back(&child->transform());
-        }
+    }
+    if (const Value* base = scene.find("base")) buildBase(*base, idPrefix, out);
+    // Parents after all objects exist, in file order, so sibling order follows the file.
+    for (auto& [child, where] : parents_) {
+        path_ = where.first;
+        GameObject* parent = objectById(where.second);
+        if (!parent) fail("parent \"" + where.second + "\" is not an object of this file");
+        if (parent->transform().isChildOf(child->transform())) fail("parent \"" + where.second + "\" makes a cycle");
+        child->transform().parent_ = &parent->transform();
+        parent->transform().children_.push_back(&child->transform());
     }
     resolve();
     path_.clear();
@@ -59,6 +60,29 @@ void SceneBuilder::applyRules(const Value& scene) const {
     if (const SceneFinding* e = findings.firstError()) throw SceneFileError(e->file, e->path, e->message);
     if (!warningsQuiet_)
         for (const SceneFinding* w : findings.warnings()) log::warning(w->text());
+}
+
+// A base scene's objects come after the file's own, in one scene: references and parents cross between them.
+void SceneBuilder::buildBase(const Value& base, const std::string& idPrefix,
+                             std::vector<std::unique_ptr<GameObject>>& out) {
+    PathScope s(*this, std::string("base"));
+    const Value* asset = base.isObject() ? base.find("asset") : nullptr;
+    if (!asset || !asset->isString() || asset->asString().empty()) fail("expected {\"asset\": PATH} of a scene");
+    const std::string path = asset->asString();
+    Value scene;
+    try {
+        scene = parseJsonFile(world_.assets().resolve(path));
+    } catch (const std::exception& e) {
+        fail("cannot read the base scene \"" + path + "\": " + e.what());
+    }
+    const Value* objects = scene.isObject() ? scene.find("objects") : nullptr;
+    if (!objects || !objects->isArray()) fail("the base scene \"" + path + "\" has no \"objects\" array");
+    if (scene.has("base")) fail("the base scene \"" + path + "\" has a base of its own");
+    PathScope o(*this, std::string("objects"));
+    for (size_t i = 0; i < objects->size(); ++i) {
+        PathScope e(*this, i);
+        buildObject(objects->asArray()[i], i, idPrefix, out);
+    }
 }
 
 template <class T>

@@ -26,7 +26,9 @@ public:
     // The rules' warnings are not logged (a template's are said once, by its trial build).
     void setWarningsQuiet() { warningsQuiet_ = true; }
 
-    // {"objects": [...]}; ids get `idPrefix` so copies of a template stay distinct. Throws SceneFileError.
+    // {"objects": [...]}; ids get `idPrefix` so copies of a template stay distinct. A scene with
+    // "base": {"asset": PATH} holds that scene's objects too, after its own (a player's track on the level's
+    // camera, interface and finish sequence). Throws SceneFileError.
     std::vector<std::unique_ptr<GameObject>> build(const Value& scene, const std::string& idPrefix);
 
     // Reads one object's fields into an existing component (the inspector, tests).
@@ -45,6 +47,7 @@ private:
         std::string type;
         std::function<void(GameObject*, Component*)> apply;
     };
+    void buildBase(const Value& base, const std::string& idPrefix, std::vector<std::unique_ptr<GameObject>>& out);
     void buildObject(const Value& obj, size_t index, const std::string& idPrefix,
                      std::vector<std::unique_ptr<GameObject>>& out);
     template <class T>

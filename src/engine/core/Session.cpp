@@ -2,6 +2,7 @@
 
 #include "engine/core/SceneLoader.h"
 #include "engine/prefs/SqlitePreferenceStore.h"
+#include "platform/PlayerTracks.h"
 #include "platform/PreferenceStore.h"
 
 namespace kb::engine {
@@ -12,6 +13,7 @@ std::unique_ptr<World> openSession(const SessionOptions& options) {
     const std::filesystem::path dir = dataDirOrDefault(options.dataDir);
     std::shared_ptr<PreferenceStore> store = openPlayerStore(dir);
     world->setService<PreferenceStore>(store);
+    world->setService<PlayerTracks>(std::make_shared<PlayerTracks>(dir / "tracks"));
     world->setPlaying(options.playing);
     return world;
 }

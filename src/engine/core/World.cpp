@@ -545,7 +545,22 @@ void World::replaceScene(std::vector<std::unique_ptr<GameObject>> staged, const 
 
 void World::setBuild(std::vector<std::string> scenePaths) { build_ = std::move(scenePaths); }
 
+std::shared_ptr<SceneLoad> World::loadSceneFileAsync(const std::filesystem::path& file) {
+    playedFile_ = file;
+    auto load = std::make_shared<SceneLoad>(kSceneFileBuildIndex);
+    loader_->start(load, file);
+    return load;
+}
+
+void World::playSceneFile(const std::filesystem::path& file) {
+    SceneBuilder builder(*this, file.string());
+    auto staged = builder.build(parseJsonFile(file), "");
+    playedFile_ = file;
+    replaceScene(std::move(staged), file.stem().string(), kSceneFileBuildIndex);
+}
+
 std::shared_ptr<SceneLoad> World::loadSceneAsync(int buildIndex) {
+    if (buildIndex == kSceneFileBuildIndex && !playedFile_.empty()) return loadSceneFileAsync(playedFile_);
     if (!hasBuildIndex(buildIndex)) {
         log::warning("Scene build index " + std::to_string(buildIndex) + " does not exist; loading build index " +
                      std::to_string(kFallbackBuildIndex) + " instead");
@@ -564,6 +579,7 @@ std::shared_ptr<SceneLoad> World::loadSceneAsync(int buildIndex) {
 }
 
 void World::loadScene(int buildIndex) {
+    if (buildIndex == kSceneFileBuildIndex && !playedFile_.empty()) return playSceneFile(playedFile_);
     if (!hasBuildIndex(buildIndex)) {
         log::warning("Scene build index " + std::to_string(buildIndex) + " does not exist; loading build index " +
                      std::to_string(kFallbackBuildIndex) + " instead");

@@ -261,12 +261,29 @@ std::vector<size_t> fileOrder(const std::vector<const GameObject*>& objects, con
     return order;
 }
 
+// The ids of the objects of the scene's base, which the base file holds and the scene's file does not.
+std::unordered_set<std::string> baseIds(World& world, const Value* original) {
+    std::unordered_set<std::string> ids;
+    const Value* base = original && original->isObject() ? original->find("base") : nullptr;
+    const Value* asset = base && base->isObject() ? base->find("asset") : nullptr;
+    if (!asset || !asset->isString()) return ids;
+    const Value scene = parseJsonFile(world.assets().resolve(asset->asString()));
+    for (const auto& [id, object] : objectsById(&scene)) ids.insert(id);
+    return ids;
+}
+
 Value writeSceneWith(World& world, const Value* original, const Value* opened, const ObjectFilter& leaveOut,
                      WriteMode mode) {
-    std::vector<const GameObject*> objects;
-    for (const GameObject* root : world.roots()) collect(*root, leaveOut, objects);
+    const std::unordered_set<std::string> base = baseIds(world, original);
+    auto inBase = [&base](const GameObject& g) { return base.count(g.id()) > 0; };
+    std::vector<const GameObject*> objects, baseObjects;
+    for (const GameObject* root : world.roots()) {
+        collect(
+            *root, [&](const GameObject& g) { return (leaveOut && leaveOut(g)) || inBase(g); }, objects);
+        if (inBase(*root)) collect(*root, leaveOut, baseObjects);
+    }
     SceneFieldWriter writer(world);
-    writer.assignIds(objects);
+    writer.assignIds(objects, baseObjects);
     Defaults defaults(writer);
 
     const auto originals = objectsById(original);
@@ -300,9 +317,12 @@ Value writeSceneWith(World& world, const Value* original, const Value* opened, c
 
 }  // namespace
 
-void SceneFieldWriter::assignIds(const std::vector<const GameObject*>& objects) {
+void SceneFieldWriter::assignIds(const std::vector<const GameObject*>& objects,
+                                 const std::vector<const GameObject*>& referable) {
     ids_.clear();
     std::unordered_set<std::string> used;
+    for (const GameObject* g : referable)
+        if (used.insert(g->id()).second) ids_[g] = g->id();
     std::vector<const GameObject*> fresh;
     // Ids from files stay; objects made at run time ("#12") and repeats get new ones.
     for (const GameObject* g : objects) {
@@ -359,10 +379,12 @@ Value writeScene(World& world, const Value* original, const ObjectFilter& leaveO
     return writeSceneWith(world, original, nullptr, leaveOut, {});
 }
 
-void saveScene(World& world, const std::filesystem::path& file, SceneSource& source, const ObjectFilter& leaveOut) {
+void saveScene(World& world, const std::filesystem::path& file, SceneSource& source, const ObjectFilter& leaveOut,
+               const Value::Members& setKeys) {
     SceneSource next;
     try {
         next.file = writeScene(world, &source, leaveOut);
+        for (const auto& [key, v] : setKeys) next.file.set(key, v);
         next.text = sceneText(next.file, &source);
         next.opened = snapshotScene(world, leaveOut);
     } catch (const std::exception& e) {

@@ -23,7 +23,8 @@ class SceneFieldWriter final : public FieldWriter {
 public:
     explicit SceneFieldWriter(World& world) : world_(world) {}
     // Assigns the ids of the objects that will be written: their own where unique, fresh ones otherwise.
-    void assignIds(const std::vector<const GameObject*>& objects);
+    // `referable` objects are not written but keep their ids for references (the objects of a scene's base).
+    void assignIds(const std::vector<const GameObject*>& objects, const std::vector<const GameObject*>& referable = {});
     // The assigned id; empty for an object that is not written (its references are written as none).
     std::string idOf(const GameObject& object) override;
     // Empty for an asset that was not loaded through the world's assets (made in code, read next to a file).
@@ -66,10 +67,11 @@ Value writeScene(World& world, const Value* original = nullptr, const ObjectFilt
 // top-level values that equal the file's are copied from its text as they were.
 std::string sceneText(const Value& scene, const SceneSource* source = nullptr);
 
-// Writes the scene to `file` atomically (a temporary file in the same folder, renamed over it); `source` becomes
-// what was written (a later save copies from it). Throws std::runtime_error naming the file; the old file and
-// `source` are left as they were then.
-void saveScene(World& world, const std::filesystem::path& file, SceneSource& source, const ObjectFilter& leaveOut = {});
+// Writes the scene to `file` atomically (a temporary file in the same folder, renamed over it), with the
+// top-level keys of `setKeys` set (a track's "length"); `source` becomes what was written (a later save copies
+// from it). Throws std::runtime_error naming the file; the old file and `source` are left as they were then.
+void saveScene(World& world, const std::filesystem::path& file, SceneSource& source, const ObjectFilter& leaveOut = {},
+               const Value::Members& setKeys = {});
 
 // Deep equality of value trees (numbers compared exactly).
 bool sameValue(const Value& a, const Value& b);

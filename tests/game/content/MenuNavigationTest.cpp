@@ -206,10 +206,14 @@ TEST_F(MenuNavigation, TheKeyboardAloneGoesFromTheGarageThroughALevelToTheNext) 
     ASSERT_EQ(waitForNewScene(), kLevelChoice);
     key(SDLK_DOWN);
     EXPECT_EQ(focused(), "Level1");
-    for (SDL_Keycode k : {SDLK_RIGHT, SDLK_DOWN}) {
-        key(k);
-        EXPECT_EQ(focused(), "Level1") << "the locked levels take no focus";
-    }
+    key(SDLK_DOWN);
+    EXPECT_EQ(focused(), "Level1") << "the locked levels take no focus";
+    key(SDLK_RIGHT);
+    EXPECT_EQ(focused(), "MyTracksButton") << "past the locked levels: the player's own tracks";
+    key(SDLK_LEFT);
+    EXPECT_EQ(focused(), "Back");
+    key(SDLK_DOWN);
+    EXPECT_EQ(focused(), "Level1");
     EXPECT_FALSE(object("Level2").getComponent<Button>()->interactable);
     EXPECT_TRUE(object("Level1").getComponent<Button>()->interactable);
     key(SDLK_RETURN);
