@@ -45,6 +45,7 @@ Editor::Editor(World& world, std::filesystem::path sceneFile, std::filesystem::p
       session_(world, std::move(sceneFile), *object_),
       view_(world, *object_->getComponent<Camera>()),
       handles_(session_),
+      objects_(session_),
       nodes_(session_, snap_) {
     EditorControls& controls = object_->addComponent<EditorControls>();
     controls.editor = this;
@@ -52,6 +53,7 @@ Editor::Editor(World& world, std::filesystem::path sceneFile, std::filesystem::p
     session_.onLeaveStep = [this] { stopPlacing(); };
     session_.onRestore = [this] {
         handles_.cancel();
+        objects_.cancel();
         nodes_.cancel();
     };
     view_.frameAll();
@@ -67,6 +69,7 @@ std::vector<Tool*> Editor::tools() {
     std::vector<Tool*> out;
     if (placement_) out.push_back(placement_.get());
     out.push_back(&handles_);
+    out.push_back(&objects_);
     out.push_back(&nodes_);
     return out;
 }
@@ -82,7 +85,7 @@ void Editor::update() {
             drive_->frame();
         return;
     }
-    session_.frame(handles_.busy() || nodes_.busy());
+    session_.frame(handles_.busy() || objects_.busy() || nodes_.busy());
     const bool ctrl = in.key(Key::LeftControl) || in.key(Key::RightControl);
     const bool shift = in.key(Key::LeftShift) || in.key(Key::RightShift);
     // Decided by where the pointer is now: a click that moves onto the panel (or off it) in one frame goes
@@ -142,6 +145,7 @@ void Editor::drawGuides() {
     const Transform& view = camera().transform();
     nodes_.drawGuides(view);
     handles_.drawGuides(view);
+    objects_.drawGuides(view);
     if (snap_.showGrid) {
         // Lines a few tens of pixels apart whatever the distance: the snap step times a power of ten.
         float step = std::max(snap_.step, SnapSettings::kMinStep);

@@ -19,6 +19,7 @@
 #include "editor/EditorView.h"
 #include "editor/HandleTool.h"
 #include "editor/NodeTool.h"
+#include "editor/ObjectTool.h"
 #include "editor/RoadChecks.h"
 #include "editor/SplineExport.h"
 #include "editor/SplinePlacement.h"
@@ -57,6 +58,7 @@ public:
     GameObject& object() const { return *object_; }
     SnapSettings& snap() { return snap_; }
     const NodeTool& nodeTool() const { return nodes_; }
+    ObjectTool& objectTool() { return objects_; }
     const std::filesystem::path& exportRoot() const { return exportRoot_; }
 
     // --- the frame (EditorControls) ---
@@ -110,6 +112,7 @@ private:
     EditorView view_;
     SnapSettings snap_;
     HandleTool handles_;
+    ObjectTool objects_;
     NodeTool nodes_;
     std::unique_ptr<SplinePlacement> placement_;
     std::unique_ptr<TestDrive> drive_;

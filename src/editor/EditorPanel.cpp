@@ -12,6 +12,7 @@
 #include "editor/Editor.h"
 #include "editor/NodeCommands.h"
 #include "editor/NodeFields.h"
+#include "editor/ObjectPanel.h"
 #include "editor/SplineCommands.h"
 #include "editor/ValueWidgets.h"
 #include "platform/GameObject.h"
@@ -66,6 +67,7 @@ void EditorPanel::draw() {
             ImGui::PushItemWidth(-150.0f);
             drawCommands();
             file_.draw(editor_);
+            drawObjectPanel(editor_);
             drawSelection();
             drawSplines();
             drawViewAndSnapping();

@@ -1,8 +1,11 @@
 // A player's own track in the editor: made from the template by name, opened on its level base, saved with only
 // its own objects (the base's stay in the base) and its road's length, and written back to the byte when opened
 // and saved again.
+#include <cmath>
+#include <map>
 #include <set>
 
+#include "editor/LevelObjects.h"
 #include "editor/NodeCommands.h"
 #include "editor/TrackFiles.h"
 #include "tests/editor/EditorFixture.h"
@@ -27,6 +30,25 @@ public:
         world->step();
     }
     kb::editor::EditSession& session() { return editor->session(); }
+    Vector2 screenOf(const Vector3& p) const {
+        const Vector3 s = editor->camera().worldToScreenPoint(p);
+        return {s.x, s.y};
+    }
+    void click(Vector2 at) {
+        world->input().movePointer(at);
+        world->input().pressMouse(0);
+        world->step();
+        world->input().releaseMouse(0);
+        world->step();
+    }
+    void tap(kb::Key k) {
+        world->input().pressKey(k);
+        world->step();
+        world->input().releaseKey(k);
+        world->step();
+    }
+    SplineFormer& road() const { return *world->findObject("Road")->getComponent<SplineFormer>(); }
+    Vector3 nodeAt(size_t i) const { return road().Nodes.at(i)->transform().position(); }
     static std::string read(const fs::path& p) { return kb::readJsonFileText(p); }
 };
 
@@ -139,6 +161,71 @@ TEST_F(TrackFilesTest, ATestDriveSkipsTheIntroAndStartsOnTheRoadAtThePointer) {
     world->step();
     EXPECT_FALSE(world->isPlaying());
     EXPECT_FALSE(session().modified());
+}
+
+// The palette places the shipped levels' objects on the road, facing along it; each placement, move, turn and
+// deletion is a step of the history, and a saved track holds them as placed.
+TEST_F(TrackFilesTest, LevelObjectsArePlacedOnTheRoadMovedTurnedDeletedAndUndone) {
+    const fs::path file = kb::editor::createTrack(tracks, "Dunes", KB_ASSET_DIR);
+    open(file);
+    kb::editor::ObjectTool& tool = editor->objectTool();
+    using Kind = kb::editor::LevelObjectKind;
+    const Vector3 n2 = nodeAt(2), n3 = nodeAt(3), n4 = nodeAt(4);
+    tool.arm(Kind::Coin);
+    click(screenOf(n2));
+    tool.arm(Kind::Obstacle);
+    click(screenOf(n3));
+    tool.arm(Kind::Checkpoint);
+    click(screenOf(n4));
+    tap(kb::Key::Escape);
+    EXPECT_FALSE(tool.armed());
+    std::map<std::string, kb::GameObject*> placed;
+    for (const kb::editor::LevelObject& o : kb::editor::levelObjects(*world)) placed[o.object->id()] = o.object;
+    ASSERT_EQ(placed.size(), 5u) << "three placed, the start and the finish";
+    kb::GameObject* coin = placed.at("RoadCoin");
+    EXPECT_NEAR((coin->transform().position() - n2).magnitude(), 1.0f, 0.3f) << "a metre over the road";
+    ASSERT_EQ(coin->transform().children().size(), 1u) << "with its model";
+    EXPECT_EQ(coin->transform().children()[0]->gameObject().id(), "RoadCoin_model");
+    const Vector3 along = (nodeAt(3) - nodeAt(1)).normalized();
+    EXPECT_GT(kb::Vector3::dot(coin->transform().forward(), along), 0.9f) << "facing along the road";
+    EXPECT_EQ(session().history().size(), 4u);
+
+    // Dragged along the road, turned, and the turn undone.
+    const Vector3 before = coin->transform().position();
+    world->input().movePointer(screenOf(before));
+    world->input().pressMouse(0);
+    world->step();
+    for (int i = 1; i <= 4; ++i) {
+        world->input().movePointer(screenOf(Vector3::lerp(n2, nodeAt(1), i / 4.0f)));
+        world->step();
+    }
+    world->input().releaseMouse(0);
+    world->step();
+    coin = world->findObject("RoadCoin");
+    EXPECT_NEAR((coin->transform().position() - nodeAt(1)).magnitude(), 1.0f, 0.5f);
+    const float yaw = coin->transform().eulerAngles().y;
+    tap(kb::Key::R);
+    EXPECT_NEAR(std::remainder(coin->transform().eulerAngles().y - yaw - 15.0f, 360.0f), 0.0f, 0.01f);
+    ASSERT_TRUE(session().undo());
+    coin = world->findObject("RoadCoin");
+    EXPECT_NEAR(std::remainder(coin->transform().eulerAngles().y - yaw, 360.0f), 0.0f, 0.01f);
+
+    // The obstacle goes, the start stays.
+    session().select(world->findObject("CrashObstacle"));
+    tap(kb::Key::Delete);
+    EXPECT_EQ(world->findObject("CrashObstacle"), nullptr);
+    EXPECT_FALSE(kb::editor::deleteLevelObject(session(), *world->findObject("StartPoint")));
+    ASSERT_TRUE(session().undo());
+    EXPECT_NE(world->findObject("CrashObstacle"), nullptr);
+
+    ASSERT_TRUE(session().save()) << session().status();
+    const std::string text = read(file);
+    EXPECT_NE(text.find(R"("gameover_panel": {"ref": "CrashPanel"})"), std::string::npos);
+    EXPECT_NE(text.find(R"("passedMarker": {"ref": "Checkpoint_passed"})"), std::string::npos);
+    open(file);
+    EXPECT_EQ(kb::editor::levelObjects(*world).size(), 5u);
+    ASSERT_TRUE(session().save());
+    EXPECT_EQ(read(file), text);
 }
 
 }  // namespace

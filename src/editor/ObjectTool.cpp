@@ -1,0 +1,122 @@
+#include "editor/ObjectTool.h"
+
+#include <iterator>
+#include <string>
+
+#include "engine/editor/Snapping.h"
+#include "platform/render/Guides.h"
+
+namespace kb::editor {
+namespace {
+
+constexpr float kPickPixels = 16.0f;
+constexpr float kRingRadius = 1.2f;
+
+Color colourOf(LevelObjectKind kind) {
+    switch (kind) {
+        case LevelObjectKind::Coin: return {1.0f, 0.8f, 0.15f, 1.0f};
+        case LevelObjectKind::Obstacle: return {0.95f, 0.25f, 0.2f, 1.0f};
+        case LevelObjectKind::Checkpoint: return {0.3f, 0.9f, 0.4f, 1.0f};
+        case LevelObjectKind::Start: return {0.3f, 0.6f, 1.0f, 1.0f};
+        case LevelObjectKind::Finish: return {1.0f, 1.0f, 1.0f, 1.0f};
+    }
+    return {1, 1, 1, 1};
+}
+
+}  // namespace
+
+GameObject* ObjectTool::selectedObject() const {
+    GameObject* g = session_.selection().primary();
+    return g && kindOf(*g) ? g : nullptr;
+}
+
+GameObject* ObjectTool::objectAt(const Camera& camera, Vector2 screenPoint) {
+    GameObject* best = nullptr;
+    float bestDistance = kPickPixels;
+    for (const LevelObject& o : levelObjects(session_.world())) {
+        const Vector3 s = camera.worldToScreenPoint(o.object->transform().position());
+        if (s.z <= 0.0f) continue;
+        const float d = (Vector2(s.x, s.y) - screenPoint).magnitude();
+        if (d < bestDistance) best = o.object, bestDistance = d;
+    }
+    return best;
+}
+
+std::optional<Vector3> ObjectTool::pointAt(const PointerFrame& f, float planeHeight) const {
+    const Ray ray = f.camera.screenPointToRay(f.pointer);
+    if (snapToSurface) return groundUnder(session_.world(), ray, f.camera.effectiveFar());
+    if (std::abs(ray.direction.y) < 1e-5f) return std::nullopt;
+    const float t = (planeHeight - ray.origin.y) / ray.direction.y;
+    return t > 0.0f ? std::optional<Vector3>(ray.origin + ray.direction * t) : std::nullopt;
+}
+
+bool ObjectTool::pointer(const PointerFrame& f) {
+    if (armed_) {
+        if (f.captured) return true;
+        if (f.input.mouseButtonDown(1)) armed_.reset();
+        if (armed_ && f.pressed())
+            if (const std::optional<Vector3> p = pointAt(f, 0.0f))
+                placeLevelObject(session_, *armed_, *p, roadYawNear(session_.world(), *p));
+        return true;
+    }
+    if (dragging_) {
+        GameObject* g = selectedObject();
+        if (!g || !f.input.mouseButton(0)) {
+            dragging_ = false;
+            session_.sealHistory();
+            return true;
+        }
+        const float base = g->transform().position().y - heightAbove_;
+        if (const std::optional<Vector3> p = pointAt(f, base)) moveLevelObject(session_, *g, *p, heightAbove_);
+        return true;
+    }
+    if (!f.pressed() || f.ctrl) return false;
+    GameObject* hit = objectAt(f.camera, f.pointer);
+    if (!hit) return false;
+    session_.select(hit);
+    // The height it stands over the surface below it stays while it moves.
+    const Vector3 at = hit->transform().position();
+    const std::optional<Vector3> below = surfaceBelow(session_.world(), at, hit);
+    heightAbove_ = snapToSurface && below ? at.y - below->y : 0.0f;
+    dragging_ = true;
+    return true;
+}
+
+bool ObjectTool::keys(const Input& in) {
+    if (armed_ && in.keyDown(Key::Escape)) {
+        armed_.reset();
+        return true;
+    }
+    // 1, 2 and 3 arm the palette's kinds (the same key again disarms).
+    const Key keys[] = {Key::Alpha1, Key::Alpha2, Key::Alpha3};
+    for (size_t i = 0; i < std::size(keys); ++i)
+        if (in.keyDown(keys[i])) {
+            armed_ = armed_ == kPlacedKinds[i] ? std::nullopt : std::optional<LevelObjectKind>(kPlacedKinds[i]);
+            if (armed_) session_.notify(std::string("Placing: each click on the road places a ") + kindName(*armed_));
+            return true;
+        }
+    GameObject* g = selectedObject();
+    if (!g) return false;
+    const bool shift = in.key(Key::LeftShift) || in.key(Key::RightShift);
+    if (in.keyDown(Key::R)) {
+        rotateLevelObject(session_, *g, shift ? -15.0f : 15.0f);
+        return true;
+    }
+    if (in.keyDown(Key::Delete)) {
+        deleteLevelObject(session_, *g);
+        return true;
+    }
+    return false;
+}
+
+void ObjectTool::drawGuides(const Transform& view) {
+    const GameObject* selected = selectedObject();
+    for (const LevelObject& o : levelObjects(session_.world())) {
+        const Vector3 p = o.object->transform().position();
+        drawRing(view, p, o.object == selected ? kRingRadius * 1.5f : kRingRadius, colourOf(o.kind));
+    }
+}
+
+void ObjectTool::cancel() { dragging_ = false; }
+
+}  // namespace kb::editor
