@@ -66,10 +66,10 @@ void EditorPanel::draw() {
         if (ImGui::Begin("Inspector")) {
             ImGui::PushItemWidth(-150.0f);
             drawCommands();
-            file_.draw(editor_);
-            drawObjectPanel(editor_);
             drawSelection();
             drawSplines();
+            drawObjectPanel(editor_);
+            file_.draw(editor_);
             drawViewAndSnapping();
             drawHistory();
             drawControls();

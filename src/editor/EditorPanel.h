@@ -5,9 +5,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "platform/Math.h"
-
 #include "editor/FilePanel.h"
+#include "platform/Math.h"
 
 struct ImGuiContext;
 struct ImGuiContextHook;
