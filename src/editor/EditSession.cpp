@@ -1,6 +1,5 @@
 #include "editor/EditSession.h"
 
-#include "editor/RoadChecks.h"
 #include "platform/Log.h"
 
 namespace kb::editor {
