@@ -18,10 +18,11 @@ SceneLoader::~SceneLoader() {
         if (j->worker.joinable()) j->worker.join();
 }
 
-void SceneLoader::start(std::shared_ptr<SceneLoad> load, std::filesystem::path file) {
+void SceneLoader::start(std::shared_ptr<SceneLoad> load, std::filesystem::path file, std::filesystem::path folder) {
     auto job = std::make_shared<Job>();
     job->load = load;
     job->file = std::move(file);
+    job->folder = folder.empty() ? world_.assetRoot() : std::move(folder);
     job->result.load = load;
     job->result.name = job->file.stem().string();
     {
@@ -37,7 +38,7 @@ void SceneLoader::start(std::shared_ptr<SceneLoad> load, std::filesystem::path f
 bool SceneLoader::readStep(Job& job) {
     job.load->progress_ = 0.1f;
     try {
-        job.scene = parseJsonFile(job.file, InputKind::Scene, world_.assetRoot());
+        job.scene = parseJsonFile(job.file, InputKind::Scene, job.folder);
         job.load->progress_ = 0.4f;
         return true;
     } catch (const std::exception& e) {

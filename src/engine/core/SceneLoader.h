@@ -23,7 +23,8 @@ public:
     explicit SceneLoader(World& world) : world_(world) {}
     ~SceneLoader();
 
-    void start(std::shared_ptr<SceneLoad> load, std::filesystem::path file);
+    // `file` is read inside `folder` (by default the assets; a player's track: its own folder).
+    void start(std::shared_ptr<SceneLoad> load, std::filesystem::path file, std::filesystem::path folder = {});
 
     struct Ready {
         std::shared_ptr<SceneLoad> load;
@@ -38,7 +39,7 @@ public:
 private:
     struct Job {
         std::shared_ptr<SceneLoad> load;
-        std::filesystem::path file;
+        std::filesystem::path file, folder;
         std::thread worker;
         bool finished = false;
         Ready result;

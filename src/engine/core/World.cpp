@@ -548,7 +548,7 @@ void World::setBuild(std::vector<std::string> scenePaths) { build_ = std::move(s
 std::shared_ptr<SceneLoad> World::loadSceneFileAsync(const std::filesystem::path& file) {
     playedFile_ = file;
     auto load = std::make_shared<SceneLoad>(kSceneFileBuildIndex);
-    loader_->start(load, file);
+    loader_->start(load, file, std::filesystem::absolute(file).parent_path());
     return load;
 }
 
