@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/core/JsonFile.h"
+#include "engine/prefs/SqlitePreferenceStore.h"
 #include "tests/support/TestWorld.h"
 
 namespace {
@@ -232,6 +233,47 @@ TEST(EditCommand, BadSceneIsNamedWithItsPlaceAndNeedsNoWindow) {
                                 "' > '" + (dir / "log.txt").string() + "' 2>&1";
     EXPECT_EQ(exitCode(std::system(missing.c_str())), 1);
     EXPECT_NE(read(dir / "log.txt").find("none.json: no such scene file"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A designer's first track, end to end in a window: `kerbstone edit --new`, a coin, a crash obstacle and a
+// checkpoint placed with the palette's keys and clicks on the road (in the view --select frames), saved; opened and
+// saved again to the byte; driven to the finish by the autopilot with `kerbstone --track`; its record kept under its
+// name for the MY TRACKS page.
+TEST(EditCommand, AFirstTrackIsMadeFurnishedSavedAndFinished) {
+    if (!canOpenWindows()) GTEST_SKIP() << "no display and no xvfb-run";
+    kb::test::TempDir dir;
+    const fs::path data = dir / "data", track = data / "tracks" / "Journey.json";
+    dir.write("place.json", "{\"events\": [" + keyTap(8, "Alpha1") + click(10, 560, 300) + keyTap(14, "Alpha2") +
+                                click(16, 805, 520) + keyTap(20, "Alpha3") + click(22, 660, 110) +
+                                keyTap(26, "Escape") + saveAndEnd(30));
+    ASSERT_EQ(runEditor(dir, "--new Journey --data-dir '" + data.string() + "' --select Road_n2 --input '" +
+                                 (dir / "place.json").string() + "' --frames 36"),
+              0)
+        << read(dir / "log.txt");
+    std::string log = read(dir / "log.txt");
+    for (const char* placed : {"Placed coin RoadCoin", "Placed crash obstacle CrashObstacle", "Placed checkpoint"})
+        EXPECT_NE(log.find(placed), std::string::npos) << placed << "\n" << log;
+    const std::string saved = read(track);
+    ASSERT_NE(saved.find(R"("id": "Checkpoint")"), std::string::npos) << saved;
+
+    dir.write("save.json", "{\"events\": [" + saveAndEnd(4));
+    ASSERT_EQ(runEditor(dir, "'" + track.string() + "' --input '" + (dir / "save.json").string() + "' --frames 8"), 0)
+        << read(dir / "log.txt");
+    EXPECT_EQ(read(track), saved) << "opened and saved again: the same bytes";
+
+    const std::string run = "'" + std::string(KB_KERBSTONE_EXE) + "' --headless --track '" + track.string() +
+                            "' --autopilot --frames 1500 --data-dir '" + data.string() + "' > '" +
+                            (dir / "drive.txt").string() + "' 2>&1";
+    ASSERT_EQ(exitCode(std::system(run.c_str())), 0) << read(dir / "drive.txt");
+    log = read(dir / "drive.txt");
+    EXPECT_NE(log.find("Autopilot: reached the finish of scene 1000"), std::string::npos) << log;
+    EXPECT_EQ(log.find("crashed"), std::string::npos) << log;
+    auto store = kb::engine::SqlitePreferenceStore::open(data / "progress.sqlite");
+    EXPECT_GT(store->getInt("Best_Time_track:Journey_C"), 0) << "the record MY TRACKS shows";
 }
 
 }  // namespace
