@@ -81,7 +81,9 @@ int runInWindow(const RunOptions& options) {
         if (!options.inputFile.empty()) {
             // A scripted run: the same events on the same frames as headless, so it repeats too.
             auto script = std::make_shared<engine::ScriptedInput>(engine::ScriptedInput::fromFile(options.inputFile));
-            window.beforeFrame = [script](Input& in, long long frame) { script->feed(in, frame); };
+            window.beforeFrame = [script, w = world.get()](Input& in, long long frame) {
+                script->feed(in, frame, nullptr, engine::ScriptedInput::clockOf(*w));
+            };
             window.fixedFrameTime = static_cast<float>(options.frameTime);
             window.pauseOnFocusLoss = false;
         }
@@ -138,7 +140,7 @@ int runHeadless(const RunOptions& options) {
         loadFirstScene(*world, options);
         if (options.autopilot) Autopilot::install(*world).playFinish = true;
         for (long long f = 1; f <= options.frames; ++f) {
-            if (script) script->feed(world->input(), f);
+            if (script) script->feed(world->input(), f, nullptr, engine::ScriptedInput::clockOf(*world));
             world->step();
         }
         log::info("Ran " + std::to_string(options.frames) + " frames of scene " +

@@ -103,6 +103,8 @@ public:
     // The file that plays under kSceneFileBuildIndex (empty before the first).
     const std::filesystem::path& playedSceneFile() const { return playedFile_; }
     int activeSceneBuildIndex() const { return activeBuildIndex_; }
+    // The frame number (Time::frameCount) of the active scene's first frame.
+    long long sceneStartFrame() const { return sceneStartFrame_; }
     const std::string& activeSceneName() const { return activeSceneName_; }
     // Build index that a missing one falls back to (the level choice).
     static constexpr int kFallbackBuildIndex = 1;
@@ -199,6 +201,7 @@ private:
     std::vector<std::string> build_;
     std::filesystem::path playedFile_;
     int activeBuildIndex_ = -1;
+    long long sceneStartFrame_ = 1;
     std::string activeSceneName_;
     Time time_;
     Input input_;

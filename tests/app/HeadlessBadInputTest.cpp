@@ -63,7 +63,7 @@ TEST(HeadlessBadInput, ABadInputFileStopsTheRunWithItsPlaceAndKeepsProgress) {
         // The details of each event are ScriptedInputTest's; here, that the program reports them and stops.
         {"missing", nullptr, "$: cannot open the file"},
         {"malformed JSON", R"({"events": [{"frame": 1,}]})", "line 1, column 25: malformed JSON: parse error"},
-        {"not an events file", R"({"frames": []})", "events: expected \"events\": [...]"},
+        {"not an events file", R"({"frames": []})", "frames: unknown key \"frames\" (expected \"events\")"},
         {"unknown key name", R"({"events": [{"frame": 1, "key": "Nope", "down": true}]})",
          "events[0]: unknown key \"Nope\""},
         {"number beyond double range", "{\"events\": [\n{\"frame\": 1e999, \"key\": \"W\", \"down\": true}]}",

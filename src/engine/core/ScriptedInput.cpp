@@ -77,12 +77,52 @@ struct EventFields {
 };
 }  // namespace
 
+namespace {
+
+// Each kind of event by the field that names it, with the fields it may carry besides "frame" and "scene": a
+// field of another kind, or none, was taken silently (a typo did nothing, two kinds in one event did one).
+struct EventShape {
+    const char* kind;
+    std::vector<const char*> fields;
+};
+const std::vector<EventShape>& eventShapes() {
+    static const std::vector<EventShape> shapes = {
+        {"key", {"down"}},   {"pad", {"down"}}, {"mouse", {"down"}}, {"pointer", {}}, {"touch", {"phase", "x", "y"}},
+        {"axis", {"value"}},
+    };
+    return shapes;
+}
+const char* const kAxes[] = {"Horizontal", "Vertical", "Throttle", "Reverse"};
+
+// The event's one kind; refuses two kinds and fields no kind of it carries.
+const EventShape& shapeOf(const Value& v, const EventFields& f) {
+    const EventShape* found = nullptr;
+    for (const EventShape& s : eventShapes()) {
+        if (!v.has(s.kind)) continue;
+        if (found)
+            f.fail(std::string("an event is of one kind; this one has \"") + found->kind + "\" and \"" + s.kind + "\"");
+        found = &s;
+    }
+    if (!found) f.fail("expected one of \"key\", \"pad\", \"mouse\", \"pointer\", \"touch\", \"axis\"");
+    for (const auto& [key, value] : v.members()) {
+        const bool known =
+            key == "frame" || key == "scene" || key == found->kind ||
+            std::any_of(found->fields.begin(), found->fields.end(), [&](const char* k) { return key == k; });
+        if (!known) f.fail("unknown field \"" + key + "\" of a " + found->kind + " event");
+    }
+    return *found;
+}
+
+}  // namespace
+
 ScriptedInput::Event ScriptedInput::readEvent(const Value& v, const std::string& name, const std::string& path) {
     const EventFields f{v, name, path};
     if (!v.isObject()) f.fail("expected an event object");
+    shapeOf(v, f);
     Event e{};
     if (f.number("frame") < 1) f.fail("frames count from 1");
     e.frame = f.whole("frame", 1, kMaxFrame);
+    if (v.has("scene")) e.scene = static_cast<int>(f.whole("scene", 0, std::numeric_limits<int>::max()));
     if (const Value* k = v.find("key")) {
         if (!k->isString()) f.fail("\"key\" must be a key name");
         auto key = keyFromName(k->asString());
@@ -110,31 +150,55 @@ ScriptedInput::Event ScriptedInput::readEvent(const Value& v, const std::string&
         e.phase = f.phase();
         e.position = {f.single(f.number("x"), "\"x\""), f.single(f.number("y"), "\"y\"")};
     } else if (const Value* a = v.find("axis")) {
-        if (!a->isString()) f.fail("\"axis\" must be an axis name");
+        if (!a->isString() ||
+            std::none_of(std::begin(kAxes), std::end(kAxes), [&](const char* n) { return a->asString() == n; }))
+            f.fail("\"axis\" must be \"Horizontal\", \"Vertical\", \"Throttle\" or \"Reverse\"");
         e.kind = Event::Kind::Axis;
         e.axis = a->asString();
         e.value = f.single(f.number("value"), "\"value\"");
-    } else {
-        f.fail("expected one of \"key\", \"pad\", \"mouse\", \"pointer\", \"touch\", \"axis\"");
     }
     return e;
 }
 
 ScriptedInput ScriptedInput::parse(const Value& root, const std::string& name) {
+    if (root.isObject())
+        for (const auto& [key, v] : root.members())
+            if (key != "events" && key != "description")
+                throw SceneFileError(name, key, "unknown key \"" + key + "\" (expected \"events\")");
     const Value* events = root.find("events");
     if (!events || !events->isArray()) throw SceneFileError(name, "events", "expected \"events\": [...]");
     ScriptedInput out;
-    for (size_t i = 0; i < events->size(); ++i)
-        out.events_.push_back(readEvent(events->asArray()[i], name, "events[" + std::to_string(i) + "]"));
+    for (size_t i = 0; i < events->size(); ++i) {
+        Event e = readEvent(events->asArray()[i], name, "events[" + std::to_string(i) + "]");
+        (e.scene >= 0 ? out.anchored_ : out.events_).push_back(std::move(e));
+    }
     std::stable_sort(out.events_.begin(), out.events_.end(),
                      [](const Event& a, const Event& b) { return a.frame < b.frame; });
+    std::stable_sort(out.anchored_.begin(), out.anchored_.end(), [](const Event& a, const Event& b) {
+        return a.scene != b.scene ? a.scene < b.scene : a.frame < b.frame;
+    });
     return out;
 }
 
-void ScriptedInput::feed(Input& input, long long frame, WindowEvents* window) const {
+ScriptedInput::SceneClock ScriptedInput::clockOf(const World& world) {
+    return {world.activeSceneBuildIndex(), world.time().frameCount() + 2 - world.sceneStartFrame()};
+}
+
+void ScriptedInput::feed(Input& input, long long frame, WindowEvents* window, SceneClock clock) const {
     auto it = std::lower_bound(events_.begin(), events_.end(), frame,
                                [](const Event& e, long long f) { return e.frame < f; });
-    for (; it != events_.end() && it->frame == frame; ++it) {
+    for (; it != events_.end() && it->frame == frame; ++it) apply(input, *it, window);
+    if (clock.scene < 0 || anchored_.empty()) return;
+    auto at = std::lower_bound(anchored_.begin(), anchored_.end(), clock, [](const Event& e, SceneClock c) {
+        return e.scene != c.scene ? e.scene < c.scene : e.frame < c.frame;
+    });
+    for (; at != anchored_.end() && at->scene == clock.scene && at->frame == clock.frame; ++at)
+        apply(input, *at, window);
+}
+
+void ScriptedInput::apply(Input& input, const Event& event, WindowEvents* window) const {
+    const Event* it = &event;
+    {
         switch (it->kind) {
             case Event::Kind::Key:
                 if (window)

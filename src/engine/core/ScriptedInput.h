@@ -11,6 +11,7 @@
 
 #include "platform/Input.h"
 #include "platform/Value.h"
+#include "platform/World.h"
 
 namespace kb::engine {
 
@@ -31,10 +32,21 @@ public:
     static ScriptedInput fromFile(const std::filesystem::path& file);
     static ScriptedInput fromText(std::string_view json, const std::string& name);
 
-    // Queues the events of `frame` (1 = the first frame); keys, buttons and the pointer go to `window` when
-    // there is one.
-    void feed(Input& input, long long frame, WindowEvents* window = nullptr) const;
-    size_t size() const { return events_.size(); }
+    // Where a run is: the scene on screen (its build index, -1 for none) and the frame of that scene the next
+    // step is (1 = its first frame), for events anchored to a scene ({"scene": 9, "frame": 30, ...}): the same
+    // file then drives a headless run and a window run, whose loads take different numbers of frames.
+    struct SceneClock {
+        int scene;
+        long long frame;
+    };
+    // The clock of `world` for its next step.
+    static SceneClock clockOf(const World& world);
+
+    // Queues the events of `frame` (1 = the first frame) and those anchored to the clock's scene and frame;
+    // keys, buttons and the pointer go to `window` when there is one.
+    void feed(Input& input, long long frame, WindowEvents* window = nullptr,
+              SceneClock clock = SceneClock{-1, 0}) const;
+    size_t size() const { return events_.size() + anchored_.size(); }
     long long lastFrame() const { return events_.empty() ? 0 : events_.back().frame; }
 
 private:
@@ -42,6 +54,7 @@ private:
     struct Event {
         enum class Kind { Key, Pad, Mouse, Pointer, Touch, Axis } kind;
         long long frame = 0;
+        int scene = -1;  // counted from the first frame of this build index when set
         Key key = Key::A;
         PadButton pad = PadButton::A;
         bool down = false;
@@ -51,7 +64,9 @@ private:
         float value = 0.0f;
     };
     static Event readEvent(const Value& v, const std::string& name, const std::string& path);
-    std::vector<Event> events_;  // sorted by frame
+    void apply(Input& input, const Event& e, WindowEvents* window) const;
+    std::vector<Event> events_;    // sorted by frame
+    std::vector<Event> anchored_;  // sorted by scene, then frame
 };
 
 }  // namespace kb::engine

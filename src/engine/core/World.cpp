@@ -538,6 +538,7 @@ void World::replaceScene(std::vector<std::unique_ptr<GameObject>> staged, const 
     destroyRoots([](const GameObject& r) { return !r.keptAlive_; });
     time_.levelStart_ = time_.time_;
     activeBuildIndex_ = buildIndex;
+    sceneStartFrame_ = time_.frameCount_ + 1;  // replaced after a frame (or before the first): the next is its first
     activeSceneName_ = name;
     commit(staged);
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->sceneReplaced();

@@ -427,7 +427,7 @@ bool WindowLoop::frame() {
 }
 
 void WindowLoop::State::handleEvents() {
-    if (o.script && !paused) o.script->feed(world.input(), frames + 1, scripted.get());
+    if (o.script && !paused) o.script->feed(world.input(), frames + 1, scripted.get(), ScriptedInput::clockOf(world));
     SDL_Event e;
     // While paused, sleep in the event queue instead of spinning.
     bool got = paused ? SDL_WaitEventTimeout(&e, 250) != 0 : SDL_PollEvent(&e) != 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "engine/core/ScriptedInput.h"
 #include "platform/FieldCodec.h"
 #include "platform/Input.h"
+#include "platform/World.h"
 
 using kb::engine::ScriptedInput;
 
@@ -39,6 +41,46 @@ TEST(ScriptedInput, EventsArriveAtTheirFramesEvenAtTheEdgesOfTheirRanges) {
     EXPECT_TRUE(in.mouseButtonDown(0));
 }
 
+// Events anchored to a scene count frames from that scene's first frame, whenever it comes (a load takes
+// more frames in a window than headless); unanchored events keep the run's frame numbers.
+TEST(ScriptedInput, EventsAnchoredToASceneCountFromItsFirstFrame) {
+    const ScriptedInput script = ScriptedInput::fromText(R"({"events": [
+        {"scene": 2, "frame": 3, "key": "W", "down": true},
+        {"frame": 3, "key": "S", "down": true},
+        {"scene": 1, "frame": 3, "key": "A", "down": true}]})",
+                                                         "input.json");
+    EXPECT_EQ(script.size(), 3u);
+    struct Step {
+        long long frame;
+        ScriptedInput::SceneClock clock;
+        std::vector<kb::Key> down;
+    };
+    const Step steps[] = {
+        {3, {0, 3}, {kb::Key::S}}, {5, {2, 2}, {}},  {6, {2, 3}, {kb::Key::W}},
+        {7, {1, 3}, {kb::Key::A}}, {8, {-1, 0}, {}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.frame);
+        kb::Input in;
+        script.feed(in, s.frame, nullptr, s.clock);
+        in.beginFrame(1.0f / 60.0f);
+        for (kb::Key k : {kb::Key::W, kb::Key::S, kb::Key::A})
+            EXPECT_EQ(in.keyDown(k), std::find(s.down.begin(), s.down.end(), k) != s.down.end());
+    }
+}
+
+TEST(ScriptedInput, TheClockOfAWorldStartsAtOneWithEachScene) {
+    kb::World world;
+    world.loadSceneText(R"({"objects": []})", "a", 2);
+    EXPECT_EQ(ScriptedInput::clockOf(world).scene, 2);
+    EXPECT_EQ(ScriptedInput::clockOf(world).frame, 1);
+    world.run(4);
+    EXPECT_EQ(ScriptedInput::clockOf(world).frame, 5);
+    world.loadSceneText(R"({"objects": []})", "b", 1);
+    EXPECT_EQ(ScriptedInput::clockOf(world).scene, 1);
+    EXPECT_EQ(ScriptedInput::clockOf(world).frame, 1);
+}
+
 // Found by fuzz/scripted_input: numbers beyond the range of what they become (frame, id, float) were
 // converted anyway (undefined behaviour, or an infinite pointer); a number beyond double range escaped as a
 // JSON library exception without the file's name.
@@ -49,7 +91,8 @@ TEST(ScriptedInput, BadFilesNameTheFileTheEventAndWhatWasExpected) {
         const char* what;
     };
     const Case cases[] = {
-        {R"({"frames": []})", "events", "expected \"events\": [...]"},
+        {R"({})", "events", "expected \"events\": [...]"},
+        {R"({"frames": []})", "frames", "unknown key \"frames\" (expected \"events\")"},
         {R"({"events": [7]})", "events[0]", "expected an event object"},
         {R"({"events": [{"key": "W", "down": true}]})", "events[0]", "expected a number \"frame\""},
         {R"({"events": [{"frame": 0, "key": "W", "down": true}]})", "events[0]", "frames count from 1"},
@@ -81,6 +124,16 @@ TEST(ScriptedInput, BadFilesNameTheFileTheEventAndWhatWasExpected) {
          "\"value\" is not finite in single precision"},
         {R"({"events": [{"frame": 1, "wheel": 3}]})", "events[0]",
          "expected one of \"key\", \"pad\", \"mouse\", \"pointer\", \"touch\", \"axis\""},
+        // Accepted silently where scene files refuse: a typo did nothing, two kinds in one event did one of them.
+        {R"({"events": [], "evnts": []})", "evnts", "unknown key \"evnts\" (expected \"events\")"},
+        {R"({"events": [{"frame": 1, "key": "W", "down": true, "hold": 3}]})", "events[0]",
+         "unknown field \"hold\" of a key event"},
+        {R"({"events": [{"frame": 1, "key": "W", "down": true, "mouse": 0}]})", "events[0]",
+         "an event is of one kind; this one has \"key\" and \"mouse\""},
+        {R"({"events": [{"frame": 1, "axis": "Sideways", "value": 0.5}]})", "events[0]",
+         "\"axis\" must be \"Horizontal\", \"Vertical\", \"Throttle\" or \"Reverse\""},
+        {R"({"events": [{"frame": 1, "scene": -1, "key": "W", "down": true}]})", "events[0]",
+         "\"scene\" must be a whole number from 0 to 2147483647"},
         {"{\"events\": [\n  {\"frame\": 1e999, \"key\": \"W\", \"down\": true}]}", "line 2, column 17",
          "number 1e999 is out of range"},
         {R"({"events": [{"frame": 1,}]})", "line 1, column 25", "malformed JSON: parse error"},
