@@ -1,10 +1,12 @@
 // What a scene file may not say of a spline, checked by every mode that loads one (the game, the editor, the
 // exporter, the spline tools) before the spline is built: a road built from it would be wrong without a word.
 #include <cmath>
+#include <sstream>
 #include <unordered_map>
 
 #include "platform/SceneValidation.h"
 #include "spline/SplineInputCheck.h"
+#include "spline/SplineNode.h"
 
 namespace {
 
@@ -48,7 +50,23 @@ void checkSplineFormer(const kb::Value& component, kb::SceneRuleReport& report) 
     if (const kb::Value* segments = component.find("SegmentsNumber")) checkSegments(*segments, report);
 }
 
-void registerSplineRules() { kb::addSceneRule("SplineFormer", checkSplineFormer); }
+// A width of 0 or below folds the road's cross-section flat (its normals then divide by zero), and a huge one
+// lofts a road of kilometres: the editor keeps a width within these bounds, so a file may not go past them.
+void checkSplineNode(const kb::Value& component, kb::SceneRuleReport& report) {
+    const kb::Value* width = component.find("LoftWidthScale");
+    if (!width || !width->isNumber()) return;  // the field's reader refuses a width that is not a number
+    const double w = width->asNumber();
+    if (w >= SplineNode::kMinLoftWidthScale && w <= SplineNode::kMaxLoftWidthScale) return;
+    std::ostringstream says;
+    says << "the node \"" << report.objectName() << "\": LoftWidthScale " << w << " is outside "
+         << SplineNode::kMinLoftWidthScale << " to " << SplineNode::kMaxLoftWidthScale;
+    report.error("LoftWidthScale", says.str());
+}
+
+void registerSplineRules() {
+    kb::addSceneRule("SplineFormer", checkSplineFormer);
+    kb::addSceneRule("SplineNode", checkSplineNode);
+}
 
 }  // namespace
 KB_REGISTER_SCENE_RULE(registerSplineRules)

@@ -14,6 +14,7 @@ namespace {
 
 const std::string kScene = std::string(KB_TEST_DATA_DIR) + "/spline/loop_road.json";
 const std::string kNode2 = R"({ "ref": "n2", "component": "SplineNode" })";
+const std::string kNodeType = R"({ "type": "SplineNode", )";
 
 std::string edited(const std::string& from, const std::string& to) {
     std::ifstream in(kScene);
@@ -40,6 +41,10 @@ TEST(SplineSceneRules, TheGameRefusesWhatTheToolsRefuseAndWarnsAlike) {
          "the spline \"Road\": SegmentsNumber -5 is below 0: each lofting group lofts one copy"},
         {"segments above the most a loft holds", edited("\"SegmentsNumber\": 24", "\"SegmentsNumber\": 1e9"), false,
          "objects[0].components[2].SegmentsNumber", "the spline \"Road\": SegmentsNumber 1000000000 is above 65535"},
+        {"a node's width of 0", edited(kNodeType, kNodeType + R"("LoftWidthScale": 0, )"), true,
+         "objects[1].components[0].LoftWidthScale", "the node \"n0\": LoftWidthScale 0 is outside 0.05 to 20"},
+        {"a node's width above the most", edited(kNodeType, kNodeType + R"("LoftWidthScale": 1e6, )"), true,
+         "objects[1].components[0].LoftWidthScale", "the node \"n0\": LoftWidthScale 1e+06 is outside 0.05 to 20"},
     };
     const std::string folder = std::string(KB_TEST_DATA_DIR) + "/spline";
     for (const Case& c : cases) {
