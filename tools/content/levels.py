@@ -544,6 +544,30 @@ def confetti(s, oid, position, colors, parent=None, count=40, spread=4.0, speed=
         "colors": [list(c) + [1] for c in colors], "piece": asset("meshes/props/confetti.obj")}])
 
 
+def finish_components():
+    """The finish line's trigger, its finish sequence and its recorder: the same in a level and a player's track."""
+    return [
+        {"type": "BoxCollider", "IsTrigger": True, "Size": [12, 4, 3]},
+        {"type": "finishScript", "loadingScreen": ref("LoadingScreen"), "loadingBar": ref("LoadingBar", "Slider"),
+         "car_fakes": [ref("FakeCar")],
+         "car_Claim": [template("templates/car%d_display.json" % i) for i in range(len(vh.CARS))],
+         "game_finish_song": ref("FinishSong", "AudioSource"),
+         "claimCarName": ref("Claim_car", "Text"),
+         "Finish_panel": ref("FinishPanel"), "Victory_Img": ref("VictoryImg"), "Coin_panel": ref("CoinPanel"),
+         "Car_Claim_panel": ref("ClaimPanel"), "Car_Unlocked_panel": ref("UnlockedPanel"),
+         "Coin_position": ref("CoinPosition"), "Car_claim_position": ref("ClaimPosition"), "Hide_Ui": ref("HUD"),
+         "Particle_1": ref("Particle1"), "Particle_2": ref("Particle2"), "Particle_3": ref("Particle3"),
+         "Particle_4": ref("Particle4"), "Particle_5": ref("Particle5"), "Particle_6": ref("Particle6"),
+         "After_Finish_camera": ref("AfterFinishCamera"), "After_Finish_camera_2": ref("AfterFinishCamera2")},
+        {"type": "FinishRecorder", "timer": ref("LevelTimer", "LevelTimer"), "timeText": ref("Finish_time", "Text"),
+         "targetText": ref("Finish_target", "Text"), "bestText": ref("Finish_best", "Text"),
+         "recordBadge": ref("Finish_record"), "stars": [ref("RunStar%d" % j, "Image") for j in range(3)],
+         "victoryStars": [ref("Star%d" % j, "Image") for j in range(3)],
+         "briefingText": ref("Info_goal", "Text"), "medalText": ref("Finish_medal", "Text"),
+         "rewardText": ref("Coin_reward", "Text"), "coinEffect": ref("CoinEffect", "CollectingEffectController"),
+         "doubleOffer": ref("RewardedCoins", "RewardedCoins")}]
+
+
 def level_scene(root, k, build_index):
     L = LEVELS[k]
     T = THEMES[L["theme"]]
@@ -803,26 +827,8 @@ def level_scene(root, k, build_index):
                     position=ml.add(p, ml.mul(r, 6.8)), rotation=(0, yaw_of(f), 0), scale=(1, 4, 1))
     # ---- finish: arch, line, trigger
     fyaw = yaw_of(f_fin)
-    s.add("Finish", "Finish", position=ml.add(p_fin, (0, 2, 0)), rotation=(0, fyaw, 0), components=[
-        {"type": "BoxCollider", "IsTrigger": True, "Size": [12, 4, 3]},
-        {"type": "finishScript", "loadingScreen": ref("LoadingScreen"), "loadingBar": ref("LoadingBar", "Slider"),
-         "car_fakes": [ref("FakeCar")],
-         "car_Claim": [template("templates/car%d_display.json" % i) for i in range(len(vh.CARS))],
-         "game_finish_song": ref("FinishSong", "AudioSource"),
-         "claimCarName": ref("Claim_car", "Text"),
-         "Finish_panel": ref("FinishPanel"), "Victory_Img": ref("VictoryImg"), "Coin_panel": ref("CoinPanel"),
-         "Car_Claim_panel": ref("ClaimPanel"), "Car_Unlocked_panel": ref("UnlockedPanel"),
-         "Coin_position": ref("CoinPosition"), "Car_claim_position": ref("ClaimPosition"), "Hide_Ui": ref("HUD"),
-         "Particle_1": ref("Particle1"), "Particle_2": ref("Particle2"), "Particle_3": ref("Particle3"),
-         "Particle_4": ref("Particle4"), "Particle_5": ref("Particle5"), "Particle_6": ref("Particle6"),
-         "After_Finish_camera": ref("AfterFinishCamera"), "After_Finish_camera_2": ref("AfterFinishCamera2")},
-        {"type": "FinishRecorder", "timer": ref("LevelTimer", "LevelTimer"), "timeText": ref("Finish_time", "Text"),
-         "targetText": ref("Finish_target", "Text"), "bestText": ref("Finish_best", "Text"),
-         "recordBadge": ref("Finish_record"), "stars": [ref("RunStar%d" % j, "Image") for j in range(3)],
-         "victoryStars": [ref("Star%d" % j, "Image") for j in range(3)],
-         "briefingText": ref("Info_goal", "Text"), "medalText": ref("Finish_medal", "Text"),
-         "rewardText": ref("Coin_reward", "Text"), "coinEffect": ref("CoinEffect", "CollectingEffectController"),
-         "doubleOffer": ref("RewardedCoins", "RewardedCoins")}])
+    s.add("Finish", "Finish", position=ml.add(p_fin, (0, 2, 0)), rotation=(0, fyaw, 0),
+          components=finish_components())
     pillars, banner = props.arch(roads.WIDE + 3.2)
     apath = "meshes/props/arch.obj"
     pillars.write_obj(root + "/meshes/props/arch_pillars.obj")

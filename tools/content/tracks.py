@@ -11,7 +11,8 @@ import props
 import roads
 import scenekit as sk
 import vehicles as vh
-from levels import SCENERY_LAYER, THEMES, confetti, height_grid, mesh_object, road_groups, road_object, terrain_mesh
+from levels import (SCENERY_LAYER, THEMES, confetti, finish_components, height_grid, mesh_object, road_groups,
+                    road_object, terrain_mesh)
 from scenekit import Scene, Ui, asset, ref, template
 from splinemath import Spline, fraction_at_distance, yaw_of
 
@@ -65,22 +66,7 @@ def finish_spot(s, p, fyaw, rng):
     s.add("AfterFinishCamera2", "After_Finish_camera_2", parent=spot, tag="MainCamera", position=cam2,
           rotation=look(cam2, ml.add(claim, (0, 0.9, 0))), active=False,
           components=[{"type": "Camera", "fieldOfView": 50, "farClipPlane": 900}])
-    s.add("Finish", "Finish", parent=spot, position=(0, 2, 0), components=[
-        {"type": "BoxCollider", "IsTrigger": True, "Size": [12, 4, 3]},
-        {"type": "finishScript", "loadingScreen": ref("LoadingScreen"), "loadingBar": ref("LoadingBar", "Slider"),
-         "car_fakes": [ref("FakeCar")],
-         "car_Claim": [template("templates/car%d_display.json" % i) for i in range(len(vh.CARS))],
-         "game_finish_song": ref("FinishSong", "AudioSource"),
-         "Finish_panel": ref("FinishPanel"), "Victory_Img": ref("VictoryImg"), "Coin_panel": ref("CoinPanel"),
-         "Car_Claim_panel": ref("ClaimPanel"), "Car_Unlocked_panel": ref("UnlockedPanel"),
-         "Coin_position": ref("CoinPosition"), "Car_claim_position": ref("ClaimPosition"), "Hide_Ui": ref("HUD"),
-         "Particle_1": ref("Particle1"), "Particle_2": ref("Particle2"), "Particle_3": ref("Particle3"),
-         "Particle_4": ref("Particle4"), "Particle_5": ref("Particle5"), "Particle_6": ref("Particle6"),
-         "After_Finish_camera": ref("AfterFinishCamera"), "After_Finish_camera_2": ref("AfterFinishCamera2")},
-        {"type": "FinishRecorder", "timer": ref("LevelTimer", "LevelTimer"), "timeText": ref("Finish_time", "Text"),
-         "targetText": ref("Finish_target", "Text"), "bestText": ref("Finish_best", "Text"),
-         "recordBadge": ref("Finish_record"), "stars": [ref("RunStar%d" % j, "Image") for j in range(3)],
-         "victoryStars": [ref("Star%d" % j, "Image") for j in range(3)]}])
+    s.add("Finish", "Finish", parent=spot, position=(0, 2, 0), components=finish_components())
     badge = vh.mat(THEME["badge"], name="Arch")
     mesh_object(s, "FinishArch", "FinishArch", "meshes/props/arch_pillars.obj", badge, parent=spot,
                 position=(0, -0.45, 0))

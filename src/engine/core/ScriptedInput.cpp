@@ -104,7 +104,8 @@ const EventShape& shapeOf(const Value& v, const EventFields& f) {
         found = &s;
     }
     if (!found) f.fail("expected one of \"key\", \"pad\", \"mouse\", \"pointer\", \"touch\", \"axis\"");
-    for (const auto& [key, value] : v.members()) {
+    for (const auto& member : v.members()) {
+        const std::string& key = member.first;  // a named reference: a structured binding cannot be captured in C++17
         const bool known =
             key == "frame" || key == "scene" || key == found->kind ||
             std::any_of(found->fields.begin(), found->fields.end(), [&](const char* k) { return key == k; });

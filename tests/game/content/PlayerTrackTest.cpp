@@ -72,6 +72,7 @@ TEST_F(PlayerTrack, IsListedRacedToTheFinishAndItsRecordShown) {
     ASSERT_TRUE(stepUntil([&] { return gate->passed(); }, 40.0f)) << "the autopilot drives through it";
     EXPECT_TRUE(shown("Finish"));
     ASSERT_TRUE(stepUntil([&] { return shown("FinishPanel"); }, 40.0f));
+    EXPECT_FALSE(rowText("Finish_medal").empty()) << "the finish panel tells the stars, as a level's does";
     EXPECT_EQ(store().getInt(ProgressKeys::Current_Level_number), 0) << "a track unlocks no level";
 
     const std::string carClass = RaceRecords::carClass(store().getInt(ProgressKeys::Current_Car));
