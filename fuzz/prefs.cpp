@@ -102,7 +102,10 @@ void roundTrip(FuzzedDataProvider& in) {
     store.reset();
     store = open();
     checkAll(*store, model);
-    if (!log.lines().empty()) kb::fuzz::broken("a healthy store logged: " + log.texts().front());
+    // Reading a text as a number warns of the stored value (checkKey reads every key both ways); anything else
+    // a healthy store logs is a fault.
+    for (const std::string& line : log.texts())
+        if (line.rfind("Stored \"", 0) != 0) kb::fuzz::broken("a healthy store logged: " + line);
 }
 
 void damage(FuzzedDataProvider& in) {
