@@ -65,12 +65,14 @@ TEST(QuietConsole, NoDiagnosticLineOnStderrInAWindowOrHeadless) {
         SCOPED_TRACE(r.what);
         if (r.inWindow && !window) continue;
         const std::string pre = r.inWindow ? prefix : "";
-        const std::string quiet = stderrOf(pre, "", r.args, dir);
+        // The GL driver of a window keeps its allocations to the end: no leak check of a window run under ASan.
+        const std::string env = r.inWindow ? "ASAN_OPTIONS=detect_leaks=0" : "";
+        const std::string quiet = stderrOf(pre, env, r.args, dir);
         EXPECT_EQ(quiet.find("banner_hide--------"), std::string::npos) << quiet;
         EXPECT_EQ(quiet.find("Index Number next"), std::string::npos) << quiet;
         // the garage holds the ads controller and the cars: asked, it tells of both
         if (r.args[1] == "0" || r.args[2] == "0") {
-            const std::string verbose = stderrOf(pre, "KERBSTONE_LOG=debug", r.args, dir);
+            const std::string verbose = stderrOf(pre, env + " KERBSTONE_LOG=debug", r.args, dir);
             EXPECT_NE(verbose.find("banner_hide--------0"), std::string::npos) << verbose;
             EXPECT_NE(verbose.find("Index Number next1"), std::string::npos) << verbose;
         }
