@@ -142,20 +142,4 @@ int Buffer::quantizedPositions(const std::vector<Vector3>& positions, Vector3& o
     return integers(q, positions.size(), 3, kShort, false);
 }
 
-std::string base64(const std::vector<std::uint8_t>& bytes) {
-    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::uint32_t a = bytes[i], b = i + 1 < bytes.size() ? bytes[i + 1] : 0u,
-                            c = i + 2 < bytes.size() ? bytes[i + 2] : 0u;
-        const std::uint32_t v = (a << 16) | (b << 8) | c;
-        out += digits[(v >> 18) & 63];
-        out += digits[(v >> 12) & 63];
-        out += i + 1 < bytes.size() ? digits[(v >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? digits[v & 63] : '=';
-    }
-    return out;
-}
-
 }  // namespace kb::gltf

@@ -55,7 +55,4 @@ private:
     std::map<std::string, int> accessorOf_;  // the accessor's JSON -> accessor
 };
 
-// Standard base64 (with padding), for buffers embedded in a .gltf.
-std::string base64(const std::vector<std::uint8_t>& bytes);
-
 }  // namespace kb::gltf

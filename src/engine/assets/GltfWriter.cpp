@@ -14,6 +14,7 @@
 #include "engine/assets/ExportTextures.h"
 #include "engine/assets/GltfBuffer.h"
 #include "engine/assets/GltfVertices.h"
+#include "platform/Base64.h"
 
 namespace kb {
 namespace {
@@ -134,7 +135,7 @@ private:
             buffer["uri"] = uriOf(name);
             sideFiles_.push_back({name, buffer_.bytes()});
         } else {
-            buffer["uri"] = "data:application/octet-stream;base64," + gltf::base64(buffer_.bytes());
+            buffer["uri"] = "data:application/octet-stream;base64," + base64Encode(buffer_.bytes());
         }
         return buffer;
     }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -9,6 +8,7 @@
 #include "engine/assets/GltfMesh.h"
 #include "engine/assets/GltfWriter.h"
 #include "engine/assets/MeshFiles.h"
+#include "platform/Base64.h"
 #include "platform/Log.h"
 #include "platform/MeshPrimitives.h"
 #include "tests/support/TestWorld.h"
@@ -32,20 +32,9 @@ void expectWindingMatchesNormals(const Mesh& m, std::size_t firstTriangle, std::
 }
 
 std::vector<std::uint8_t> base64(const std::string& text) {
-    std::vector<std::uint8_t> out;
-    unsigned bits = 0;
-    int count = 0;
-    for (const char c : text) {
-        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        const char* at = std::strchr(alphabet, c);
-        if (c == '=' || !at) break;
-        bits = (bits << 6) | static_cast<unsigned>(at - alphabet);
-        if ((count += 6) >= 8) {
-            count -= 8;
-            out.push_back(static_cast<std::uint8_t>(bits >> count));
-        }
-    }
-    return out;
+    auto bytes = base64Decode(text);
+    EXPECT_TRUE(bytes.has_value()) << "an embedded buffer that is not base64";
+    return bytes.value_or(std::vector<std::uint8_t>{});
 }
 
 }  // namespace
