@@ -14,6 +14,7 @@
 #include "game/PauseMenu.h"
 #include "game/RaceRecords.h"
 #include "game/RoadCoin.h"
+#include "game/SplitGate.h"
 #include "game/finishScript.h"
 #include "platform/DriveController.h"
 #include "platform/Log.h"
@@ -23,47 +24,13 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "spline/SplineFormer.h"
-#include "tests/game/content/GameContentFixture.h"
+#include "tests/game/content/PlayerLoopFixture.h"
 #include "vehicle/PoliceLights.h"
 #include "vehicle/VehicleCamera.h"
 
 using namespace kb;
 
 namespace {
-
-class PlayerLoop : public GameContent {
-protected:
-    VehicleCamera& camera() { return *world->findFirst<VehicleCamera>(); }
-    LevelTimer& timer() { return *world->findFirst<LevelTimer>(); }
-    PauseMenu& pause() { return *world->findFirst<PauseMenu>(); }
-    // Level start to the green light: the panel opens after 1 s, OK closes it, then the countdown.
-    void startRace(int level) {
-        loadLevel(level);
-        ASSERT_TRUE(stepUntil([&] { return shown("RaceInfoPanel"); }, 2.0f));
-        click("Info_ok");
-        ASSERT_TRUE(stepUntil([&] { return timer().racing(); }, 4.0f));
-    }
-    // Everything of the car the physics and the finish chain carry from frame to frame.
-    struct Snapshot {
-        Vector3 position, velocity;
-        Quaternion rotation;
-        float elapsed;
-        double gameTime;
-        size_t calls, routines;
-        bool operator==(const Snapshot& o) const {
-            return std::memcmp(&position, &o.position, sizeof position) == 0 &&
-                   std::memcmp(&velocity, &o.velocity, sizeof velocity) == 0 &&
-                   std::memcmp(&rotation, &o.rotation, sizeof rotation) == 0 && elapsed == o.elapsed &&
-                   gameTime == o.gameTime && calls == o.calls && routines == o.routines;
-        }
-    };
-    Snapshot snapshot() {
-        GameObject& car = *camera().target;
-        const RigidBody* body = car.getComponent<RigidBody>();
-        return {car.transform().position(), body->velocity(),          car.transform().rotation(), timer().elapsed(),
-                world->time().time(),       world->pendingCallCount(), world->routineCount()};
-    }
-};
 
 TEST_F(PlayerLoop, TheCarWaitsForTheRaceInformationAndTheCountdown) {
     loadLevel(kFirstLevel);
@@ -183,16 +150,6 @@ TEST_F(PlayerLoop, CoinsRewardNewStarsAndRecordsNotRepeats) {
     EXPECT_EQ(RaceRecords::nextMedalText(41.5f, 40.0f), "2 stars; 3 stars were 0:01.50 faster");
     EXPECT_EQ(RaceRecords::nextMedalText(39.0f, 40.0f), "3 stars: every star of the level");
 
-    auto finishAfter = [&](float seconds, float target) {
-        startRace(kFirstLevel);
-        timer().targetSeconds = target;
-        const float start = timer().elapsed();
-        stepUntil([&] { return timer().elapsed() - start >= seconds; }, seconds + 1.0f);
-        object("Finish").getComponent<finishScript>()->touchedBy("Vehicle");
-        FinishRecorder& rec = *object("Finish").getComponent<FinishRecorder>();
-        rec.touchedBy("Vehicle");
-        return &rec;
-    };
     FinishRecorder* first = finishAfter(2.0f, 1.8f);  // 2 stars, the first record
     const std::string briefing = anyObject("Info_goal").getComponent<Text>()->text;
     EXPECT_EQ(briefing.rfind("3 stars within ", 0), 0u) << briefing;
@@ -219,17 +176,6 @@ TEST_F(PlayerLoop, StarsByTimeAndTheBestTimeIsKept) {
     EXPECT_EQ(RaceRecords::formatSeconds(0.0f), "0:00.00");
 
     // a finish records its time; a slower one keeps the better; a faster one replaces it
-    auto finishAfter = [&](float seconds, float target = 0.0f) {
-        startRace(kFirstLevel);
-        if (target > 0.0f) timer().targetSeconds = target;
-        const float start = timer().elapsed();
-        stepUntil([&] { return timer().elapsed() - start >= seconds; }, seconds + 1.0f);
-        // the car at the line: both components of the finish object hear it
-        object("Finish").getComponent<finishScript>()->touchedBy("Vehicle");
-        FinishRecorder& rec = *object("Finish").getComponent<FinishRecorder>();
-        rec.touchedBy("Vehicle");
-        return &rec;
-    };
     store().setInt("Current_Car", 5);  // class B
     FinishRecorder* first = finishAfter(2.0f);
     EXPECT_TRUE(first->newRecord());
@@ -345,6 +291,13 @@ TEST_F(PlayerLoop, EveryLevelOffersItsCoinsAndItsFinishChainCalls) {
             if (g.getComponent<RoadCoin>() && g.getComponent<CollectableItem>()) coins.push_back(&g);
         });
         ASSERT_GE(coins.size(), 1u);
+        // and the splits across it: a ray down from each meets the road too
+        for (int j = 0; j < 3; ++j) {
+            GameObject& gate = anyObject("SplitGate" + std::to_string(j));
+            ASSERT_NE(gate.getComponent<SplitGate>(), nullptr);
+            EXPECT_EQ(gate.getComponent<SplitGate>()->index, j);
+            coins.push_back(&gate);
+        }
         // each sits over the road, within its width: a ray down from it meets the road's collider
         for (GameObject* c : coins) {
             const Vector3 p = c->transform().position();
