@@ -11,6 +11,7 @@
 #include "game/CollectingEffectController.h"
 #include "game/Game_over_script.h"
 #include "game/RoadCoin.h"
+#include "game/SplitGate.h"
 #include "game/WinCrackerScript.h"
 #include "game/finishScript.h"
 #include "platform/Collider.h"
@@ -81,7 +82,7 @@ private:
         if (const SplineFormer* s = g.getComponent<SplineFormer>()) return {"road", s->gameObject().name(), -1};
         if (hasEnabled<RoadCoin>(g) || hasEnabled<CollectableItem>(g)) return {"coin", {}, -1};
         if (hasEnabled<Game_over_script>(g)) return {"obstacle", {}, -1};
-        if (hasEnabled<WinCrackerScript>(g)) return {"checkpoint", {}, -1};
+        if (hasEnabled<WinCrackerScript>(g) || hasEnabled<SplitGate>(g)) return {"checkpoint", {}, -1};
         if (hasEnabled<finishScript>(g) && g.getComponent<Collider>()) return {"finish", {}, -1};
         if (spawns_.count(&g)) return {"spawn", {}, -1};
         // A solid collider that does not move: the ground (or something built into it).

@@ -5,6 +5,7 @@
 #include "game/LevelTimer.h"
 #include "game/RaceRecords.h"
 #include "game/RewardedCoins.h"
+#include "game/RunRecorder.h"
 #include "platform/World.h"
 #include "progress/ProgressKeys.h"
 
@@ -41,6 +42,7 @@ void FinishRecorder::touchedBy(std::string_view otherTag) {
     const float seconds = t->elapsed();
     const auto before = RaceRecords::best(store, level, carClass);
     newRecord_ = RaceRecords::record(store, level, carClass, seconds, t->targetSeconds);
+    if (RunRecorder* r = runRecorder.get()) r->finished(store, level, carClass, seconds, newRecord_);
     stars_ = RaceRecords::starsFor(static_cast<float>(RaceRecords::toCentiseconds(seconds)) / 100.0f, t->targetSeconds);
     const auto best = RaceRecords::best(store, level, carClass);
     fillPanel(seconds, t->targetSeconds, best ? best->centiseconds : RaceRecords::toCentiseconds(seconds));
@@ -70,5 +72,6 @@ void FinishRecorder::describe(kb::TypeBuilder<FinishRecorder>& t) {
         .field("medalText", &FinishRecorder::medalText)
         .field("rewardText", &FinishRecorder::rewardText)
         .field("coinEffect", &FinishRecorder::coinEffect)
-        .field("doubleOffer", &FinishRecorder::doubleOffer);
+        .field("doubleOffer", &FinishRecorder::doubleOffer)
+        .field("runRecorder", &FinishRecorder::runRecorder);
 }

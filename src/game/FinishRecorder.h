@@ -4,7 +4,8 @@
 // the level's target, the best time, the new-record badge and the stars of this run, in the panel's row and in the
 // victory sequence's row alike, with the stars reached and how far the next one was. The coins of the finish
 // follow from it (RaceRecords::coinsFor): the coin panel's burst carries them and its reward text says so. At
-// the level's start it writes the times of the stars and the coin rule into the briefing.
+// the level's start it writes the times of the stars and the coin rule into the briefing. A new record's run
+// (path and splits) replaces the best run beside it (RunRecorder).
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,7 @@
 class CollectingEffectController;
 class LevelTimer;
 class RewardedCoins;
+class RunRecorder;
 
 class FinishRecorder : public kb::Component {
 public:
@@ -29,6 +31,7 @@ public:
     kb::Handle<kb::Text> briefingText, medalText, rewardText;
     kb::Handle<CollectingEffectController> coinEffect;
     kb::Handle<RewardedCoins> doubleOffer;  // "x2 coins": as many again
+    kb::Handle<RunRecorder> runRecorder;    // keeps a record's path and splits (the ghost)
 
     bool recorded() const { return recorded_; }
     int starsEarned() const { return stars_; }

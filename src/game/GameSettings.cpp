@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/BestRun.h"
 #include "game/DisplaySettings.h"
 #include "game/RaceRecords.h"
 #include "game/SettingsSection.h"
@@ -103,6 +104,7 @@ void GameSettings::ConfirmReset() {
         store.setInt(key, 0);
     for (int i = 0; i < 10; ++i) store.setInt(ProgressKeys::purchasedVehicle(i), 0);
     RaceRecords::erase(store, 0, static_cast<int>(world().build().size()) - 1);
+    BestRun::erase(store, 0, static_cast<int>(world().build().size()) - 1);
     kb::log::info("Progress reset");
     Close();
     world().loadSceneAsync(world().activeSceneBuildIndex());

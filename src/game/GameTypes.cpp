@@ -14,6 +14,7 @@
 #include "game/FinishRecorder.h"
 #include "game/GameSettings.h"
 #include "game/Game_over_script.h"
+#include "game/GhostCar.h"
 #include "game/KeyboardDriving.h"
 #include "game/KeyboardHint.h"
 #include "game/LevelMarkers.h"
@@ -24,9 +25,13 @@
 #include "game/PauseMenu.h"
 #include "game/PlayerTrack.h"
 #include "game/QualitySettings.h"
+#include "game/RaceSettings.h"
 #include "game/RewardedCoins.h"
 #include "game/RoadCoin.h"
+#include "game/RunRecorder.h"
 #include "game/SoundLevels.h"
+#include "game/SplitGate.h"
+#include "game/SplitsView.h"
 #include "game/WinCrackerScript.h"
 #include "game/finishScript.h"
 #include "game/level_selection.h"
@@ -81,8 +86,18 @@ void registerSettingsTypes(kb::TypeRegistry& r) {
     r.add<MusicTrack>("MusicTrack");
 }
 
+// The best run: its recording, its ghost and the splits against it.
+void registerBestRunTypes(kb::TypeRegistry& r) {
+    r.add<RunRecorder>("RunRecorder");
+    r.add<GhostCar>("GhostCar");
+    r.add<SplitGate>("SplitGate");
+    r.add<SplitsView>("SplitsView");
+    r.add<RaceSettings>("RaceSettings");
+}
+
 void registerGameTypes(kb::TypeRegistry& r) {
     registerGameFlowTypes(r);
+    registerBestRunTypes(r);
     registerSettingsTypes(r);
     r.add<PanelSwitch>("PanelSwitch");
     r.add<Confetti>("Confetti");

@@ -88,7 +88,7 @@ TEST(TrackExport, EveryNodeIsNamedOnceAndSaysWhatItIsInTheGame) {
     EXPECT_EQ(extrasOf(*finish)["kind"], "finish");
     ASSERT_EQ(childrenEndingWith(doc, *finish, "-col").size(), 1u);
     EXPECT_EQ(extrasOf(*named(doc, "StartPoint"))["kind"], "spawn");
-    EXPECT_EQ(count["checkpoint"], 4);  // two celebration volumes and their trigger boxes
+    EXPECT_EQ(count["checkpoint"], 10);  // two celebration volumes, three splits and their trigger boxes
     // A lofted surface names its spline and group.
     const Json* surface = named(doc, "Surface0");
     ASSERT_TRUE(surface);

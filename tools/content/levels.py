@@ -3,6 +3,7 @@ controls, crash obstacles, celebration volumes, the finish with its panels, and 
 import math
 import random
 
+import best_run_ui
 import meshlib as ml
 import props
 import roads
@@ -565,7 +566,7 @@ def finish_components():
          "victoryStars": [ref("Star%d" % j, "Image") for j in range(3)],
          "briefingText": ref("Info_goal", "Text"), "medalText": ref("Finish_medal", "Text"),
          "rewardText": ref("Coin_reward", "Text"), "coinEffect": ref("CoinEffect", "CollectingEffectController"),
-         "doubleOffer": ref("RewardedCoins", "RewardedCoins")}]
+         "doubleOffer": ref("RewardedCoins", "RewardedCoins"), "runRecorder": ref("BestRun", "RunRecorder")}]
 
 
 def level_scene(root, k, build_index):
@@ -825,6 +826,8 @@ def level_scene(root, k, build_index):
                     position=ml.add(p, ml.mul(r, -6.8)), rotation=(0, yaw_of(f), 0), scale=(1, 4, 1))
         mesh_object(s, vid + "_flagR", "Flag", "meshes/props/roadblock_legs.obj", vh.mat(T["badge"]),
                     position=ml.add(p, ml.mul(r, 6.8)), rotation=(0, yaw_of(f), 0), scale=(1, 4, 1))
+    # ---- splits: gates across the road along the way
+    best_run_ui.split_gates(s, track, start_d, finish_d, track.forbidden(L.get("jumps", ()), "gap_at" in L), yaw_of)
     # ---- finish: arch, line, trigger
     fyaw = yaw_of(f_fin)
     s.add("Finish", "Finish", position=ml.add(p_fin, (0, 2, 0)), rotation=(0, fyaw, 0),
@@ -969,18 +972,19 @@ def hud_and_panels(s, ui, k, L, build_index):
     # finish panels
     fp = ui.panel("FinishPanel", anchor=(0.5, 1), pos=(0, -150), size=(660, 210), active=False,
                   color=[0.05, 0.06, 0.1, 0.75])
-    ui.text("Finish_text", "FINISH!", parent=fp, pos=(0, 62), size=(500, 70), font=56, color=sk.ACCENT)
+    ui.text("Finish_text", "FINISH!", parent=fp, pos=(0, 76), size=(500, 52), font=44, color=sk.ACCENT)
     for j in range(3):
-        ui.image("RunStar%d" % j, parent=fp, pos=(-56 + 56 * j, 10), size=(44, 44), sprite="textures/star.png")
+        ui.image("RunStar%d" % j, parent=fp, pos=(-56 + 56 * j, 29), size=(40, 40), sprite="textures/star.png")
     for j, (oid, text) in enumerate([("Finish_time", "TIME"), ("Finish_target", "TARGET"), ("Finish_best", "BEST")]):
-        ui.text(oid, text, parent=fp, pos=(-215 + 215 * j, -36), size=(210, 34), font=22)
-    # the stars reached and how far the next was; a new record's badge beside the stars
-    ui.text("Finish_medal", "", parent=fp, pos=(0, -78), size=(620, 30), font=20, color=[0.85, 0.87, 0.92, 1])
-    ui.text("Finish_record", "NEW RECORD!", parent=fp, pos=(205, 10), size=(230, 34), font=24, color=sk.GREEN,
+        ui.text(oid, text, parent=fp, pos=(-215 + 215 * j, -8), size=(210, 30), font=22)
+    # the stars reached and how far the next was; a new record's badge beside the stars; the splits below
+    ui.text("Finish_medal", "", parent=fp, pos=(0, -37), size=(620, 26), font=18, color=[0.85, 0.87, 0.92, 1])
+    ui.text("Finish_record", "NEW RECORD!", parent=fp, pos=(205, 29), size=(230, 34), font=24, color=sk.GREEN,
             active=False)
     vic = ui.group("VictoryImg", parent=fp, pos=(0, -150), size=(300, 60), active=False)
     for j in range(3):
         ui.image("Star%d" % j, parent=vic, pos=(-80 + 80 * j, 0), size=(60, 60), sprite="textures/star.png")
+    best_clear = best_run_ui.best_run(s, ui, face, fp, len(vh.CARS))
     cp = ui.panel("CoinPanel", size=(560, 320), pos=(0, -115), active=False, modal=True)
     ui.text("Coin_title", "COINS EARNED", parent=cp, anchor=(0.5, 1), pos=(0, -36), size=(500, 44), font=34)
     disp = ui.group("CoinDisplay", parent=cp, anchor=(0.5, 1), pos=(0, -92), size=(240, 50))
@@ -1073,7 +1077,7 @@ def hud_and_panels(s, ui, k, L, build_index):
     # the top of the interface moves down while the ad banner shows there
     s.find("Canvas")["components"].append({"type": "BannerClearance", "targets": [
         ref(o, "UiRect") for o in ("LevelName", "Timer", "HudCoins", "PauseButton", "ViewSwitch", "ResetCar",
-                                   "RestartLevel", "Keys", "FinishPanel")]})
+                                   "RestartLevel", "Keys", "FinishPanel") + tuple(best_clear)]})
     settings_ui.settings_screen(s, ui)
     # the loading view draws over everything: move it to the end of the canvas
     canvas_children = [o for o in s.objects if o["id"] in ("LoadingScreen",)]

@@ -1,5 +1,6 @@
 """The settings screen that the home garage and every level carry: a panel with one tab per section, each
 section built by its own function below (add a section by adding a function and an entry to SECTIONS)."""
+import best_run_ui
 import scenekit as sk
 from scenekit import bind, ref
 
@@ -88,7 +89,8 @@ def graphics_section(s, ui, root):
 
 # (tab label, object id of the section root, builder)
 SECTIONS = [("SOUND", "Settings_sound", sound_section), ("CONTROLS", "Settings_controls", controls_section),
-            ("DISPLAY", "Settings_display", display_section), ("GRAPHICS", "Settings_graphics", graphics_section)]
+            ("DISPLAY", "Settings_display", display_section), ("GRAPHICS", "Settings_graphics", graphics_section),
+            ("RACE", "Settings_race", best_run_ui.race_section)]
 
 
 def settings_screen(s, ui):

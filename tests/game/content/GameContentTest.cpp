@@ -14,9 +14,12 @@
 #include "engine/core/Session.h"
 #include "engine/ui/UiSystem.h"
 #include "game/Autopilot.h"
+#include "game/BestRun.h"
 #include "game/Car_Select.h"
 #include "game/ContentComponents.h"
 #include "game/LevelTimer.h"
+#include "game/RaceRecords.h"
+#include "game/RunRecorder.h"
 #include "game/finishScript.h"
 #include "platform/Audio.h"
 #include "platform/DriveController.h"
@@ -109,6 +112,18 @@ TEST_F(GameContent, EveryLevelCanBeFinishedWithoutTouchingAnObstacleWithinItsTim
             EXPECT_FALSE(run.crashed) << what;
             EXPECT_LE(run.seconds, limit) << what;
             EXPECT_EQ(run.resets, 0) << what;
+            // on the way it drove through every split, in order, and its run became the level's best
+            const RunRecorder* recorder = world->findFirst<RunRecorder>();
+            ASSERT_NE(recorder, nullptr) << what;
+            EXPECT_EQ(recorder->splitCount(), 3) << what;
+            int last = 0;
+            for (int i = 0; i < recorder->splitCount(); ++i) {
+                EXPECT_GT(recorder->run().split(i), last) << what << ", split " << i + 1;
+                last = recorder->run().split(i);
+            }
+            const auto best = BestRun::load(store(), RaceRecords::levelName(level), RaceRecords::carClass(car));
+            ASSERT_TRUE(best.has_value()) << what;
+            EXPECT_EQ(best->centiseconds, store().getInt(RaceRecords::timeKey(level, RaceRecords::carClass(car))));
         }
     }
 }

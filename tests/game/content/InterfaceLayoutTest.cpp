@@ -121,8 +121,8 @@ TEST_P(InterfaceLayout, MenusDrivingPausedAndTheSettingsLeaveEverythingInView) {
     ASSERT_TRUE(shown("PausePanel"));
     expectClear("paused");
     click("Pause_settings");
-    for (const char* tab :
-         {"Tab_Settings_sound", "Tab_Settings_controls", "Tab_Settings_display", "Tab_Settings_graphics"}) {
+    for (const char* tab : {"Tab_Settings_sound", "Tab_Settings_controls", "Tab_Settings_display",
+                            "Tab_Settings_graphics", "Tab_Settings_race"}) {
         if (!shown(tab)) continue;
         click(tab);
         world->step();
