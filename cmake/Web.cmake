@@ -14,6 +14,16 @@ add_executable(kerbstone ${WEB_SOURCES})
 set_target_properties(kerbstone PROPERTIES OUTPUT_NAME index SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${KB_WEB_OUT}
                                            POSITION_INDEPENDENT_CODE OFF)
 
+# Asset files left out of index.data and fetched when a scene first needs them (a level's scene and meshes, the
+# demos'): the first visit downloads only what the garage draws. web/site.py copies them beside the page and lists
+# them per scene; the service worker caches the first level's with the page.
+set(KB_WEB_DEFERRED "meshes/levels/*" "meshes/demos/*" "scenes/level_[0-9]*.json" "scenes/demo_*.json")
+set(KB_WEB_PRECACHED scenes/level_01.json)
+set(deferred_excludes)
+foreach(pattern IN LISTS KB_WEB_DEFERRED)
+  list(APPEND deferred_excludes "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/${pattern}")
+endforeach()
+
 set(web_flags -O3 -msimd128 -fwasm-exceptions)
 target_compile_options(kerbstone PRIVATE ${web_flags} -Wno-deprecated-experimental-coroutine)
 # The libc++ 13 shims come first so that they stand in for the standard headers they complete.
@@ -33,7 +43,7 @@ target_link_options(kerbstone PRIVATE ${web_flags}
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-functions.json
   "-sEXPORTED_RUNTIME_METHODS=[ccall]"
   "SHELL:--shell-file ${CMAKE_SOURCE_DIR}/web/shell.html"
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets" ${deferred_excludes}
   # The interface font from the same Debian package as the desktop's, where the game looks for it.
   "SHELL:--preload-file ${KB_WEB_FONT}@/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
 set_property(TARGET kerbstone APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/shell.html)
@@ -45,8 +55,11 @@ foreach(script IN LISTS KB_PAGE_SCRIPTS)
   configure_file(${script} ${KB_WEB_OUT}/page/${name} COPYONLY)
 endforeach()
 configure_file(${CMAKE_SOURCE_DIR}/web/manifest.webmanifest ${KB_WEB_OUT}/manifest.webmanifest COPYONLY)
-# After each link: the icons, and the service worker named by the content hash of what it caches.
-add_custom_command(TARGET kerbstone POST_BUILD COMMAND python3 ${CMAKE_SOURCE_DIR}/web/site.py ${KB_WEB_OUT}
+# After each link: the held-back assets and their list, the icons, and the service worker named by the content hash
+# of the build's files.
+add_custom_command(TARGET kerbstone POST_BUILD
+                   COMMAND python3 ${CMAKE_SOURCE_DIR}/web/site.py ${KB_WEB_OUT} ${CMAKE_SOURCE_DIR}/assets
+                           --deferred ${KB_WEB_DEFERRED} --precache ${KB_WEB_PRECACHED}
                    VERBATIM)
 set_property(TARGET kerbstone APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/sw.js
                                                            ${CMAKE_SOURCE_DIR}/web/site.py)

@@ -1,7 +1,9 @@
-// The page's service worker: the page's files, cached when it installs under a cache named by the build's
-// content hash, served from there first, so the game starts and plays offline. Files fetched later (without a
-// query) join the same cache as they come. A new build installs a new cache and removes the old ones as it takes
-// over: a page never mixes the files of two builds from the cache. The build writes BUILD and FILES.
+// The page's service worker: the page's files and the first level's held-back assets, cached when it installs
+// (the page registers it after its first drawn frame) under a cache named by the build's content hash, served from
+// there first, so the game starts and plays offline. The other levels' assets, fetched when a level first opens,
+// join the same cache as they come (as does any file fetched without a query). A new build installs a new cache
+// and removes the old ones as it takes over: a page never mixes the files of two builds from the cache. The build
+// writes BUILD and FILES (web/site.py).
 'use strict';
 const BUILD = '@BUILD@';
 const FILES = @FILES@;

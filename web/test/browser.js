@@ -13,8 +13,10 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
                 '.webmanifest': 'application/manifest+json',
                 '.png': 'image/png' };
 
-// Serves DIR on a free port of 127.0.0.1; resolves to the server (its address().port).
-function serve(dir) {
+// Serves DIR on a free port of 127.0.0.1; resolves to the server (its address().port). `options.sent(file, at)` is
+// told of each file sent whole (its path inside DIR, and Date.now() when its request came); `options.refuse(file)`
+// true answers 404 for that file, as a host that lost it.
+function serve(dir, options = {}) {
   const root = path.resolve(dir);
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://localhost');
@@ -29,12 +31,15 @@ function serve(dir) {
       return;
     }
     const file = path.resolve(root, '.' + decodeURIComponent(url.pathname === '/' ? '/index.html' : url.pathname));
-    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    const at = Date.now();
+    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile() ||
+        (options.refuse && options.refuse(path.relative(root, file)))) {
       res.writeHead(404);
       res.end();
       return;
     }
     res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+    if (options.sent) res.on('finish', () => options.sent(path.relative(root, file), at));
     fs.createReadStream(file).pipe(res);
   });
   return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));

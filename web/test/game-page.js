@@ -135,8 +135,8 @@ async function openPage(browser, base, query, options = {}) {
     const text = msg.text();
     log.push(text);
     if (process.env.KB_WEB_TEST_VERBOSE) console.log('  page: ' + text);
-    if (msg.type() === 'error' && !(options.allowErrors && options.allowErrors.test(text)))
-      fail('console error: ' + text);
+    if (options.allowErrors && options.allowErrors.test(text)) return;  // what the check provokes
+    if (msg.type() === 'error') fail('console error: ' + text);
     else if (/^error: /.test(text)) fail('error in the game log: ' + text);
   });
   page.on('pageerror', e => fail('page error: ' + e.message));

@@ -1,14 +1,15 @@
 // Figures of the browser build in headless Chromium (docs/web.md): the CPU work of headless frames and the frame
 // report of a windowed run (at QUALITY for that run, else at the stored quality: Auto on a fresh profile).
 // Usage: node measure.js SITE_DIR [SCENE] [FRAMES] [both|headless|window] [QUALITY]
-// Prints one line per run; compare with the desktop build's runs in the same minutes.
+// Prints one line per run; compare with the desktop build's runs in the same minutes (figures.js does both,
+// alternating).
 'use strict';
 const { serve, launch } = require('./browser');
 
-const [siteDir, sceneIndex = '20', frames = '600', which = 'both', preset = ''] = process.argv.slice(2);
-// Runs the page until `done`; with `watch`, also samples the game's frame count while the scene is on (the
-// frames the browser delivered, waits for the next animation frame included) and its graphics quality.
-async function run(browser, base, query, done, watch) {
+// Runs the page at 1280x720 until `done`; with `watch`, also samples the game's frame count while scene
+// `sceneIndex` is on (the frames the browser delivered, waits for the next animation frame included) and its
+// graphics quality. Gives the page's start and main's return (ms), its log lines, ms a frame delivered, the quality.
+async function run(browser, base, query, done, watch, sceneIndex) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1280, height: 720 });
   const lines = [];
@@ -38,7 +39,21 @@ async function run(browser, base, query, done, watch) {
   return { t, lines, delivered, quality };
 }
 
-(async () => {
+// Headless frames: the time from the page's start to main's return for `frames` frames of scene `sceneIndex`.
+async function headlessRun(browser, base, sceneIndex, frames) {
+  const q = '?headless&autopilot&scene=' + sceneIndex + '&frames=' + frames;
+  const { t } = await run(browser, base, q, () => typeof Module !== 'undefined' && Module.kbMainReturned > 0);
+  return t.returned - t.started;
+}
+
+// A windowed run with the frame report (the game's own timing of each frame, as the desktop's --report).
+function windowRun(browser, base, sceneIndex, frames, preset) {
+  const q = '?report&autopilot&scene=' + sceneIndex + '&frames=' + frames + (preset ? '&quality=' + preset : '');
+  return run(browser, base, q, () => typeof Module !== 'undefined' && Module.kbFinished === true, true, sceneIndex);
+}
+
+async function main() {
+  const [siteDir, sceneIndex = '20', frames = '600', which = 'both', preset = ''] = process.argv.slice(2);
   const server = await serve(siteDir);
   const base = 'http://127.0.0.1:' + server.address().port;
   const chromium = await launch();
@@ -46,15 +61,11 @@ async function run(browser, base, query, done, watch) {
   try {
     // Headless frames: the difference between N frames and none is the frames' CPU work.
     for (const n of which === 'window' ? [] : [0, Number(frames), 0, Number(frames)]) {
-      const q = '?headless&autopilot&scene=' + sceneIndex + '&frames=' + n;
-      const { t } = await run(browser, base, q, () => typeof Module !== 'undefined' && Module.kbMainReturned > 0);
-      console.log('headless scene ' + sceneIndex + ' frames ' + n + ': ' + (t.returned - t.started).toFixed(1) + ' ms');
+      const ms = await headlessRun(browser, base, sceneIndex, n);
+      console.log('headless scene ' + sceneIndex + ' frames ' + n + ': ' + ms.toFixed(1) + ' ms');
     }
-    // A windowed run with the frame report (the game's own timing of each frame, as the desktop's --report).
     if (which === 'headless') return;
-    const q = '?report&autopilot&scene=' + sceneIndex + '&frames=' + frames + (preset ? '&quality=' + preset : '');
-    const { lines, delivered, quality } =
-      await run(browser, base, q, () => typeof Module !== 'undefined' && Module.kbFinished === true, true);
+    const { lines, delivered, quality } = await windowRun(browser, base, sceneIndex, frames, preset);
     for (const l of lines) if (/frame|ms|Frame/.test(l)) console.log('report: ' + l);
     if (delivered) console.log('delivered: ' + delivered.toFixed(1) + ' ms a frame');
     console.log('quality: ' + JSON.stringify(quality));
@@ -62,4 +73,7 @@ async function run(browser, base, query, done, watch) {
     await chromium.close();
     server.close();
   }
-})();
+}
+
+if (require.main === module) main();
+module.exports = { headlessRun, windowRun };

@@ -1,5 +1,6 @@
 #include "engine/core/SceneLoader.h"
 
+#include "engine/core/DeferredFiles.h"
 #include "engine/core/JsonFile.h"
 #include "engine/core/SceneBuilder.h"
 #include "engine/core/WorkerThreads.h"
@@ -50,6 +51,20 @@ bool SceneLoader::readStep(Job& job) {
     }
 }
 
+bool SceneLoader::filesAtHand(Job& job) {
+    const engine::DeferredFilesState files = engine::deferredFilesState(job.file);
+    if (files.kind == engine::DeferredFilesState::Ready) return true;
+    std::lock_guard lock(mutex_);
+    if (files.kind == engine::DeferredFilesState::Pending) {
+        job.load->progress_ = 0.1f * files.received;
+        return false;
+    }
+    job.result.error = files.error;
+    job.load->progress_ = 0.9f;
+    job.finished = true;
+    return false;
+}
+
 void SceneLoader::buildStep(Job& job) {
     Ready r;
     try {
@@ -75,9 +90,9 @@ std::optional<SceneLoader::Ready> SceneLoader::takeReady() {
     }
     if (!job->finished && !job->worker.joinable()) {
         // No thread: one step per call, so that a frame is drawn between reading and building.
-        if (!job->scene)
-            readStep(*job);
-        else
+        if (!job->scene) {
+            if (filesAtHand(*job)) readStep(*job);
+        } else
             buildStep(*job);
     }
     {

@@ -1,7 +1,8 @@
 #pragma once
 // Reads and builds scenes on worker threads; the world takes finished loads, in the order they were started,
 // at the end of a frame. Without worker threads (see WorkerThreads.h) the oldest load advances one step, reading
-// the file or building its objects, each time the world asks for finished loads.
+// the file or building its objects, each time the world asks for finished loads; before it reads, it waits for
+// the scene's files that the build holds back (DeferredFiles.h).
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -47,6 +48,8 @@ private:
     };
     // The load's two steps; false when it failed (the error is in the job's result).
     bool readStep(Job& job);
+    // Whether the scene's held-back files have arrived; a failed download ends the job with its error.
+    bool filesAtHand(Job& job);
     void buildStep(Job& job);
     World& world_;
     mutable std::mutex mutex_;

@@ -8,6 +8,7 @@
 #include "engine/prefs/SqlitePreferenceStore.h"
 #include "engine/web/PageDisplay.h"
 #include "engine/web/PageEvents.h"
+#include "engine/web/PageFiles.h"
 #include "engine/web/PageProbe.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
@@ -32,6 +33,7 @@ void animationFrame(void* data) {
         EM_ASM({
             Module.kbFirstFrame = performance.now();
             if (Module.setStatus) Module.setStatus("");
+            if (Module.kbAfterFirstFrame) Module.kbAfterFirstFrame();
         });
     }
     if (!more) {
@@ -63,6 +65,7 @@ int runInPage(std::unique_ptr<World> world, WindowOptions options) {
     }
     page->world->setService<DisplayService>(std::make_shared<PageDisplay>());
     persistDataAfterWrites(*page->world);
+    fetchDeferredFilesFromPage();
     setProbedWorld(page->world.get());
     setPageWorld(page->world.get());
     emscripten_set_main_loop_arg(animationFrame, page, 0, 0);

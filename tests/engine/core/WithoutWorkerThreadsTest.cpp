@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/ads/SimulatedAdNetwork.h"
+#include "engine/core/DeferredFiles.h"
 #include "engine/core/WorkerThreads.h"
 #include "platform/Log.h"
 #include "platform/World.h"
@@ -17,7 +18,10 @@ namespace {
 class WithoutWorkerThreads : public ::testing::Test {
 protected:
     void SetUp() override { engine::setWorkerThreadsEnabled(false); }
-    void TearDown() override { engine::setWorkerThreadsEnabled(true); }
+    void TearDown() override {
+        engine::setWorkerThreadsEnabled(true);
+        engine::setDeferredFilesFetcher({});
+    }
 };
 
 TEST_F(WithoutWorkerThreads, SceneLoadReadsThenBuildsAFrameApartAndReplacesAtTheFrameEnd) {
@@ -61,6 +65,42 @@ TEST_F(WithoutWorkerThreads, LoadsFinishInTheOrderStartedAndABadFileFailsAlone) 
     EXPECT_FALSE(good->failed());
     EXPECT_EQ(w.activeSceneBuildIndex(), 0);
     EXPECT_EQ(capture.errorCount(), 2);
+}
+
+// A build that holds files back (the browser page): the load waits, frame by frame and with the old scene drawn,
+// until the scene's files have come; a failed download fails that load alone, naming the file.
+TEST_F(WithoutWorkerThreads, SceneLoadWaitsForHeldBackFilesAndFailsWhenTheyCannotCome) {
+    test::TempDir dir;
+    dir.write("scenes/a.json", R"({"objects": [{"id": "a", "name": "A"}]})");
+    int asked = 0;
+    engine::setDeferredFilesFetcher([&](const std::filesystem::path& scene) {
+        using State = engine::DeferredFilesState;
+        if (scene.filename() == "c.json") return State{State::Failed, 0.0f, "scenes/c.json: download failed (404)"};
+        if (scene.filename() != "b.json") return State{};
+        if (++asked < 3) return State{State::Pending, 0.5f, {}};
+        dir.write("scenes/b.json", R"({"objects": [{"id": "b", "name": "B"}]})");
+        return State{};
+    });
+    World w(dir.path());
+    w.setBuild({"scenes/a.json", "scenes/b.json", "scenes/c.json"});
+    w.loadScene(0);
+    log::Capture capture;
+    auto failing = w.loadSceneAsync(2);
+    w.step();
+    ASSERT_TRUE(failing->isDone() && failing->failed());
+    EXPECT_NE(failing->error().find("scenes/c.json: download failed"), std::string::npos);
+    EXPECT_EQ(capture.errorCount(), 1);
+    auto load = w.loadSceneAsync(1);
+    w.step();
+    w.step();
+    EXPECT_FALSE(load->isDone());
+    EXPECT_FLOAT_EQ(load->progress(), 0.05f);
+    EXPECT_NE(w.findObject("A"), nullptr);
+    ASSERT_TRUE(test::stepUntilDone(w, *load));
+    EXPECT_FALSE(load->failed());
+    EXPECT_EQ(asked, 3);
+    EXPECT_NE(w.findObject("B"), nullptr);
+    EXPECT_EQ(w.activeSceneBuildIndex(), 1);
 }
 
 TEST_F(WithoutWorkerThreads, AdOutcomesArriveAfterTheirLatencyAtDelivery) {
