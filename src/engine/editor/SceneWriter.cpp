@@ -365,13 +365,43 @@ Value snapshotScene(World& world, const ObjectFilter& leaveOut) {
     return writeSceneWith(world, nullptr, nullptr, leaveOut, WriteMode{true});
 }
 
+namespace {
+
+// sameValue(snapshotScene(world, leaveOut), opened), object by object, done at the first object that differs.
+// `hint` is the object that differed last time and is compared first: a drag changes the same object frame after
+// frame, so while it lasts the answer costs one object's fields rather than the whole scene's.
+bool unchangedSince(World& world, const Value& opened, const ObjectFilter& leaveOut, size_t& hint) {
+    const Value* list = opened.isObject() && opened.members().size() == 1 ? opened.find("objects") : nullptr;
+    if (!list || !list->isArray()) return sameValue(snapshotScene(world, leaveOut), opened);
+    // As snapshotScene takes them: in hierarchy order, every field.
+    std::vector<const GameObject*> objects;
+    for (const GameObject* root : world.roots()) collect(*root, leaveOut, objects);
+    if (objects.size() != list->size()) return false;
+    SceneFieldWriter writer(world);
+    writer.assignIds(objects);
+    Defaults defaults(writer);
+    auto same = [&](size_t i) {
+        return sameValue(writeObject(world, *objects[i], nullptr, nullptr, writer, defaults, WriteMode{true}),
+                         list->asArray()[i]);
+    };
+    if (hint < objects.size() && !same(hint)) return false;
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (i != hint && !same(i)) {
+            hint = i;
+            return false;
+        }
+    return true;
+}
+
+}  // namespace
+
 Value writeScene(World& world, const SceneSource* source, const ObjectFilter& leaveOut) {
     if (!source) return writeSceneWith(world, nullptr, nullptr, leaveOut, {});
     const Value* file = source->file.isNull() ? nullptr : &source->file;
     const Value* opened = source->opened.isNull() ? nullptr : &source->opened;
     // Nothing changed since the file was read: the file, with what the scene's own first frames made (nodes a
     // spline's repair added, a renderer a component added) left to them again.
-    if (file && opened && sameValue(snapshotScene(world, leaveOut), *opened)) return *file;
+    if (file && opened && unchangedSince(world, *opened, leaveOut, source->changedObject)) return *file;
     return writeSceneWith(world, file, opened, leaveOut, {});
 }
 

@@ -46,6 +46,9 @@ struct SceneSource {
     Value file;        // the file as read or last written (null: none; the scene is then saved from scratch)
     std::string text;  // its text
     Value opened;      // every field of the scene as it stood when the file was read (snapshotScene)
+    // Where the latest write found the scene changed since `opened` (an index of its objects), looked at first
+    // by the next one.
+    mutable size_t changedObject = 0;
 
     // Reads `path` (value and text); throws SceneFileError naming the file.
     static SceneSource read(const std::filesystem::path& path);
