@@ -20,6 +20,7 @@
 #include "platform/MeshFilter.h"
 #include "platform/Object.h"
 #include "spline/Curve.h"
+#include "spline/NodeOwner.h"
 #include "spline/SplineFieldCodecs.h"
 #include "spline/SplineNode.h"
 #include "waypoints/WaypointsModule.h"
@@ -28,9 +29,9 @@ namespace curvewright {
 class LoftScratch;
 }
 
-class SplineFormer : public kb::Component {
+class SplineFormer : public kb::Component, public NodeOwner {
 public:
-    enum class EndTangentsModes : std::int32_t { Clamp = 0, Balanced = 1 };
+    using EndTangentsModes = ::EndTangentsModes;
 
     // An array that may be none.
     template <class T>
@@ -173,8 +174,8 @@ public:
 
     // --- evaluation and node list ---
     float SplineLength() const { return _splineLength; }
-    SplineNode* StartNode() const { return _startNode.get(); }
-    SplineNode* EndNode() const { return _endNode.get(); }
+    SplineNode* StartNode() const override { return _startNode.get(); }
+    SplineNode* EndNode() const override { return _endNode.get(); }
     // The segment (node index) and local parameter of a fraction of the spline's length.
     float GetNodeT(float fullT, int& index);
     // Node values in list order, then the spline's length.
@@ -184,20 +185,26 @@ public:
     // Appends a node on the next per-frame step.
     void AddNewNode();
     // A new node at the spline object's position, appended, or inserted just before `after`.
-    SplineNode* AddNodeImmediately(SplineNode* after);
-    void RemoveNodeImmediately(SplineNode* node);
+    SplineNode* AddNodeImmediately(SplineNode* after) override;
+    void RemoveNodeImmediately(SplineNode* node) override;
     // Moves a node to the end of another spline's list.
     void Remap(SplineNode* node, SplineFormer* toFormer);
-    void InvalidateMesh() { _needRebuildMesh = true; }
+    void InvalidateMesh() override { _needRebuildMesh = true; }
 
-    // --- what a node asks of its spline ---
-    int IndexOfNode(const SplineNode* node) const;  // -1 when it is not in Nodes
-    SplineNode* NodeAt(int index) const;            // none outside 0 .. Count-1
+    // --- what a node asks of its spline (NodeOwner) ---
+    int IndexOfNode(const SplineNode* node) const override;  // -1 when it is not in Nodes
+    SplineNode* NodeAt(int index) const override;            // none outside 0 .. Count-1
+    int NodeCount() const override { return static_cast<int>(Nodes.size()); }
     // The spline's object still exists and Nodes lists the node.
-    bool Holds(const SplineNode* node) const;
-    kb::Vector3 ToLocalPoint(const kb::Vector3& worldPoint) const;
+    bool Holds(const SplineNode* node) const override;
+    kb::Vector3 ToLocalPoint(const kb::Vector3& worldPoint) const override;
+    const kb::Transform& Space() const override { return transform(); }
+    TangentSettings Tangents() const override { return {Loop, Coefficient, EndTangentsMode}; }
+    GuideSettings Guides() const override;
     // VisualOptions.NodeSize, the unit of node splitting (0.5 without visual options).
-    float NodeSize() const;
+    float NodeSize() const override;
+    float DistanceAlongChain(const SplineNode& node) override;
+    void HandOverToParentSpline(SplineNode& node) override;
     // Visits the nodes reached from the start node along right neighbours until `visit` returns false, at most
     // one per list entry: a list holding a node twice can link it to itself.
     template <class Visit>
@@ -227,11 +234,11 @@ public:
 
     static void describe(kb::TypeBuilder<SplineFormer>& t);
 
+private:
     // While the spline recalculates its nodes in list order: the distance from start of the node being
     // recalculated, when the walk from the start node would reach it along the list (false otherwise).
     bool WalkedDistance(const SplineNode* node, float& distance) const;
 
-private:
     float RecalculateSplineLength();
     void RefreshNodesValues();
     // Whether Nodes lists every node once and has no empty entry.

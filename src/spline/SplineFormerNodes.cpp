@@ -60,6 +60,18 @@ bool SplineFormer::WalkedDistance(const SplineNode* node, float& distance) const
     return true;
 }
 
+float SplineFormer::DistanceAlongChain(const SplineNode& node) {
+    float sum = 0.0f;
+    // The pass in list order knows the sum when the walk would go along the list.
+    if (WalkedDistance(&node, sum)) return sum;
+    WalkFromStart([&](SplineNode& n) {
+        if (&n == &node) return false;
+        sum += n.DistanceToNext();
+        return true;
+    });
+    return sum;
+}
+
 bool SplineFormer::ListsEachNodeOnce() const {
     std::unordered_set<const SplineNode*> seen;
     seen.reserve(Nodes.size());
@@ -126,6 +138,13 @@ kb::Vector3 SplineFormer::ToLocalPoint(const kb::Vector3& worldPoint) const {
 
 float SplineFormer::NodeSize() const { return VisualOptions ? VisualOptions->NodeSize : 0.5f; }
 
+NodeOwner::GuideSettings SplineFormer::Guides() const {
+    if (!VisualOptions) return {};
+    return {true, VisualOptions->NodeSize, VisualOptions->ShowTangents, VisualOptions->ShowTangentNodes};
+}
+
+NodeOwner* NodeOwner::of(::SplineFormer* spline) { return spline; }
+
 void SplineFormer::AddNewNode() { _needAddNode = true; }
 
 SplineNode* SplineFormer::AddNodeImmediately(SplineNode* after) {
@@ -155,6 +174,11 @@ void SplineFormer::RemoveNodeImmediately(SplineNode* node) {
     if (const int i = leaving ? -1 : IndexOfNode(node); i >= 0) Nodes.erase(Nodes.begin() + i);
     RefreshNodesValues();
     _needRebuildMesh = true;
+}
+
+void SplineFormer::HandOverToParentSpline(SplineNode& node) {
+    SplineFormer* found = node.gameObject().getComponentInParent<SplineFormer>();
+    if (found && found != this) Remap(&node, found);
 }
 
 void SplineFormer::Remap(SplineNode* node, SplineFormer* toFormer) {

@@ -7,7 +7,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/World.h"
-#include "spline/SplineFormer.h"
+#include "spline/NodeOwner.h"
 
 SplineNode* SplineNode::LeftNeighbor() {
     PrepareIfFresh();
@@ -25,12 +25,14 @@ void SplineNode::PrepareIfFresh() {
     RecalculateBasicValues();
 }
 
+NodeOwner* SplineNode::owner() const { return NodeOwner::of(SplineFormer.get()); }
+
 void SplineNode::RecalculateLocalPosition() {
-    if (::SplineFormer* sf = SplineFormer.get()) _localPosition = sf->ToLocalPoint(transform().position());
+    if (const NodeOwner* sf = owner()) _localPosition = sf->ToLocalPoint(transform().position());
 }
 
 void SplineNode::RecalculateBasicValues() {
-    ::SplineFormer* sf = SplineFormer.get();
+    const NodeOwner* sf = owner();
     _number = sf ? sf->IndexOfNode(this) : -1;
     // A node outside the list keeps its place among its siblings.
     if (_number >= 0) transform().setSiblingIndex(_number);
@@ -41,7 +43,7 @@ void SplineNode::RecalculateBasicValues() {
 }
 
 void SplineNode::RecalculateRightNeigbor() {
-    ::SplineFormer* sf = SplineFormer.get();
+    const NodeOwner* sf = owner();
     if (!sf || sf->EndNode() == this) {
         _rightNeighbor.reset();
         return;
@@ -50,7 +52,7 @@ void SplineNode::RecalculateRightNeigbor() {
 }
 
 void SplineNode::RecalculateLeftNeigbor() {
-    ::SplineFormer* sf = SplineFormer.get();
+    const NodeOwner* sf = owner();
     if (!sf || sf->StartNode() == this) {
         _leftNeighbor.reset();
         return;
@@ -64,11 +66,11 @@ void SplineNode::RecalculateRightP() { _rightP = TangentPoint(Side::Right); }
 void SplineNode::RecalculateLeftP() { _leftP = TangentPoint(Side::Left); }
 
 kb::Vector3 SplineNode::TangentPoint(Side side) {
-    ::SplineFormer* sf = SplineFormer.get();
+    const NodeOwner* sf = owner();
     if (!sf) return _localPosition;
     // Asking for the neighbours first computes a fresh node's basic values, its position among them.
     const bool first = !LeftNeighbor(), last = !RightNeighbor();
-    if (sf->Loop || (!first && !last)) return InnerTangentPoint(side);
+    if (sf->Tangents().loop || (!first && !last)) return InnerTangentPoint(side);
     // At an end of an open spline only the handle that faces the neighbour follows the end mode; the outer one
     // sits on the node. A node that is both ends counts as the first.
     const bool facesNeighbour = first ? side == Side::Right : side == Side::Left;
@@ -76,29 +78,30 @@ kb::Vector3 SplineNode::TangentPoint(Side side) {
 }
 
 kb::Vector3 SplineNode::EndTangentPoint(Side side) {
-    const ::SplineFormer* sf = SplineFormer.get();
+    const EndTangentsModes mode = owner()->Tangents().endTangentsMode;
     const kb::Vector3 p = _localPosition;
-    switch (sf->EndTangentsMode) {
-        case ::SplineFormer::EndTangentsModes::Clamp: return p;
-        case ::SplineFormer::EndTangentsModes::Balanced: {
+    switch (mode) {
+        case EndTangentsModes::Clamp: return p;
+        case EndTangentsModes::Balanced: {
             // Halfway to the neighbour's handle that faces this node.
             const SplineNode* other = side == Side::Right ? RightNeighbor() : LeftNeighbor();
             if (!other) return p;
             return p + ((side == Side::Right ? other->_leftP : other->_rightP) - p) * 0.5f;
         }
     }
-    throw std::out_of_range("EndTangentsMode " + std::to_string(static_cast<int>(sf->EndTangentsMode)) +
+    throw std::out_of_range("EndTangentsMode " + std::to_string(static_cast<int>(mode)) +
                             " is neither Clamp nor Balanced");
 }
 
 kb::Vector3 SplineNode::InnerTangentPoint(Side side) {
     const bool manual = TangentGuidesMode == SplineTangentGuidesMode::Manual;
-    const float k = manual ? (side == Side::Right ? RightPCoefficient : LeftPCoefficient) : SplineFormer->Coefficient;
+    const float k =
+        manual ? (side == Side::Right ? RightPCoefficient : LeftPCoefficient) : owner()->Tangents().coefficient;
     return InnerTangentPoint(side, k);
 }
 
 kb::Vector3 SplineNode::InnerTangentPoint(Side side, float k) {
-    const ::SplineFormer* sf = SplineFormer.get();
+    const NodeOwner* sf = owner();
     SplineNode* prev = LeftNeighbor();
     if (!prev) {
         SplineNode* end = sf->EndNode();
@@ -124,10 +127,10 @@ kb::Vector3 SplineNode::InnerTangentPoint(Side side, float k) {
 }
 
 kb::Vector3 SplineNode::TangentPerCoefficient(bool right) {
-    ::SplineFormer* sf = SplineFormer.get();
+    const NodeOwner* sf = owner();
     if (!sf) return kb::Vector3::zero();
     const bool first = !LeftNeighbor(), last = !RightNeighbor();
-    if (!sf->Loop && (first || last)) return kb::Vector3::zero();
+    if (!sf->Tangents().loop && (first || last)) return kb::Vector3::zero();
     return InnerTangentPoint(right ? Side::Right : Side::Left, 1.0f) - _localPosition;
 }
 
@@ -150,28 +153,16 @@ void SplineNode::RecalculateNeighborsValues() {
 }
 
 float SplineNode::RecalculateDistanceFromStart() {
-    float sum = 0.0f;
-    ::SplineFormer* sf = SplineFormer.get();
-    // The spline's pass in list order knows the sum when the walk would go along the list.
-    if (sf && sf->WalkedDistance(this, sum)) {
-        _distanceFromStart = sum;
-        return sum;
-    }
-    if (sf)
-        sf->WalkFromStart([&](SplineNode& n) {
-            if (&n == this) return false;
-            sum += n._distanceToNext;
-            return true;
-        });
-    _distanceFromStart = sum;
-    return sum;
+    NodeOwner* sf = owner();
+    _distanceFromStart = sf ? sf->DistanceAlongChain(*this) : 0.0f;
+    return _distanceFromStart;
 }
 
 bool SplineNode::SetAdditionalLoftAngle(float degrees) {
     if (!std::isfinite(degrees)) return false;
     if (degrees != AdditionalLoftAngle) {
         AdditionalLoftAngle = degrees;
-        if (::SplineFormer* sf = SplineFormer.get()) sf->InvalidateMesh();
+        if (NodeOwner* sf = owner()) sf->InvalidateMesh();
     }
     return true;
 }
@@ -181,14 +172,14 @@ bool SplineNode::SetLoftWidthScale(float scale) {
     scale = std::clamp(scale, kMinLoftWidthScale, kMaxLoftWidthScale);
     if (scale != LoftWidthScale) {
         LoftWidthScale = scale;
-        if (::SplineFormer* sf = SplineFormer.get()) sf->InvalidateMesh();
+        if (NodeOwner* sf = owner()) sf->InvalidateMesh();
     }
     return true;
 }
 
 void SplineNode::RefreshNode() {
     Clean();
-    ::SplineFormer* sf = SplineFormer.get();
+    NodeOwner* sf = owner();
     if (!sf) return;
     RecalculateBasicValues();
     if ((_lastPostion - _localPosition).sqrMagnitude() >= 1e-10f) sf->InvalidateMesh();
@@ -196,7 +187,7 @@ void SplineNode::RefreshNode() {
 }
 
 void SplineNode::Split() {
-    ::SplineFormer* sf = SplineFormer.get();
+    NodeOwner* sf = owner();
     if (!sf) return;
     SplineNode* n = sf->AddNodeImmediately(this);
     const float nodeSize = sf->NodeSize();
@@ -207,7 +198,7 @@ void SplineNode::Split() {
 }
 
 void SplineNode::Clean() {
-    ::SplineFormer* sf = SplineFormer.get();
+    const NodeOwner* sf = owner();
     if (sf && sf->Holds(this)) return;
     SplineFormer.reset();
     world().destroyImmediate(gameObject());
@@ -221,9 +212,7 @@ void SplineNode::onFirstFrame() {
     RecalculateBasicValues();
     RefreshNode();
     if (!isAlive() || gameObject().isBeingDestroyed()) return;
-    ::SplineFormer* found = gameObject().getComponentInParent<::SplineFormer>();
-    ::SplineFormer* current = SplineFormer.get();
-    if (found && current && found != current) current->Remap(this, found);
+    if (NodeOwner* current = owner()) current->HandOverToParentSpline(*this);
 }
 
 void SplineNode::FrameStep() {
@@ -233,5 +222,5 @@ void SplineNode::FrameStep() {
 void SplineNode::onFrame() { FrameStep(); }
 
 void SplineNode::onDestroyed() {
-    if (::SplineFormer* sf = SplineFormer.get()) sf->RemoveNodeImmediately(this);
+    if (NodeOwner* sf = owner()) sf->RemoveNodeImmediately(this);
 }

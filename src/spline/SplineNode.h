@@ -1,6 +1,7 @@
 #pragma once
 // A control node of a spline: a component on a child object of the spline's object. The node's world position is
 // edited by moving its object; its index, neighbours, tangent points and distances are derived and cached here.
+// The node reaches its spline through NodeOwner (spline/NodeOwner.h) alone.
 #include <cstdint>
 
 #include "platform/Component.h"
@@ -13,6 +14,7 @@ template <class C>
 class TypeBuilder;
 }
 class SplineFormer;
+class NodeOwner;
 
 class SplineNode : public kb::Component {
 public:
@@ -73,6 +75,9 @@ public:
 private:
     // The spline reads a node's chain links as they stand while it recalculates its nodes.
     friend class ::SplineFormer;
+
+    // The spline named by SplineFormer, as the node sees it; none for none.
+    NodeOwner* owner() const;
 
     // Run-time caches.
     float _distanceFromStart = 0.0f;  // parametric length from the start node
