@@ -8,6 +8,7 @@
 
 #include "app/TrackExportParts.h"
 #include "engine/editor/MeshExport.h"
+#include "game/Checkpoint.h"
 #include "game/CollectingEffectController.h"
 #include "game/Game_over_script.h"
 #include "game/RoadCoin.h"
@@ -82,7 +83,9 @@ private:
         if (const SplineFormer* s = g.getComponent<SplineFormer>()) return {"road", s->gameObject().name(), -1};
         if (hasEnabled<RoadCoin>(g) || hasEnabled<CollectableItem>(g)) return {"coin", {}, -1};
         if (hasEnabled<Game_over_script>(g)) return {"obstacle", {}, -1};
-        if (hasEnabled<WinCrackerScript>(g) || hasEnabled<SplitGate>(g)) return {"checkpoint", {}, -1};
+        // A level's celebration volume or split, a track's gate that must be passed before the finish counts.
+        if (hasEnabled<WinCrackerScript>(g) || hasEnabled<SplitGate>(g) || hasEnabled<Checkpoint>(g))
+            return {"checkpoint", {}, -1};
         if (hasEnabled<finishScript>(g) && g.getComponent<Collider>()) return {"finish", {}, -1};
         if (spawns_.count(&g)) return {"spawn", {}, -1};
         // A solid collider that does not move: the ground (or something built into it).

@@ -40,6 +40,16 @@ void EditSession::select(GameObject* object) {
     selection_.set(object);
 }
 
+void EditSession::select(const std::vector<GameObject*>& objects) {
+    sealHistory();
+    selection_.set(objects);
+}
+
+void EditSession::toggleSelected(GameObject& object) {
+    sealHistory();
+    selection_.toggle(object);
+}
+
 void EditSession::frame(bool busy) {
     // The scene as it first settles (nodes named and placed by their splines' first frames) is the clean state.
     if (settleFrames_ > 0) {

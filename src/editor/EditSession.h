@@ -13,6 +13,7 @@
 #include "engine/editor/CommandHistory.h"
 #include "engine/editor/SceneWriter.h"
 #include "platform/GameObject.h"
+#include "platform/SceneValidation.h"
 #include "platform/World.h"
 
 namespace kb::editor {
@@ -32,6 +33,9 @@ public:
     const Selection& selection() const { return selection_; }
     // Replaces the selection; a new selection ends the step being merged.
     void select(GameObject* object);
+    void select(const std::vector<GameObject*>& objects);
+    // Shift+click: adds the object to the selection, or takes it out.
+    void toggleSelected(GameObject& object);
 
     // --- document and history ---
     // The scene as a document (what a save would write).
@@ -53,6 +57,9 @@ public:
     // Before undo, redo or a jump (a placement under way ends), and after the scene was replaced (tools let go
     // of what they held).
     std::function<void()> onLeaveStep, onRestore;
+
+    // What the scene validator finds in a document of this scene (what loading it would refuse or warn of).
+    SceneFindings validate(const std::string& document);
 
     // Writes the scene to its file (not while the world plays: a test drive) and marks the clean point.
     bool save();

@@ -24,14 +24,27 @@ bool EditSession::save() {
         history_.markClean();
         // Saved all the same: a track in the making may well have a steep or crossing stretch for a while.
         const std::vector<RoadProblem> problems = checkRoads(world_);
-        if (problems.empty())
-            notify("Saved " + sceneFile_.string());
-        else
+        const SceneFindings findings = validate(history_.current());
+        if (const SceneFinding* error = findings.firstError())
+            notify("Saved " + sceneFile_.string() + ", but the game would refuse it: " + error->text(), true);
+        else if (!problems.empty())
             notify("Saved " + sceneFile_.string() + ", but " + describe(problems), true);
+        else
+            notify("Saved " + sceneFile_.string());
         return true;
     } catch (const std::exception& e) {
         notify(std::string("Not saved: ") + e.what(), true);
         return false;
+    }
+}
+
+SceneFindings EditSession::validate(const std::string& document) {
+    try {
+        return validateSceneText(world_, document, sceneFile_.string(), sceneFile_.parent_path());
+    } catch (const std::exception& e) {
+        SceneFindings out;
+        out.items.push_back({SceneFinding::Severity::Error, sceneFile_.string(), "$", e.what()});
+        return out;
     }
 }
 

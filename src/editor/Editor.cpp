@@ -4,6 +4,7 @@
 
 #include "editor/NodeCommands.h"
 #include "editor/RoadChecks.h"
+#include "editor/SelectionCommands.h"
 #include "platform/GameObject.h"
 #include "platform/TypeRegistry.h"
 
@@ -102,13 +103,22 @@ void Editor::update() {
             taken = tool->pointer(frame);
     }
     if (placement_ && placement_->done()) stopPlacing();
-    // Checked again once a change is recorded (not on every frame of a drag), a few times a second at most.
-    if (const std::string& now = session_.history().current();
-        now != checkedDocument_ && world_.time().frameCount() >= nextCheckFrame_) {
-        checkedDocument_ = now;
-        problems_ = checkRoads(world_);
-        nextCheckFrame_ = world_.time().frameCount() + 10;
+    checkWhenSettled();
+}
+
+void Editor::checkWhenSettled() {
+    // Checked again once a recorded change has stood for a few frames: a step that keeps merging (a number
+    // dragged in the panel) is checked when it stops, not on every frame of it.
+    const std::string& now = session_.history().current();
+    const long long frame = world_.time().frameCount();
+    if (now != seenDocument_) {
+        seenDocument_ = now;
+        nextCheckFrame_ = frame + 10;
     }
+    if (now == checkedDocument_ || frame < nextCheckFrame_) return;
+    checkedDocument_ = now;
+    problems_ = checkRoads(world_);
+    findings_ = session_.validate(now);
 }
 
 void Editor::updateKeys(bool ctrl, bool shift) {
@@ -118,6 +128,8 @@ void Editor::updateKeys(bool ctrl, bool shift) {
         if (in.keyDown(Key::S)) session_.save();
         if (in.keyDown(Key::Z)) shift ? session_.redo() : session_.undo();
         if (in.keyDown(Key::Y)) session_.redo();
+        if (in.keyDown(Key::C)) copySelection();
+        if (in.keyDown(Key::V)) paste();
         return;
     }
     for (Tool* tool : tools())
@@ -130,7 +142,7 @@ void Editor::commandKeys(bool shift) {
     const Input& in = world_.input();
     if (in.keyDown(Key::F5)) startTestDrive(shift);
     if (in.keyDown(Key::N)) addNode(session_);
-    if (in.keyDown(Key::Delete)) removeSelected(session_);
+    if (in.keyDown(Key::Delete)) deleteSelection(session_);
     if (in.keyDown(Key::X)) exportMeshes(session_, exportRoot_);
     if (in.keyDown(Key::F)) view_.frame(session_.selection().primary());
     if (in.keyDown(Key::T)) toggleTopView();
@@ -152,6 +164,15 @@ void Editor::drawGuides() {
         while (step * 40.0f < view_.orbit().distance * 0.5f) step *= 10.0f;
         drawGrid(view_.orbit().pivot, step, 40);
     }
+}
+
+void Editor::paste() {
+    const Vector2 pointer = world_.input().pointerPosition();
+    std::optional<Vector3> at;
+    if (!panelContains || !panelContains(pointer))
+        at = groundUnder(world_, camera().screenPointToRay(pointer), camera().effectiveFar());
+    session_.flushCommit();
+    clipboard_.paste(session_, at);
 }
 
 void Editor::toggleTopView() {
@@ -206,6 +227,11 @@ bool Editor::beginDrive(std::optional<DriveStart> start) {
     if (drive_) return false;
     if (const std::vector<RoadProblem> problems = checkRoads(world_); !problems.empty()) {
         session_.notify("No test drive: " + describe(problems), true);
+        return false;
+    }
+    session_.flushCommit();
+    if (const SceneFinding* error = session_.validate(session_.document()).firstError()) {
+        session_.notify("No test drive: the game would refuse the scene: " + error->text(), true);
         return false;
     }
     stopPlacing();

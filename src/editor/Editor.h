@@ -7,7 +7,8 @@
 // The editor lives in the world as an object of its own (a camera and EditorControls), first among the roots
 // and tagged "MainCamera" so that its camera is the one drawn; it is never saved with the scene.
 //
-// Keys: N adds a node after the selected one, Delete removes it, F frames it, T toggles the top view, G grid
+// Keys: N adds a node after the selected one, Delete removes what is selected, Ctrl+C copies it and Ctrl+V
+// pastes it at the pointer, F frames it, T toggles the top view, G grid
 // snapping, Ctrl+Z undoes, Ctrl+Shift+Z or Ctrl+Y redoes, F5 test-drives (Shift+F5 from the camera; Esc
 // returns), Ctrl+S saves, X exports.
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "editor/Clipboard.h"
 #include "editor/EditSession.h"
 #include "editor/EditorView.h"
 #include "editor/HandleTool.h"
@@ -26,6 +28,7 @@
 #include "editor/TestDrive.h"
 #include "engine/editor/Snapping.h"
 #include "platform/Component.h"
+#include "platform/SceneValidation.h"
 #include "platform/World.h"
 #include "platform/render/Camera.h"
 
@@ -74,6 +77,10 @@ public:
     std::function<bool(Vector2)> panelContains;
 
     void toggleTopView();
+    // Ctrl+C and Ctrl+V (the panel's buttons too): a paste goes where the pointer meets the ground.
+    void copySelection() { clipboard_.copy(session_); }
+    void paste();
+    bool canPaste() const { return !clipboard_.empty(); }
 
     // --- a new spline ---
     // Starts one with the lofting set-up of `like`: the clicks that follow place its nodes on the ground (the
@@ -94,13 +101,17 @@ public:
     void stopTestDrive();
     bool testDriving() const { return drive_ != nullptr; }
 
-    // The road checks (RoadChecks.h) as of the last recorded step: the panel lists them as the scene changes.
+    // The road checks (RoadChecks.h) and what the scene validator finds in the document (what the game would
+    // refuse or warn of), as of the last recorded step: the panel lists them as the scene changes.
     const std::vector<RoadProblem>& roadProblems() const { return problems_; }
+    const SceneFindings& sceneFindings() const { return findings_; }
 
 private:
     void updateKeys(bool ctrl, bool shift);
     bool beginDrive(std::optional<DriveStart> start);
     void commandKeys(bool shift);
+    // The road checks and the validator over the document once a change has settled.
+    void checkWhenSettled();
     // The tools that take the pointer this frame, in order.
     std::vector<Tool*> tools();
 
@@ -116,9 +127,12 @@ private:
     NodeTool nodes_;
     std::unique_ptr<SplinePlacement> placement_;
     std::unique_ptr<TestDrive> drive_;
+    Clipboard clipboard_;
     bool pointerCaptured_ = false, keyboardCaptured_ = false;
     std::vector<RoadProblem> problems_;
+    SceneFindings findings_;
     std::string checkedDocument_;  // the document the problems are of
+    std::string seenDocument_;     // the document as of the last frame
     long long nextCheckFrame_ = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "editor/NodeCommands.h"
 #include "editor/NodeFields.h"
 #include "editor/ObjectPanel.h"
+#include "editor/SelectionCommands.h"
 #include "editor/SplineCommands.h"
 #include "editor/ValueWidgets.h"
 #include "platform/GameObject.h"
@@ -129,6 +130,15 @@ void EditorPanel::drawCommands() {
     ImGui::BeginDisabled(!editor_.session().history().canRedo());
     if (ImGui::Button("Redo")) editor_.session().redo();
     ImGui::EndDisabled();
+    ImGui::SameLine();
+    ImGui::BeginDisabled(editor_.session().selection().empty());
+    if (ImGui::Button("Copy")) editor_.copySelection();
+    ImGui::EndDisabled();
+    ImGui::SameLine();
+    // From the panel the copies go beside the originals (Ctrl+V in the view: at the pointer).
+    ImGui::BeginDisabled(!editor_.canPaste());
+    if (ImGui::Button("Paste")) editor_.paste();
+    ImGui::EndDisabled();
     if (ImGui::Button("Test drive (F5)")) editor_.startTestDrive(false);
     ImGui::SameLine();
     // The button has the pointer: the road nearest the middle of the view.
@@ -141,35 +151,41 @@ void EditorPanel::drawCommands() {
     for (size_t i = 0; i < problems.size() && i < 3; ++i)
         ImGui::TextColored(ImVec4(1.0f, 0.6f, 0.2f, 1.0f), "! %s", describe({problems[i]}).c_str());
     if (problems.size() > 3) ImGui::TextDisabled("(and %zu more)", problems.size() - 3);
+    drawFindings();
     ImGui::Separator();
+}
+
+void EditorPanel::drawFindings() {
+    // What the game would refuse (red) or warn of (yellow) if the scene were played as it stands.
+    const std::vector<SceneFinding>& items = editor_.sceneFindings().items;
+    for (size_t i = 0; i < items.size() && i < 4; ++i) {
+        const SceneFinding& f = items[i];
+        const ImVec4 colour = f.isError() ? ImVec4(1.0f, 0.35f, 0.3f, 1.0f) : ImVec4(1.0f, 0.9f, 0.3f, 1.0f);
+        ImGui::PushStyleColor(ImGuiCol_Text, colour);
+        ImGui::TextWrapped("%s %s: %s", f.isError() ? "Error" : "Warning", f.path.c_str(), f.message.c_str());
+        ImGui::PopStyleColor();
+    }
+    if (items.size() > 4) ImGui::TextDisabled("(and %zu more findings)", items.size() - 4);
 }
 
 void EditorPanel::drawSelection() {
     ValueUi ui(heldId_, heldValue_);
-    SplineNode* node = editor_.session().selection().node();
-    if (!node) {
-        ImGui::TextDisabled("Left-click a node's sphere to select it.");
+    const Selection& selection = editor_.session().selection();
+    if (selection.size() > 1) {
+        ImGui::Text("%zu selected: a drag of one moves them all", selection.size());
+        ImGui::SameLine();
+        if (ImGui::Button("Delete them")) deleteSelection(editor_.session());
+    }
+    SplineNode* node = selection.node();
+    SplineFormer* spline = selection.spline();
+    if (!node && !spline) {
+        ImGui::TextDisabled("Click a node or a road to select it (Shift+click, a box: more).");
         return;
     }
-    ImGui::Text("%s", node->gameObject().name().c_str());
-    if (ImGui::Button("Add node")) addNode(editor_.session());
-    ImGui::SameLine();
-    if (ImGui::Button("Remove node")) removeSelected(editor_.session());
-    Vector3 p = node->transform().position();
-    float xyz[3] = {p.x, p.y, p.z};
-    if (ImGui::DragFloat3("Position", xyz, 0.05f, 0.0f, 0.0f, "%.3f"))
-        moveNode(editor_.session(), *node, {xyz[0], xyz[1], xyz[2]});
-    ImGui::PushID(node);
-    for (const InspectedField& f : nodeFields(editor_.world(), *node))
-        if (auto e = ui.draw(f.name.c_str(), f.value, f.editable)) {
-            editField(editor_.session(), *node, f.name, e->path, e->leaf);
-            break;  // the rest is drawn from the new values next frame
-        }
-    ImGui::PopID();
-    SplineFormer* spline = node->SplineFormer.get();
+    if (node) drawNode(*node, ui);
     if (!spline) return;
     const std::string head = "Spline " + spline->gameObject().name();
-    if (ImGui::CollapsingHeader(head.c_str())) {
+    if (ImGui::CollapsingHeader(head.c_str(), node ? 0 : ImGuiTreeNodeFlags_DefaultOpen)) {
         ImGui::PushID(spline);
         for (const InspectedField& f : inspectFields(editor_.world(), *spline))
             if (auto e = ui.draw(f.name.c_str(), f.value, f.editable)) {
@@ -178,6 +194,42 @@ void EditorPanel::drawSelection() {
             }
         ImGui::PopID();
     }
+}
+
+void EditorPanel::drawNode(SplineNode& node, ValueUi& ui) {
+    ImGui::Text("%s", node.gameObject().name().c_str());
+    if (ImGui::Button("Add node")) addNode(editor_.session());
+    ImGui::SameLine();
+    if (ImGui::Button("Remove node")) removeSelected(editor_.session());
+    Vector3 p = node.transform().position();
+    float xyz[3] = {p.x, p.y, p.z};
+    if (ImGui::DragFloat3("Position", xyz, 0.05f, 0.0f, 0.0f, "%.3f"))
+        moveNode(editor_.session(), node, {xyz[0], xyz[1], xyz[2]});
+    ImGui::PushID(&node);
+    for (const InspectedField& f : nodeFields(editor_.world(), node))
+        if (f.name == "TangentGuidesMode")
+            drawHandleType(node);  // the type sets the node's tangents up as it needs them
+        else if (auto e = ui.draw(f.name.c_str(), f.value, f.editable)) {
+            editField(editor_.session(), node, f.name, e->path, e->leaf);
+            break;  // the rest is drawn from the new values next frame
+        }
+    ImGui::PopID();
+}
+
+void EditorPanel::drawHandleType(const SplineNode& node) {
+    using Mode = SplineNode::SplineTangentGuidesMode;
+    const Mode modes[] = {Mode::Auto, Mode::Manual, Mode::Aligned, Mode::Free};
+    if (!ImGui::BeginCombo("Handles", handleTypeName(node.TangentGuidesMode))) {
+        if (ImGui::IsItemHovered())
+            ImGui::SetTooltip(
+                "Auto: the spline's shared length along the neighbours' line\nManual: own lengths on that line\n"
+                "Aligned: any direction, the two opposite\nFree: each its own direction");
+        return;
+    }
+    for (const Mode m : modes)
+        if (ImGui::Selectable(handleTypeName(m), m == node.TangentGuidesMode))
+            setSelectedHandleType(editor_.session(), m);
+    ImGui::EndCombo();
 }
 
 void EditorPanel::drawSplines() {
@@ -243,10 +295,11 @@ void EditorPanel::drawControls() {
     ImGui::TextWrapped(
         "Right-drag: orbit   Middle-drag: pan   Wheel or pinch: zoom   T: top view\n"
         "W A S D: fly, Q E: down / up, Shift: faster\n"
-        "Left-click: select a node   Left-drag: move it (Shift: along the ground; X, Y, Z: along an axis)\n"
+        "Left-click: select a node or a road   Shift+click: add or take out   Drag on empty space: box select\n"
+        "Left-drag a node: move it and the rest of the selection (Shift: along the ground; X, Y, Z: an axis)\n"
         "Drag the selected node's tangent rings (Shift: both as long) and its orange roll ring\n"
         "Ctrl+click on a curve: split the segment   G: snap to the grid\n"
-        "N: add a node after the selected one   Delete: remove it   F: frame it\n"
+        "N: add a node after the selected one   Delete: remove the selection   F: frame it\n"
         "Ctrl+Z: undo   Ctrl+Shift+Z or Ctrl+Y: redo   F5: test drive (Esc returns)\n"
         "Ctrl+S: save the scene   X: export the lofted meshes (.glb and .obj)");
 }

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "editor/FilePanel.h"
+#include "editor/ValueWidgets.h"
 #include "platform/Math.h"
 
+class SplineNode;
 struct ImGuiContext;
 struct ImGuiContextHook;
 
@@ -36,7 +38,10 @@ private:
     void draw();
     void drawDriving();
     void drawCommands();
+    void drawFindings();
     void drawSelection();
+    void drawNode(SplineNode& node, ValueUi& ui);
+    void drawHandleType(const SplineNode& node);
     void drawSplines();
     void drawViewAndSnapping();
     void drawHistory();

@@ -44,29 +44,44 @@ Value renamed(const Value& v, const std::unordered_map<std::string, std::string>
 Value::Array paletteCopy(World& world, LevelObjectKind kind, const Value& scene, std::string& rootId) {
     const Value palette = parseJsonFile(world.assets().resolve(kPalette));
     const Value* objects = palette.find("objects");
-    std::unordered_set<std::string> tree{paletteId(kind)};
-    std::vector<const Value*> picked;
-    for (const Value& o : objects->asArray()) {
-        const Value* id = o.find("id");
-        const Value* parent = o.find("parent");
-        if ((id && tree.count(id->asString())) || (parent && parent->isString() && tree.count(parent->asString()))) {
-            tree.insert(id->asString());
-            picked.push_back(&o);
-        }
-    }
-    if (picked.empty()) throw std::runtime_error(std::string(kPalette) + " has no \"" + paletteId(kind) + "\"");
-    rootId = freeId(scene, paletteId(kind));
-    std::unordered_map<std::string, std::string> ids;
-    for (const std::string& id : tree)
-        ids[id] = id == paletteId(kind) ? rootId : rootId + id.substr(std::string(paletteId(kind)).size());
-    Value::Array out;
-    for (const Value* o : picked) out.push_back(renamed(*o, ids));
+    Value::Array out = treeCopy(objects->asArray(), paletteId(kind), scene, rootId);
+    if (out.empty()) throw std::runtime_error(std::string(kPalette) + " has no \"" + paletteId(kind) + "\"");
     return out;
 }
 
 Value vec(const Vector3& v) { return Value(Value::Array{Value(v.x), Value(v.y), Value(v.z)}); }
 
 }  // namespace
+
+Value::Array treeCopy(const Value::Array& objects, const std::string& rootId, const Value& scene,
+                      std::string& newRootId) {
+    std::unordered_set<std::string> tree{rootId};
+    std::vector<const Value*> picked;
+    for (const Value& o : objects) {
+        const Value* id = o.find("id");
+        const Value* parent = o.find("parent");
+        if (!id || !id->isString()) continue;
+        if (tree.count(id->asString()) || (parent && parent->isString() && tree.count(parent->asString()))) {
+            tree.insert(id->asString());
+            picked.push_back(&o);
+        }
+    }
+    if (picked.empty()) return {};
+    // A copy of a copy is named after the first: RoadCoin_3 copies to RoadCoin_4, not RoadCoin_3_2.
+    std::string base = rootId;
+    if (const size_t cut = base.rfind('_'); cut != std::string::npos && cut + 1 < base.size() &&
+                                            base.find_first_not_of("0123456789", cut + 1) == std::string::npos)
+        base.resize(cut);
+    newRootId = freeId(scene, base);
+    std::unordered_map<std::string, std::string> ids;
+    for (const std::string& id : tree)
+        ids[id] = id == rootId               ? newRootId
+                  : id.rfind(rootId, 0) == 0 ? newRootId + id.substr(rootId.size())
+                                             : newRootId + "_" + id;
+    Value::Array out;
+    for (const Value* o : picked) out.push_back(renamed(*o, ids));
+    return out;
+}
 
 const char* kindName(LevelObjectKind kind) {
     switch (kind) {

@@ -10,6 +10,7 @@
 #include "editor/EditSession.h"
 #include "platform/GameObject.h"
 #include "platform/Math.h"
+#include "platform/Value.h"
 #include "platform/World.h"
 
 namespace kb::editor {
@@ -31,6 +32,12 @@ struct LevelObject {
 // the start ("StartPoint") and a track's finish ("FinishSpot").
 std::vector<LevelObject> levelObjects(World& world);
 std::optional<LevelObjectKind> kindOf(const GameObject& object);
+
+// Copies of the document entries of object `rootId` and its descendants (the root first) under ids free in
+// `scene` (`newRootId` is the root's), every reference inside the copy renamed with them; empty when `objects`
+// has no such object.
+Value::Array treeCopy(const Value::Array& objects, const std::string& rootId, const Value& scene,
+                      std::string& newRootId);
 
 // The direction of travel (yaw in degrees) of the road nearest to a world point; 0 without roads.
 float roadYawNear(World& world, const Vector3& point);

@@ -65,6 +65,22 @@ bool editField(EditSession& session, Component& c, std::string_view field, const
     return true;
 }
 
+bool setSelectedHandleType(EditSession& session, SplineNode::SplineTangentGuidesMode type) {
+    size_t changed = 0;
+    for (SplineNode* n : session.selection().nodes())
+        if (setHandleType(*n, type)) ++changed;
+    if (changed == 0) {
+        session.notify(session.selection().nodes().empty() ? "Select a node first: its handles take the type"
+                                                           : std::string("Already ") + handleTypeName(type));
+        return false;
+    }
+    const std::string what =
+        changed == 1 ? session.selection().nodes().front()->gameObject().name() : std::to_string(changed) + " nodes";
+    session.commit(std::string(handleTypeName(type)) + " handles for " + what);
+    session.notify(std::string(handleTypeName(type)) + " handles for " + what);
+    return true;
+}
+
 bool dragSelectedHandle(EditSession& session, HandleKind kind, const Vector3& worldPoint, bool mirrored) {
     SplineNode* n = session.selection().node();
     if (!n || !dragHandle(*n, kind, worldPoint, mirrored)) return false;

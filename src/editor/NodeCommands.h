@@ -20,6 +20,8 @@ bool removeSelected(EditSession& session);
 void moveNode(EditSession& session, SplineNode& node, const Vector3& worldPosition);
 // An inspector edit (editField in FieldEditing.h); false with the reason in the status when it is refused.
 bool editField(EditSession& session, Component& c, std::string_view field, const ValuePath& path, const Value& leaf);
+// Every selected node takes the handle type (setHandleType in NodeHandles.h); false when none changed.
+bool setSelectedHandleType(EditSession& session, SplineNode::SplineTangentGuidesMode type);
 // A handle of the selected node moved towards a world point (dragHandle in NodeHandles.h).
 bool dragSelectedHandle(EditSession& session, HandleKind kind, const Vector3& worldPoint, bool mirrored);
 

@@ -55,7 +55,67 @@ bool dragWidth(SplineNode& n, const Vector3& worldPoint) {
     return n.SetLoftWidthScale(scale);
 }
 
+// The two offsets aligned: the other side opposite the dragged one, as long as it was (or as the dragged one).
+void alignOther(SplineNode& n, bool right, bool mirrored) {
+    const Vector3 dragged = right ? n.RightTangent : n.LeftTangent;
+    Vector3& other = right ? n.LeftTangent : n.RightTangent;
+    if (!(dragged.sqrMagnitude() > 1e-12f)) return;
+    const float length = mirrored ? dragged.magnitude() : other.magnitude();
+    other = dragged.normalized() * -length;
+}
+
+bool dragOwnTangent(SplineNode& n, bool right, const Vector3& worldPoint, bool mirrored) {
+    SplineFormer* sf = n.SplineFormer.get();
+    const Vector3 offset = sf->ToLocalPoint(worldPoint) - n.LocalPosition();
+    if (!std::isfinite(offset.x) || !std::isfinite(offset.y) || !std::isfinite(offset.z)) return false;
+    (right ? n.RightTangent : n.LeftTangent) = offset;
+    if (n.TangentGuidesMode == SplineNode::SplineTangentGuidesMode::Aligned || mirrored) alignOther(n, right, mirrored);
+    sf->InvalidateMesh();
+    return true;
+}
+
+// At an end of an open spline only the side facing the neighbour shapes the road.
+bool endSideFree(SplineNode& n, bool right) {
+    SplineFormer* sf = n.SplineFormer.get();
+    if (sf->Loop) return true;
+    const bool first = !n.LeftNeighbor(), last = !n.RightNeighbor();
+    if (!first && !last) return true;
+    return first ? right : !right;
+}
+
 }  // namespace
+
+const char* handleTypeName(SplineNode::SplineTangentGuidesMode type) {
+    switch (type) {
+        case SplineNode::SplineTangentGuidesMode::Auto: return "Auto";
+        case SplineNode::SplineTangentGuidesMode::Manual: return "Manual";
+        case SplineNode::SplineTangentGuidesMode::Aligned: return "Aligned";
+        case SplineNode::SplineTangentGuidesMode::Free: return "Free";
+    }
+    return "?";
+}
+
+bool setHandleType(SplineNode& n, SplineNode::SplineTangentGuidesMode type) {
+    SplineFormer* sf = n.SplineFormer.get();
+    if (!sf || n.TangentGuidesMode == type) return false;
+    using Mode = SplineNode::SplineTangentGuidesMode;
+    if (type == Mode::Aligned || type == Mode::Free) {
+        n.LeftTangent = n.LeftP() - n.LocalPosition();
+        n.RightTangent = n.RightP() - n.LocalPosition();
+    } else if (type == Mode::Manual) {
+        // The lengths it has now, measured along its neighbours' line.
+        for (const bool right : {false, true}) {
+            const Vector3 unit = n.TangentPerCoefficient(right);
+            const float u2 = unit.sqrMagnitude();
+            const Vector3 has = (right ? n.RightP() : n.LeftP()) - n.LocalPosition();
+            const float k = u2 > 0.0f ? std::max(0.0f, Vector3::dot(has, unit) / u2) : 0.0f;
+            (right ? n.RightPCoefficient : n.LeftPCoefficient) = std::isfinite(k) ? k : sf->Coefficient;
+        }
+    }
+    n.TangentGuidesMode = type;
+    sf->InvalidateMesh();
+    return true;
+}
 
 std::optional<NodeHandles> handlesOf(SplineNode& n) {
     SplineFormer* sf = n.SplineFormer.get();
@@ -65,8 +125,9 @@ std::optional<NodeHandles> handlesOf(SplineNode& n) {
     h.node = n.transform().position();
     h.left = space.transformPoint(n.LeftP());
     h.right = space.transformPoint(n.RightP());
-    h.leftFree = n.TangentPerCoefficient(false) != Vector3::zero();
-    h.rightFree = n.TangentPerCoefficient(true) != Vector3::zero();
+    h.ownTangents = n.OwnTangents();
+    h.leftFree = h.ownTangents ? endSideFree(n, false) : n.TangentPerCoefficient(false) != Vector3::zero();
+    h.rightFree = h.ownTangents ? endSideFree(n, true) : n.TangentPerCoefficient(true) != Vector3::zero();
     h.manual = n.TangentGuidesMode == SplineNode::SplineTangentGuidesMode::Manual;
     h.axis = axisOf(n);
     h.rollDegrees = n.AdditionalLoftAngle;
@@ -83,6 +144,7 @@ bool dragHandle(SplineNode& n, HandleKind kind, const Vector3& worldPoint, bool 
     if (kind == HandleKind::Roll) return dragRoll(n, worldPoint);
     if (kind == HandleKind::Width) return dragWidth(n, worldPoint);
     const bool right = kind == HandleKind::Right;
+    if (n.OwnTangents()) return endSideFree(n, right) && dragOwnTangent(n, right, worldPoint, mirrored);
     const Vector3 unit = n.TangentPerCoefficient(right);
     const float length = unit.magnitude();
     if (!(length > 0.0f)) return false;

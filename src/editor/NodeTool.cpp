@@ -1,14 +1,23 @@
 #include "editor/NodeTool.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
 #include "editor/NodeCommands.h"
+#include "editor/SelectionCommands.h"
 #include "editor/SplineCommands.h"
 #include "editor/SplineOperations.h"
 #include "platform/render/Guides.h"
 
 namespace kb::editor {
+
+namespace {
+
+// A press that moves less than this is a click, not a box.
+constexpr float kClickPixels = 4.0f;
+
+}  // namespace
 
 bool NodeTool::pointer(const PointerFrame& f) {
     guides_ = nodeGuides(session_.world());
@@ -21,10 +30,16 @@ bool NodeTool::pointer(const PointerFrame& f) {
         }
         press(f);
     }
+    if (boxFrom_) {
+        boxTo_ = f.pointer;
+        if (!f.input.mouseButton(0)) release(f);
+        return true;
+    }
     if (!dragging_) return true;
-    SplineNode* n = session_.selection().node();
+    SplineNode* n = dragged_.get();
     if (!n || !f.input.mouseButton(0)) {
         dragging_ = false;
+        dragged_.reset();
         axisLock_ = AxisLock::None;
         session_.sealHistory();
         return true;
@@ -36,13 +51,53 @@ bool NodeTool::pointer(const PointerFrame& f) {
 void NodeTool::pointerTaken() { guides_ = nodeGuides(session_.world()); }
 
 void NodeTool::press(const PointerFrame& f) {
-    session_.select(hovered_ ? &hovered_->gameObject() : nullptr);
     dragging_ = false;
-    if (SplineNode* n = session_.selection().node(); n && f.input.mouseButton(0)) {
-        drag_.begin(f.camera, n->transform().position(), f.pointer, f.shift);
-        dragOrigin_ = n->transform().position();
-        axisLock_ = AxisLock::None;
-        dragging_ = true;
+    dragged_.reset();
+    SplineNode* hovered = hovered_.get();
+    if (!hovered) {
+        boxFrom_ = boxTo_ = f.pointer;
+        boxAdds_ = f.shift;
+        camera_ = &f.camera;
+        return;
+    }
+    GameObject& g = hovered->gameObject();
+    const Selection& selection = session_.selection();
+    if (f.shift && selection.contains(g) && selection.size() > 1) {
+        session_.toggleSelected(g);  // Shift+click on a selected node takes it out
+        return;
+    }
+    if (f.shift && !selection.contains(g))
+        session_.toggleSelected(g);
+    else if (!selection.contains(g))
+        session_.select(&g);
+    // A press on a node of a selection of several drags them all.
+    if (!f.input.mouseButton(0)) return;
+    drag_.begin(f.camera, hovered->transform().position(), f.pointer, f.shift);
+    dragOrigin_ = hovered->transform().position();
+    dragged_ = hovered;
+    axisLock_ = AxisLock::None;
+    dragging_ = true;
+}
+
+void NodeTool::release(const PointerFrame& f) {
+    const Vector2 from = *boxFrom_;
+    boxFrom_.reset();
+    const Rect r = boxBetween(from, f.pointer);
+    if (r.width >= kClickPixels || r.height >= kClickPixels) {
+        std::vector<GameObject*> picked = boxAdds_ ? session_.selection().objects() : std::vector<GameObject*>{};
+        for (GameObject* g : objectsInBox(session_.world(), f.camera, r)) picked.push_back(g);
+        session_.select(picked);
+        session_.notify("Selected " + std::to_string(session_.selection().size()) + " in the box");
+        return;
+    }
+    // A click: the road whose curve is under it, or nothing.
+    if (SplineFormer* s = splineUnder(session_, f.camera, from)) {
+        if (boxAdds_)
+            session_.toggleSelected(s->gameObject());
+        else
+            session_.select(&s->gameObject());
+    } else if (!boxAdds_) {
+        session_.select(nullptr);
     }
 }
 
@@ -61,7 +116,16 @@ void NodeTool::drag(const PointerFrame& f, SplineNode& n) {
     if (axisLock_ == AxisLock::X) target = {target.x, dragOrigin_.y, dragOrigin_.z};
     if (axisLock_ == AxisLock::Y) target = {dragOrigin_.x, p->y, dragOrigin_.z};
     if (axisLock_ == AxisLock::Z) target = {dragOrigin_.x, dragOrigin_.y, target.z};
-    if (target != n.transform().position()) moveNode(session_, n, target);
+    if (target == n.transform().position()) return;
+    if (session_.selection().size() > 1)
+        moveSelectionBy(session_, target - n.transform().position());
+    else
+        moveNode(session_, n, target);
+}
+
+std::optional<Rect> NodeTool::box() const {
+    if (!boxFrom_) return std::nullopt;
+    return boxBetween(*boxFrom_, boxTo_);
 }
 
 bool NodeTool::keys(const Input& in) {
@@ -79,7 +143,9 @@ bool NodeTool::keys(const Input& in) {
 
 void NodeTool::cancel() {
     hovered_.reset();
+    dragged_.reset();
     dragging_ = false;
+    boxFrom_.reset();
 }
 
 void NodeTool::drawGuides(const Transform& view) {
@@ -90,14 +156,41 @@ void NodeTool::drawGuides(const Transform& view) {
         return 0.5f;
     };
     SplineNode* selected = session_.selection().node();
-    if (selected) {
-        const float r = radiusOf(selected);
-        drawRing(view, selected->transform().position(), r * 1.5f, Color::yellow());
-        drawRing(view, selected->transform().position(), r * 1.6f, Color::yellow());
+    for (SplineNode* n : session_.selection().nodes()) {
+        const float r = radiusOf(n);
+        drawRing(view, n->transform().position(), r * 1.5f, Color::yellow());
+        if (n == selected) drawRing(view, n->transform().position(), r * 1.6f, Color::yellow());
     }
-    if (SplineNode* hovered = hovered_.get(); hovered && hovered != selected)
+    // A selected spline: its curve in yellow.
+    for (GameObject* g : session_.selection().objects())
+        if (SplineFormer* s = g->getComponent<SplineFormer>()) {
+            const std::vector<CurvePoint> curve = curvePoints(*s, 8);
+            for (size_t i = 0; i + 1 < curve.size(); ++i)
+                if (curve[i].segment == curve[i + 1].segment)
+                    Guides::line(curve[i].position, curve[i + 1].position, Color::yellow());
+        }
+    if (SplineNode* hovered = hovered_.get(); hovered && !session_.selection().contains(hovered->gameObject()))
         drawRing(view, hovered->transform().position(), radiusOf(hovered) * 1.4f, Color::white());
     drawAxis();
+    drawBox(view);
+}
+
+void NodeTool::drawBox(const Transform& view) const {
+    const std::optional<Rect> r = box();
+    if (!r || !camera_ || (r->width < kClickPixels && r->height < kClickPixels)) return;
+    // The box's corners just beyond the near plane, so it lies over everything in the view.
+    const float depth = camera_->effectiveNear() * 1.5f;
+    auto at = [&](float x, float y) {
+        const Ray ray = camera_->screenPointToRay({x, y});
+        return ray.origin + ray.direction * (depth / std::max(1e-3f, Vector3::dot(ray.direction, view.forward())));
+    };
+    const Vector3 a = at(r->x, r->y), b = at(r->x + r->width, r->y), c = at(r->x + r->width, r->y + r->height),
+                  d = at(r->x, r->y + r->height);
+    const Color white = Color::white();
+    Guides::line(a, b, white);
+    Guides::line(b, c, white);
+    Guides::line(c, d, white);
+    Guides::line(d, a, white);
 }
 
 void NodeTool::drawAxis() const {

@@ -1,7 +1,10 @@
 #pragma once
-// Nodes in the view: a left-click selects the node whose guide sphere is under the pointer (empty space clears
-// the selection), a left-drag moves it on the plane through it that faces the camera (Shift: the ground plane;
-// X, Y or Z during the drag locks it to that axis), and Ctrl+click on a road's curve splits the segment there.
+// Nodes in the view: a left-click selects the node whose guide sphere is under the pointer (Shift+click adds it to
+// the selection or takes it out), a click on a road's curve away from its nodes selects the spline, a click on
+// empty space clears the selection and a left-drag from empty space selects what the box holds (Shift: adds it).
+// A left-drag of a node moves it, with the rest of the selection, on the plane through it that faces the camera
+// (Shift: the ground plane; X, Y or Z during the drag locks it to that axis). Ctrl+click on a road's curve
+// splits the segment there.
 #include <optional>
 #include <vector>
 
@@ -28,18 +31,26 @@ public:
     AxisLock axisLock() const { return axisLock_; }
     // The guide spheres as this frame found them.
     const std::vector<NodeGuide>& guides() const { return guides_; }
+    // A box being drawn from empty space: its corners on the screen.
+    std::optional<Rect> box() const;
 
 private:
     void press(const PointerFrame& f);
+    void release(const PointerFrame& f);
     void drag(const PointerFrame& f, SplineNode& n);
     void drawAxis() const;
+    void drawBox(const Transform& view) const;
 
     EditSession& session_;
     const SnapSettings& snap_;
     std::vector<NodeGuide> guides_;
-    Handle<SplineNode> hovered_;
+    Handle<SplineNode> hovered_, dragged_;
     NodeDrag drag_;
     bool dragging_ = false;
+    std::optional<Vector2> boxFrom_;  // where a press on empty space went down
+    Vector2 boxTo_;
+    bool boxAdds_ = false;            // Shift was held: the box adds to the selection
+    const Camera* camera_ = nullptr;  // the view of the box being drawn
     AxisLock axisLock_ = AxisLock::None;
     Vector3 dragOrigin_;  // where the dragged node started (the axis lock runs through it)
 };

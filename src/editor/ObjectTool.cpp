@@ -3,6 +3,7 @@
 #include <iterator>
 #include <string>
 
+#include "editor/SelectionCommands.h"
 #include "engine/editor/Snapping.h"
 #include "platform/render/Guides.h"
 
@@ -60,24 +61,36 @@ bool ObjectTool::pointer(const PointerFrame& f) {
         return true;
     }
     if (dragging_) {
-        GameObject* g = selectedObject();
+        GameObject* g = dragged_.get();
         if (!g || !f.input.mouseButton(0)) {
             dragging_ = false;
+            dragged_.reset();
             session_.sealHistory();
             return true;
         }
         const float base = g->transform().position().y - heightAbove_;
-        if (const std::optional<Vector3> p = pointAt(f, base)) moveLevelObject(session_, *g, *p, heightAbove_);
+        if (const std::optional<Vector3> p = pointAt(f, base)) {
+            if (session_.selection().size() > 1)
+                moveSelectionBy(session_, *p + Vector3::up() * heightAbove_ - g->transform().position());
+            else
+                moveLevelObject(session_, *g, *p, heightAbove_);
+        }
         return true;
     }
     if (!f.pressed() || f.ctrl) return false;
     GameObject* hit = objectAt(f.camera, f.pointer);
     if (!hit) return false;
-    session_.select(hit);
+    // Shift+click adds it to the selection or takes it out; a press on one of several selected drags them all.
+    if (f.shift)
+        session_.toggleSelected(*hit);
+    else if (!session_.selection().contains(*hit))
+        session_.select(hit);
+    if (!session_.selection().contains(*hit)) return true;
     // The height it stands over the surface below it stays while it moves.
     const Vector3 at = hit->transform().position();
     const std::optional<Vector3> below = surfaceBelow(session_.world(), at, hit);
     heightAbove_ = snapToSurface && below ? at.y - below->y : 0.0f;
+    dragged_ = hit;
     dragging_ = true;
     return true;
 }
@@ -102,21 +115,20 @@ bool ObjectTool::keys(const Input& in) {
         rotateLevelObject(session_, *g, shift ? -15.0f : 15.0f);
         return true;
     }
-    if (in.keyDown(Key::Delete)) {
-        deleteLevelObject(session_, *g);
-        return true;
-    }
     return false;
 }
 
 void ObjectTool::drawGuides(const Transform& view) {
-    const GameObject* selected = selectedObject();
+    const Selection& selected = session_.selection();
     for (const LevelObject& o : levelObjects(session_.world())) {
         const Vector3 p = o.object->transform().position();
-        drawRing(view, p, o.object == selected ? kRingRadius * 1.5f : kRingRadius, colourOf(o.kind));
+        drawRing(view, p, selected.contains(*o.object) ? kRingRadius * 1.5f : kRingRadius, colourOf(o.kind));
     }
 }
 
-void ObjectTool::cancel() { dragging_ = false; }
+void ObjectTool::cancel() {
+    dragging_ = false;
+    dragged_.reset();
+}
 
 }  // namespace kb::editor

@@ -2,8 +2,9 @@
 // Level objects in the view: with a kind armed in the palette, each left-click on the road (or the ground) places
 // one there, facing along the road, until Esc or a right-click; otherwise a left-click on an object's guide ring
 // selects it and a left-drag moves it, on the surface under the pointer (snapped to the road) or, with surface
-// snapping off, across the plane at its height. 1, 2 and 3 arm a coin, a crash obstacle and a checkpoint. R
-// turns the selected object 15 degrees (Shift+R back), Delete deletes it (not the start or the finish).
+// snapping off, across the plane at its height (Shift+click adds it to the selection or takes it out; a drag of
+// one of several selected moves them all). 1, 2 and 3 arm a coin, a crash obstacle and a checkpoint. R turns the
+// selected object 15 degrees (Shift+R back).
 #include <optional>
 
 #include "editor/EditSession.h"
@@ -37,6 +38,7 @@ private:
     EditSession& session_;
     std::optional<LevelObjectKind> armed_;
     bool dragging_ = false;
+    Handle<GameObject> dragged_;
     float heightAbove_ = 0.0f;  // the dragged object's height over the surface it stood on
 };
 

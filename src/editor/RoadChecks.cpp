@@ -6,6 +6,7 @@
 
 #include "editor/SplineOperations.h"
 #include "platform/GameObject.h"
+#include "platform/Physics.h"
 
 namespace kb::editor {
 namespace {
@@ -72,7 +73,54 @@ void checkCrossings(const SplineFormer& road, const std::vector<Vector3>& p, con
         }
 }
 
+GameObject* objectById(World& world, const std::string& id) {
+    GameObject* out = nullptr;
+    world.forEachObject([&](GameObject& g) {
+        if (!out && g.id() == id && g.activeInHierarchy()) out = &g;
+    });
+    return out;
+}
+
+// The road (a spline with lofting groups) whose collider is right under a point, if any.
+SplineFormer* roadUnder(World& world, const Vector3& p, float height) {
+    PhysicsWorld* physics = world.service<PhysicsWorld>();
+    if (!physics) return nullptr;
+    const std::optional<RaycastHit> hit = physics->raycast(p + Vector3::up() * 0.5f, Vector3::down(), height + 0.5f);
+    if (!hit || !hit->gameObject) return nullptr;
+    SplineFormer* road = hit->gameObject->getComponentInParent<SplineFormer>();
+    return road && road->LoftingGroups && !road->LoftingGroups->empty() ? road : nullptr;
+}
+
+std::string place(const Vector3& p) { return "(" + metres(p.x) + ", " + metres(p.y) + ", " + metres(p.z) + ")"; }
+
 }  // namespace
+
+std::vector<RoadProblem> checkStartAndFinish(World& world, const RoadCheckLimits& limits) {
+    std::vector<RoadProblem> out;
+    GameObject* start = objectById(world, "StartPoint");
+    if (!start) return out;
+    const Vector3 s = start->transform().position();
+    if (!roadUnder(world, s, limits.startHeight)) {
+        out.push_back({"", "the start is not on a road (the car would drop beside it)", s});
+        return out;
+    }
+    GameObject* finish = objectById(world, "Finish");
+    if (!finish) return out;
+    // A level's course may run over several roads (a ramp, a bridge of its own): any road leads there.
+    const Vector3 f = finish->transform().position();
+    float nearest = -1.0f;
+    for (SplineFormer* s : world.findAll<SplineFormer>()) {
+        if (!s->LoftingGroups || s->LoftingGroups->empty() || !s->isActiveAndEnabled()) continue;
+        for (const CurvePoint& c : curvePoints(*s, kSamplesPerSegment)) {
+            const float d = std::max(std::hypot(c.position.x - f.x, c.position.z - f.z), std::fabs(c.position.y - f.y));
+            if (nearest < 0.0f || d < nearest) nearest = d;
+        }
+    }
+    if (nearest < 0.0f || nearest > limits.finishReach)
+        out.push_back(
+            {"", "the finish is " + metres(nearest) + " m off the road: a car cannot reach it along a road", f});
+    return out;
+}
 
 std::vector<RoadProblem> checkRoad(const SplineFormer& road, const RoadCheckLimits& limits) {
     std::vector<RoadProblem> out;
@@ -90,14 +138,14 @@ std::vector<RoadProblem> checkRoads(World& world, const RoadCheckLimits& limits)
         if (!s->LoftingGroups || s->LoftingGroups->empty() || !s->isActiveAndEnabled()) continue;
         for (RoadProblem& p : checkRoad(*s, limits)) out.push_back(std::move(p));
     }
+    for (RoadProblem& p : checkStartAndFinish(world, limits)) out.push_back(std::move(p));
     return out;
 }
 
 std::string describe(const std::vector<RoadProblem>& problems) {
     if (problems.empty()) return {};
     const RoadProblem& p = problems.front();
-    std::string line = "road \"" + p.road + "\": " + p.what + " at (" + metres(p.at.x) + ", " + metres(p.at.y) + ", " +
-                       metres(p.at.z) + ")";
+    std::string line = (p.road.empty() ? "" : "road \"" + p.road + "\": ") + p.what + " at " + place(p.at);
     if (problems.size() > 1) line += " (and " + std::to_string(problems.size() - 1) + " more)";
     return line;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Checks of the roads a designer draws, run as the scene changes and before a save or a test drive: a road
-// that crosses itself on one level (not a bridge over itself) and a climb steeper than a car can drive up.
+// that crosses itself on one level (not a bridge over itself), a climb steeper than a car can drive up, a start
+// ("StartPoint") that is not on a road and a finish ("Finish") that no road leads to.
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@
 namespace kb::editor {
 
 struct RoadProblem {
-    std::string road;  // the spline object's name
+    std::string road;  // the spline object's name (empty for the start and the finish)
     std::string what;  // one line for the designer
     Vector3 at;        // where, in world space
 };
@@ -23,11 +24,17 @@ struct RoadCheckLimits {
     float loopGrade = 4.0f;
     // A road passing over itself this much higher (or lower) is a bridge, not a crossing.
     float clearance = 3.0f;
+    // The start stands on the road within this height (the car is dropped onto it).
+    float startHeight = 3.0f;
+    // The finish lies within this distance of a road, sideways and up or down.
+    float finishReach = 15.0f;
 };
 
 // The problems of one spline (a road: a spline with lofting groups), in order along it.
 std::vector<RoadProblem> checkRoad(const SplineFormer& road, const RoadCheckLimits& limits = {});
-// Of every road of the scene.
+// Where the level's start and finish stand: the start on a road's collider, the finish beside a road.
+std::vector<RoadProblem> checkStartAndFinish(World& world, const RoadCheckLimits& limits = {});
+// Of every road of the scene, then the start and the finish.
 std::vector<RoadProblem> checkRoads(World& world, const RoadCheckLimits& limits = {});
 // The first problem as a line ("road \"Road\": ... at (x, y, z)"), and how many more there are.
 std::string describe(const std::vector<RoadProblem>& problems);

@@ -28,15 +28,36 @@ SplineNode* Selection::node() const {
 }
 
 SplineFormer* Selection::spline() const {
-    SplineNode* n = node();
-    return n ? n->SplineFormer.get() : nullptr;
+    if (SplineNode* n = node()) return n->SplineFormer.get();
+    GameObject* g = primary();
+    return g ? g->getComponent<SplineFormer>() : nullptr;
+}
+
+std::vector<SplineNode*> Selection::nodes() const {
+    std::vector<SplineNode*> out;
+    for (GameObject* g : objects())
+        if (SplineNode* n = g->getComponent<SplineNode>()) out.push_back(n);
+    return out;
 }
 
 bool Selection::set(GameObject* object) {
-    const std::vector<GameObject*> before = objects();
+    return set(object ? std::vector<GameObject*>{object} : std::vector<GameObject*>{});
+}
+
+bool Selection::set(const std::vector<GameObject*>& objects) {
+    const std::vector<GameObject*> before = this->objects();
     objects_.clear();
-    if (object) objects_.emplace_back(object);
-    return objects() != before;
+    for (GameObject* g : objects)
+        if (g && !contains(*g)) objects_.emplace_back(g);
+    return this->objects() != before;
+}
+
+void Selection::toggle(GameObject& object) {
+    const bool was = contains(object);
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                  [&](const Handle<GameObject>& h) { return !h || h.get() == &object; }),
+                   objects_.end());
+    if (!was) objects_.emplace_back(&object);
 }
 
 std::vector<std::string> Selection::paths() const {

@@ -47,10 +47,17 @@ std::optional<CurveHit> curveUnder(EditSession& session, const Camera& camera, V
     return hit;
 }
 
+constexpr float kCurvePixels = 12.0f;
+
 }  // namespace
 
+SplineFormer* splineUnder(EditSession& session, const Camera& camera, Vector2 screenPoint) {
+    const std::optional<CurveHit> hit = curveUnder(session, camera, screenPoint, kCurvePixels);
+    return hit ? hit->spline : nullptr;
+}
+
 bool splitSegmentAt(EditSession& session, const Camera& camera, Vector2 screenPoint) {
-    const std::optional<CurveHit> hit = curveUnder(session, camera, screenPoint, 12.0f);
+    const std::optional<CurveHit> hit = curveUnder(session, camera, screenPoint, kCurvePixels);
     if (!hit) {
         session.notify("Ctrl+click on a road's curve to split its segment there", true);
         return false;
@@ -67,7 +74,7 @@ bool splitSegmentAt(EditSession& session, const Camera& camera, Vector2 screenPo
 bool setSelectedLoop(EditSession& session, bool loop) {
     SplineFormer* spline = session.selection().spline();
     if (!spline) {
-        session.notify("Select a node of the spline first", true);
+        session.notify("Select the spline (a click on its road) or one of its nodes first", true);
         return false;
     }
     const std::string name = spline->gameObject().name();
@@ -85,7 +92,7 @@ bool setSelectedLoop(EditSession& session, bool loop) {
 bool deleteSelectedSpline(EditSession& session) {
     SplineFormer* spline = session.selection().spline();
     if (!spline) {
-        session.notify("Select a node of the spline to delete first", true);
+        session.notify("Select the spline to delete (a click on its road) or one of its nodes first", true);
         return false;
     }
     const std::string name = spline->gameObject().name();

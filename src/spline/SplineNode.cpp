@@ -70,11 +70,29 @@ kb::Vector3 SplineNode::TangentPoint(Side side) {
     if (!sf) return _localPosition;
     // Asking for the neighbours first computes a fresh node's basic values, its position among them.
     const bool first = !LeftNeighbor(), last = !RightNeighbor();
-    if (sf->Tangents().loop || (!first && !last)) return InnerTangentPoint(side);
-    // At an end of an open spline only the handle that faces the neighbour follows the end mode; the outer one
-    // sits on the node. A node that is both ends counts as the first.
+    if (sf->Tangents().loop || (!first && !last))
+        return OwnTangents() ? OwnTangentPoint(side) : InnerTangentPoint(side);
+    // At an end of an open spline only the handle that faces the neighbour follows the end mode (or the node's
+    // own tangent); the outer one sits on the node. A node that is both ends counts as the first.
     const bool facesNeighbour = first ? side == Side::Right : side == Side::Left;
-    return facesNeighbour ? EndTangentPoint(side) : _localPosition;
+    if (!facesNeighbour) return _localPosition;
+    return OwnTangents() ? OwnTangentPoint(side) : EndTangentPoint(side);
+}
+
+bool SplineNode::OwnTangents() const {
+    return TangentGuidesMode == SplineTangentGuidesMode::Aligned || TangentGuidesMode == SplineTangentGuidesMode::Free;
+}
+
+kb::Vector3 SplineNode::OwnTangentPoint(Side side) const {
+    const kb::Vector3& own = side == Side::Right ? RightTangent : LeftTangent;
+    if (TangentGuidesMode == SplineTangentGuidesMode::Aligned) {
+        // The right tangent gives the direction (the left's when the right has none); each keeps its length.
+        const bool rightLeads = RightTangent.sqrMagnitude() > 1e-12f;
+        const kb::Vector3& lead = rightLeads ? RightTangent : LeftTangent;
+        if ((side == Side::Right) != rightLeads && lead.sqrMagnitude() > 1e-12f)
+            return _localPosition - lead.normalized() * own.magnitude();
+    }
+    return _localPosition + own;
 }
 
 kb::Vector3 SplineNode::EndTangentPoint(Side side) {

@@ -19,8 +19,10 @@ class NodeOwner;
 class SplineNode : public kb::Component {
 public:
     enum class SplineTangentGuidesMode : std::int32_t {
-        Auto = 0,    // tangent points scaled by the spline's Coefficient
-        Manual = 1,  // scaled by LeftPCoefficient / RightPCoefficient
+        Auto = 0,     // tangent points scaled by the spline's Coefficient
+        Manual = 1,   // scaled by LeftPCoefficient / RightPCoefficient
+        Aligned = 2,  // the node's own tangents, opposite each other: RightTangent's direction, each its length
+        Free = 3,     // the node's own tangents, each its own direction (a corner where they are not opposite)
     };
 
     // Settings, stored with the scene.
@@ -32,6 +34,12 @@ public:
     SplineTangentGuidesMode TangentGuidesMode = SplineTangentGuidesMode::Auto;
     float LeftPCoefficient = 1.0f;
     float RightPCoefficient = 1.0f;
+    // In Aligned and Free mode, the tangent points' offsets from the node in the spline's local space (a free
+    // direction). Left out of scene files while zero.
+    kb::Vector3 LeftTangent;
+    kb::Vector3 RightTangent;
+    // The mode uses the node's own tangents (Aligned or Free) rather than the line between its neighbours.
+    bool OwnTangents() const;
 
     float DistanceFromStart() const { return _distanceFromStart; }
     float DistanceToNext() const { return _distanceToNext; }
@@ -108,9 +116,11 @@ private:
     // Of an inner node, or of any node of a loop (with the coefficient `k` of that side).
     kb::Vector3 InnerTangentPoint(Side side);
     kb::Vector3 InnerTangentPoint(Side side, float k);
+    // Of a node with its own tangents (Aligned or Free).
+    kb::Vector3 OwnTangentPoint(Side side) const;
 };
 
 template <>
 struct kb::EnumNames<SplineNode::SplineTangentGuidesMode> {
-    static constexpr const char* names[] = {"Auto", "Manual"};
+    static constexpr const char* names[] = {"Auto", "Manual", "Aligned", "Free"};
 };

@@ -14,6 +14,8 @@ void SplineNode::describe(kb::TypeBuilder<SplineNode>& t) {
         .field("LeftPCoefficient", &SplineNode::LeftPCoefficient)
         .field("RightPCoefficient", &SplineNode::RightPCoefficient)
         .field("LoftWidthScale", &SplineNode::LoftWidthScale)
+        .field("LeftTangent", &SplineNode::LeftTangent)
+        .field("RightTangent", &SplineNode::RightTangent)
         .method("RefreshNode", &SplineNode::RefreshNode)
         .method("Split", &SplineNode::Split)
         .runsWhileEditing();

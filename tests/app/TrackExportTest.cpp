@@ -96,6 +96,25 @@ TEST(TrackExport, EveryNodeIsNamedOnceAndSaysWhatItIsInTheGame) {
     EXPECT_EQ(extrasOf(*named(doc, "Terrain"))["kind"], "terrain");
 }
 
+// A player's track with a gate from the editor's palette: the gate and its parts are checkpoints.
+TEST(TrackExport, ATracksCheckpointGateIsACheckpoint) {
+    kb::test::TempDir dir;
+    const fs::path assets = KB_ASSET_DIR;
+    Json track = Json::parse(kb::test::readBytes(assets / "tracks" / "new_track.json"));
+    const Json palette = Json::parse(kb::test::readBytes(assets / "tracks" / "palette.json"));
+    for (const Json& o : palette["objects"])
+        if (o.value("id", "").rfind("Checkpoint", 0) == 0) track["objects"].push_back(o);
+    dir.write("tracks/Gate.json", track.dump());
+    const kb::test::ProgramRun run = kb::test::runKerbstone(
+        {"export", (dir / "tracks" / "Gate.json").string(), "--out", (dir / "gate.gltf").string()});
+    ASSERT_TRUE(run.exited && run.status == 0) << run.output;
+    const Json doc = Json::parse(kb::test::readBytes(dir / "gate.gltf"));
+    const Json* gate = named(doc, "Checkpoint");
+    ASSERT_TRUE(gate);
+    EXPECT_EQ(extrasOf(*gate)["kind"], "checkpoint");
+    for (const Json* part : childrenEndingWith(doc, *gate, "")) EXPECT_EQ(extrasOf(*part)["kind"], "checkpoint");
+}
+
 TEST(TrackExport, SplinesSunAndCameraCanBeFollowedInAnotherTool) {
     kb::test::TempDir dir;
     const Json doc = exportLevel(dir, {});

@@ -75,6 +75,11 @@ public:
         world->step();
     }
 
+    // Two frames: the change is recorded and the splines have rebuilt.
+    void settle() {
+        world->step();
+        world->step();
+    }
     void select(kb::Component* c) { editor->session().select(c ? &c->gameObject() : nullptr); }
     SplineNode* selected() const { return editor->session().selection().node(); }
     std::optional<kb::editor::NodeHandles> handles() const {

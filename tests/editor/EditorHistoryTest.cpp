@@ -14,10 +14,6 @@ using kb::editor::HandleKind;
 
 class EditorHistoryTest : public EditorTest {
 public:
-    void settle() {
-        world->step();
-        world->step();
-    }
     size_t steps() const { return editor->session().history().size(); }
 };
 

@@ -1,6 +1,8 @@
 // The road checks: a climb steeper than a car drives up, a road crossing itself on one level (a bridge over
-// itself is fine); a save warns and still saves, a test drive refuses; every shipped level passes.
+// itself is fine), a start off the road and a finish the road does not reach; a save warns and still saves, a
+// test drive refuses; every shipped level passes. The scene validator's findings as the scene changes.
 #include "editor/RoadChecks.h"
+#include "editor/TrackFiles.h"
 #include "tests/editor/EditorFixture.h"
 
 namespace {
@@ -57,6 +59,48 @@ TEST_F(RoadChecksTest, SaveWarnsAndSavesATestDriveRefuses) {
     EXPECT_FALSE(world->isPlaying());
     EXPECT_NE(editor->session().status().find("No test drive: road \"Road\""), std::string::npos)
         << editor->session().status();
+}
+
+// On a new track: the start moved off the road, then back with the finish moved away from the road.
+TEST(RoadChecks, TheStartStandsOnTheRoadAndTheFinishIsAlongIt) {
+    kb::test::TempDir dir;
+    kb::PlayerTracks tracks{dir.path() / "tracks"};
+    const fs::path file = kb::editor::createTrack(tracks, "Checks", KB_ASSET_DIR);
+    auto world = kb::editor::openEditingWorld();
+    world->loadSceneFile(file);
+    world->run(2);
+    EXPECT_TRUE(kb::editor::checkRoads(*world).empty()) << kb::editor::describe(kb::editor::checkRoads(*world));
+    kb::GameObject* start = world->findObject("StartPoint");
+    kb::GameObject* finish = world->findObject("Finish");
+    ASSERT_TRUE(start && finish);
+    const Vector3 onRoad = start->transform().position(), finishAt = finish->transform().position();
+    start->transform().setPosition(onRoad + Vector3(40, 0, 0));
+    world->run(2);
+    auto problems = kb::editor::checkStartAndFinish(*world);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].what.find("the start is not on a road"), std::string::npos) << problems[0].what;
+    start->transform().setPosition(onRoad);
+    finish->transform().setPosition(finishAt + Vector3(0, 0, 200));
+    world->run(2);
+    problems = kb::editor::checkStartAndFinish(*world);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].what.find("cannot reach it along a road"), std::string::npos) << problems[0].what;
+    EXPECT_EQ(kb::editor::describe(problems).rfind("the finish is ", 0), 0u) << kb::editor::describe(problems);
+}
+
+// What loading the scene would warn of or refuse is in the editor's findings once the change is recorded.
+TEST_F(RoadChecksTest, TheValidatorsFindingsFollowTheScene) {
+    world->run(12);
+    EXPECT_TRUE(editor->sceneFindings().items.empty()) << editor->sceneFindings().items.front().text();
+    ASSERT_TRUE(kb::editor::editField(editor->session(), road(), "SegmentsNumber", {}, -1.0));
+    world->run(12);
+    const auto& items = editor->sceneFindings().items;
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_FALSE(items[0].isError());
+    EXPECT_NE(items[0].message.find("SegmentsNumber -1 is below 0"), std::string::npos) << items[0].text();
+    ASSERT_TRUE(editor->session().undo());
+    world->run(12);
+    EXPECT_TRUE(editor->sceneFindings().items.empty());
 }
 
 TEST(RoadChecks, EveryShippedLevelPasses) {

@@ -218,6 +218,23 @@ TEST_F(TrackFilesTest, LevelObjectsArePlacedOnTheRoadMovedTurnedDeletedAndUndone
     ASSERT_TRUE(session().undo());
     EXPECT_NE(world->findObject("CrashObstacle"), nullptr);
 
+    // Copied and pasted at the pointer: a coin of its own, with its model, under fresh ids; undone it goes.
+    session().select(world->findObject("RoadCoin"));
+    world->input().pressKey(kb::Key::LeftControl);
+    tap(kb::Key::C);
+    world->input().movePointer(screenOf(n4));
+    tap(kb::Key::V);
+    world->input().releaseKey(kb::Key::LeftControl);
+    world->step();
+    kb::GameObject* pasted = session().selection().primary();
+    ASSERT_NE(pasted, nullptr) << session().status();
+    EXPECT_EQ(pasted->id(), "RoadCoin_2");
+    EXPECT_NEAR((pasted->transform().position() - n4).magnitude(), 1.0f, 0.3f) << "a metre over the road";
+    ASSERT_EQ(pasted->transform().children().size(), 1u);
+    EXPECT_EQ(pasted->transform().children()[0]->gameObject().id(), "RoadCoin_2_model");
+    ASSERT_TRUE(session().undo());
+    EXPECT_EQ(kb::editor::levelObjects(*world).size(), 5u);
+
     ASSERT_TRUE(session().save()) << session().status();
     const std::string text = read(file);
     EXPECT_NE(text.find(R"("gameover_panel": {"ref": "CrashPanel"})"), std::string::npos);

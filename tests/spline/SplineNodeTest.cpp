@@ -247,3 +247,41 @@ TEST(SplineNodeTest, DestroyingANodeRemovesItFromItsSpline) {
 }
 
 }  // namespace
+
+namespace {
+
+// A node with its own tangents: Free takes both as they are, Aligned turns the left opposite the right keeping
+// its length; at an end of an open spline only the side facing the neighbour is the node's own.
+TEST(SplineNodeTest, OwnTangentsGoWhereTheNodeSays) {
+    using Mode = SplineNode::SplineTangentGuidesMode;
+    struct Case {
+        const char* name;
+        int node;
+        Mode mode;
+        Vector3 left, right;          // the node's own offsets
+        Vector3 wantLeft, wantRight;  // offsets of the tangent points from the node
+    };
+    const Case cases[] = {
+        {"free inner", 1, Mode::Free, {0, 3, 1}, {3, 0, 4}, {0, 3, 1}, {3, 0, 4}},
+        {"aligned inner", 1, Mode::Aligned, {0, 0, -2}, {3, 0, 4}, Vector3(-0.6f, 0, -0.8f) * 2.0f, {3, 0, 4}},
+        {"aligned without a right", 1, Mode::Aligned, {0, 0, -2}, {0, 0, 0}, {0, 0, -2}, {0, 0, 0}},
+        {"free first", 0, Mode::Free, {1, 1, 1}, {2, 0, 1}, {0, 0, 0}, {2, 0, 1}},
+        {"free last", 2, Mode::Free, {-1, 0, -3}, {5, 5, 5}, {-1, 0, -3}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kb::test::TestWorld w;
+        w.load(splinetest::sceneText(specOf(kBent)));
+        SplineFormer& sf = w.component<SplineFormer>("Road");
+        SplineNode& n = node(sf, c.node);
+        n.TangentGuidesMode = c.mode;
+        n.LeftTangent = c.left;
+        n.RightTangent = c.right;
+        sf.RecalculateValues();
+        sf.RecalculateValues();
+        expectNear(n.LocalPosition() + c.wantLeft, n.LeftP());
+        expectNear(n.LocalPosition() + c.wantRight, n.RightP());
+    }
+}
+
+}  // namespace
