@@ -61,5 +61,6 @@ add_custom_command(TARGET kerbstone POST_BUILD
                    COMMAND python3 ${CMAKE_SOURCE_DIR}/web/site.py ${KB_WEB_OUT} ${CMAKE_SOURCE_DIR}/assets
                            --deferred ${KB_WEB_DEFERRED} --precache ${KB_WEB_PRECACHED}
                    VERBATIM)
+# (The page's scripts too: the worker's hash covers them.)
 set_property(TARGET kerbstone APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/sw.js
-                                                           ${CMAKE_SOURCE_DIR}/web/site.py)
+                                                           ${CMAKE_SOURCE_DIR}/web/site.py ${KB_PAGE_SCRIPTS})

@@ -52,16 +52,19 @@ window.kbAssets = (() => {
     return { received: load.total ? Math.min(load.received / load.total, 0.999) : 0 };
   }
 
+  // The list is asked for at once, beside the game's own files (the game starts after those have come).
+  const listed = fetch('deferred.json').then(r => (r.ok ? r.json() : Promise.reject(new Error('HTTP ' + r.status))));
+  listed.catch(() => {});  // answered in prepare
+
   // Before the game starts: the list, then the files of the scene the address starts in (?scene=12), whose load
   // does not wait a frame at a time.
   function prepare(startScene) {
     addRunDependency('kb-deferred');
-    fetch('deferred.json').then(r => (r.ok ? r.json() : Promise.reject(new Error('HTTP ' + r.status))))
-      .then(list => {
-        manifest = list;
-        const scene = manifest.build[startScene === null ? 0 : Number(startScene)];
-        return scene && manifest.scenes[scene] ? sceneFilesDone(scene) : null;
-      })
+    listed.then(list => {
+      manifest = list;
+      const scene = manifest.build[startScene === null ? 0 : Number(startScene)];
+      return scene && manifest.scenes[scene] ? sceneFilesDone(scene) : null;
+    })
       .catch(e => kbToast.show('download', 'The game\'s files could not be downloaded: ' + e.message))
       .finally(() => removeRunDependency('kb-deferred'));
   }
