@@ -159,6 +159,8 @@ float Autopilot::targetSpeed(float speed, float grip) const {
     constexpr float kBrake = 6.5f;  // m/s^2 planned when slowing for a bend
     constexpr float kSpan = 12.0f;  // metres over which a bend's heading change is measured
     constexpr float kLoopSpeed = 31.0f;
+    constexpr float kCrestPitch = 0.12f;  // the heading's fall over kSpan that makes a crest a kicker
+    constexpr float kCrestSpeed = 40.0f;
     float allowed = 90.0f;
     const float reach = speed * speed / (2 * kBrake) + 40.0f;
     for (float ahead = 0.0f; ahead < reach; ahead += 4.0f) {
@@ -173,7 +175,11 @@ float Autopilot::targetSpeed(float speed, float grip) const {
         kb::Vector3 d0, d1;
         pointAt(d, &d0);
         pointAt(d + kSpan, &d1);
-        if (std::fabs(d0.y) > 0.35f || std::fabs(d1.y) > 0.35f) continue;  // crests and jumps are not bends
+        // a kicker: fast enough to clear it, not so fast that the car lands beyond the road's slope; the speed
+        // is settled on the run-up, never by braking on the lip (the nose would dip into the flight)
+        if (d0.y - d1.y > kCrestPitch && ahead >= kSpan)
+            allowed = std::min(allowed, std::sqrt(kCrestSpeed * kCrestSpeed + 2 * kBrake * (ahead - kSpan)));
+        if (std::fabs(d0.y) > 0.35f || std::fabs(d1.y) > 0.35f) continue;  // climbs and drops are not bends
         const float turn = horizontalAngle(d0, d1);
         if (turn < 0.02f) continue;
         const float radius = kSpan / turn;

@@ -2,9 +2,9 @@
 // Drivers that fill the spawned car's DriveInput, as the on-screen controls do through the camera's relays:
 // - Autopilot (tests and attract mode): on a kept-alive object, it takes over the car of every level scene that
 //   starts, closes the race-information panel when it opens, and drives along the waypoints of the level's roads
-//   in driving order, slowing for bends, boosting on straights, steering round crash obstacles and asking for a
-//   reset when the car is stuck or on its roof, and closes a full-screen ad with Escape as a player would. It
-//   logs when a run ends at the finish or at an obstacle.
+//   in driving order, slowing for bends and before kickers, boosting on straights, steering round crash obstacles and
+//   asking for a reset when the car is stuck or on its roof, and closes a full-screen ad with Escape as a player would.
+//   It logs when a run ends at the finish or at an obstacle.
 // - KeyboardDriving: arrows / WASD, Space (hand brake) and Shift (boost) for players at a keyboard, and a game
 //   controller's stick ("Horizontal" / "Vertical") and triggers ("Throttle" / "Reverse"); it writes a value
 //   only when the keys change it, so the on-screen controls keep working. When the finish hides the driving

@@ -4,6 +4,7 @@
 #include "game/Autopilot.h"
 #include "game/BackKey.h"
 #include "game/BannerClearance.h"
+#include "game/CarStats.h"
 #include "game/Car_Select.h"
 #include "game/Checkpoint.h"
 #include "game/CollectingEffectController.h"
@@ -57,6 +58,7 @@ void registerGameFlowTypes(kb::TypeRegistry& r) {
     r.add<finishScript>("finishScript");
     r.add<Load_Levels>("Load_Levels");
     r.add<Car_Select>("Car_Select");
+    r.add<CarStats>("CarStats");
     r.add<Bike_Select>("Bike_Select");
     r.add<CollectingEffectController>("CollectingEffectController");
     r.add<ItemDisplayer>("ItemDisplayer");

@@ -19,7 +19,7 @@ std::string percent(float scale) { return std::to_string(static_cast<int>(std::l
 void QualitySettings::stepPreset(int step) {
     kb::GraphicsSettings& g = kb::GraphicsSettings::of(world());
     int at = 0;
-    while (kOrder[at] != g.preset()) ++at;
+    while (kOrder[at] != g.storedPreset()) ++at;
     g.setPreset(kOrder[((at + step) % 4 + 4) % 4]);
     refresh();
 }
@@ -52,9 +52,13 @@ void QualitySettings::ToggleVsync() {
 void QualitySettings::refresh() {
     const kb::GraphicsSettings& g = kb::GraphicsSettings::of(world());
     const bool automatic = g.preset() == kb::QualityPreset::Auto;
-    if (kb::Text* t = presetLabel.get())
-        t->text = "Quality: " + std::string(kb::presetName(g.preset())) +
-                  (automatic ? " (now " + std::string(kb::presetName(g.autoPreset())) + ")" : "");
+    // The stored choice; a run started with another one (--quality, screenshots) says so beside it.
+    std::string note;
+    if (g.preset() != g.storedPreset())
+        note = " (this run " + std::string(kb::presetName(g.preset())) + ")";
+    else if (automatic)
+        note = " (now " + std::string(kb::presetName(g.autoPreset())) + ")";
+    if (kb::Text* t = presetLabel.get()) t->text = "Quality: " + std::string(kb::presetName(g.storedPreset())) + note;
     if (kb::Text* t = budgetLabel.get())
         t->text = g.frameBudgetMs() == kb::GraphicsSettings::kBudget60 ? "Frame budget: 60 fps (16.7 ms)"
                                                                        : "Frame budget: 30 fps (33.3 ms)";

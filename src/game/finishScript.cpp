@@ -114,12 +114,15 @@ void finishScript::Show_Claim_cars() {
     offerCar();
 }
 
-// The lowest car not yet owned; when the player drives the last car, car 0 whether owned or not.
+// The lowest car not yet owned; when the player drives the last car, car 0 whether owned or not. The starter
+// car counts as owned, as in the garage: a level started directly on a fresh store never set its key, and
+// offering the car the player already drives as new would waste the claim.
 void finishScript::offerCar() {
     kb::PreferenceStore& store = ProgressKeys::store(world());
     const int count = static_cast<int>(car_Claim.size());
     for (j = 0; j < count; ++j) {
-        if (!ProgressKeys::isOwned(store, j) || store.getInt(ProgressKeys::Current_Car) == count - 1) break;
+        const bool owned = j == 0 || ProgressKeys::isOwned(store, j);
+        if (!owned || store.getInt(ProgressKeys::Current_Car) == count - 1) break;
     }
     if (j >= count) return;  // every car owned: nothing to offer
     const kb::TemplatePtr& car = car_Claim[static_cast<size_t>(j)];

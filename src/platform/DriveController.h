@@ -100,6 +100,8 @@ public:
     float antiRoll = 25.0f;
     // Engine: torque curve as (rpm, N·m) points in rising rpm, idle and limiter speeds.
     std::vector<Vector2> torqueCurve{{1000, 210}, {3000, 280}, {4500, 300}, {6000, 275}, {7000, 220}};
+    // The curve's torque at an engine speed: straight between its points, flat beyond its ends.
+    float torqueAt(float rpm) const;
     float idleRpm = 900.0f;
     float maxRpm = 7000.0f;
     // Gearbox: entry 0 is reverse (its sign is ignored), then the forward gears; final drive and efficiency.

@@ -214,7 +214,8 @@ TEST_F(LevelRun, ClaimOffersTheNextCarNotOwned) {
     };
     const Case cases[] = {
         {10, {0, 1, 2}, 1, 3, 3},
-        {10, {}, 0, 0, 0},
+        {10, {}, 0, 1, 1},  // a fresh store: the starter car counts as owned, as in the garage
+        {10, {1, 2}, 1, 3, 3},
         {10, {0, 1, 2}, 9, 0, 0},
         {10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 9, 0, 0},
         {10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 4, -1, 9},

@@ -63,3 +63,22 @@ TEST(QualitySettingsSection, ButtonsChangeTheKeptSettingsAndTheLabelsFollow) {
     EXPECT_FLOAT_EQ(again.frameBudgetMs(), 33.3f);
     EXPECT_FALSE(again.vsync());
 }
+
+// A run with a preset of its own (--quality, the screenshot mode's High) shows the stored choice, with the run's
+// beside it; stepping goes on from the stored choice and ends the run's own.
+TEST(QualitySettingsSection, ARunsOwnPresetDoesNotPassForTheStoredChoice) {
+    test::TestWorld w;
+    auto store = std::make_shared<MemoryPreferenceStore>();
+    store->setString(std::string(GraphicsSettings::kPresetKey), "Low");
+    w->setService<PreferenceStore>(store);
+    GraphicsSettings::of(w.world()).overridePreset(QualityPreset::High);
+    w.load(kScene);
+    w.step();
+    QualitySettings& section = w.component<QualitySettings>("Section");
+    section.refresh();
+    EXPECT_EQ(textOf(w, "P"), "Quality: Low (this run High)");
+    section.NextPreset();  // Low -> Medium, stored
+    EXPECT_EQ(GraphicsSettings::of(w.world()).preset(), QualityPreset::Medium);
+    EXPECT_EQ(textOf(w, "P"), "Quality: Medium");
+    EXPECT_EQ(store->getString(std::string(GraphicsSettings::kPresetKey)), "Medium");
+}

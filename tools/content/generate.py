@@ -78,8 +78,34 @@ def coin_badge(ui, oid, anchor, pos, parent=None):
                    color=sk.ACCENT, align="MiddleLeft")
 
 
-def stars(n):
-    return "*" * n + "-" * (5 - n)
+# (label, what CarStats calls the figure)
+CAR_FIGURES = [("TOP SPEED", "speed"), ("0-100 KM/H", "acceleration"), ("GRIP", "grip"), ("BOOST", "boost")]
+
+
+def car_stats_card(s, ui, parent):
+    """The displayed car's name and its figures as bars, read from the level templates' tuning by CarStats. At
+    the bottom left, clear of the buy panel in the middle and PLAY on the right."""
+    card = ui.panel("CarStats", parent=parent, anchor=(0, 0), pos=(200, 122), size=(360, 204),
+                    color=[0.04, 0.05, 0.08, 0.72])
+    name = ui.text("CarStats_name", "", parent=card, anchor=(0.5, 1), pos=(0, -26), size=(330, 36), font=28,
+                   color=sk.ACCENT)
+    bars, values = [], []
+    for k, (text, _) in enumerate(CAR_FIGURES):
+        y = -70 - 36 * k
+        ui.text("CarStats_%d_label" % k, text, parent=card, anchor=(0, 1), pos=(74, y), size=(120, 28), font=16,
+                align="MiddleLeft")
+        back = ui.image("CarStats_%d_bar" % k, parent=card, anchor=(0, 1), pos=(190, y), size=(110, 12),
+                        color=[0.22, 0.23, 0.27, 1])
+        fill = ui.image("CarStats_%d_fill" % k, parent=back, anchor=(0, 0), anchor_max=(1, 1), size=(0, 0),
+                        color=sk.ACCENT)
+        s.find(fill)["components"][1]["fillAmount"] = 0.0
+        bars.append(ref(fill, "Image"))
+        values.append(ref(ui.text("CarStats_%d_value" % k, "", parent=card, anchor=(1, 1), pos=(-62, y),
+                                  size=(96, 28), font=16, align="MiddleRight"), "Text"))
+    s.add("CarStatsView", "CarStatsView", components=[{
+        "type": "CarStats", "garage": ref("Main Camera", "Car_Select"),
+        "Car_templates": [template("templates/car%d.json" % i) for i in range(len(vh.CARS))],
+        "carName": ref(name, "Text"), "bars": bars, "values": values}])
 
 
 # ---------------------------------------------------------------- 0: home garage
@@ -142,20 +168,6 @@ def home_garage():
         s.extend(vh.car_objects(i, cid, car["name"], False, position=(0, 0.2 + vh.RIDE_HEIGHT, 0),
                                 rotation=(0, 215, 0), active=False))
         prefabs.append({"vehicle": ref(cid), "price": car["price"]})
-        t = i / 9
-        plate = "%s\nSPEED %s\nGRIP  %s" % (car["name"].upper(), stars(1 + round(4 * t)),
-                                           stars(1 + round(4 * min(1, t * 1.1))))
-        # name boards on both sides of the stand, so the orbiting view can read one of them
-        for k, yaw in enumerate((0, 180)):
-            pz = -3.75 if k == 0 else 3.75
-            s.add("%s_plate%d" % (cid, k), "NamePlate", parent=cid, position=(0, -vh.RIDE_HEIGHT + 0.2, pz),
-                  rotation=(-20 if k == 0 else 20, yaw - 35, 0), scale=(2.0, 0.62, 0.05), components=[
-                {"type": "MeshFilter", "Mesh": asset("primitives/cube")},
-                {"type": "MeshRenderer", "material": vh.mat((0.08, 0.09, 0.12), name="Board")}])
-            s.add("%s_plate%d_text" % (cid, k), "NamePlateText", parent="%s_plate%d" % (cid, k),
-                  position=(0, 0, -0.6), scale=(0.5, 1.6, 20), components=[
-                {"type": "TextMesh", "text": plate, "characterSize": 0.15, "anchor": "MiddleCenter",
-                 "alignment": "Center", "color": [0.98, 0.8, 0.3, 1]}])
     ui = Ui(s)
     load, bar = ui.loading_view()
     # the garage's interface, in a group of its own: hidden while the settings lie over it
@@ -177,6 +189,7 @@ def home_garage():
               pos=(-95, -8), size=(150, 64), color=sk.GREEN, rank=3)
     ui.text("Buy_hint", "Win coins at the finish line", parent=buy, anchor=(0.5, 0), pos=(0, 18), size=(440, 26),
             font=18, color=[0.75, 0.77, 0.82, 1])
+    car_stats_card(s, ui, face)
     ui.button("Bikes", "BIKES", [bind("BikeLoader", "level_selection", "Select_Level", BIKE_GARAGE)], parent=face,
               anchor=(1, 1), pos=(-250, -50), size=(150, 56), color=sk.GREY, font=24)
     ui.button("SettingsButton", "", [bind("Settings", "GameSettings", "Open")], parent=face, anchor=(1, 1),
@@ -259,7 +272,8 @@ def level_choice():
     ui = Ui(s)
     load, bar = ui.loading_view()
     # the level tiles lie on the backdrop
-    backdrop = ui.panel("Backdrop", anchor=(0.5, 0.5), pos=(0, -10), size=(1080, 560),
+    # as large as the tiles and a margin: every pixel of it is blended over the view
+    backdrop = ui.panel("Backdrop", anchor=(0.5, 0.5), pos=(0, 0), size=(1040, 400),
                         color=[0.04, 0.05, 0.08, 0.55])
     ui.text("Title", "CHOOSE A LEVEL", anchor=(0.5, 1), pos=(0, -60), size=(700, 60), font=42)
     locks = [None] * (FIRST_LEVEL - 1)
@@ -272,7 +286,7 @@ def level_choice():
         ui.button(bid, "", [bind("LevelChoice", "level_selection", "Select_Level", FIRST_LEVEL + k)],
                   parent=backdrop, pos=(x, y + 10), size=(150, 150), color=list(levels.THEMES[levels.LEVELS[k]["theme"]]["badge"]) + [1],
                   rank=1)
-        ui.text(bid + "_number", str(k + 1), parent=bid, pos=(0, 34), size=(140, 60), font=48)
+        ui.text(bid + "_number", str(k + 1), parent=bid, pos=(0, 34), size=(72, 60), font=48)
         ui.text(bid + "_name", levels.LEVELS[k]["title"], parent=bid, pos=(0, -10), size=(146, 26), font=16)
         for j in range(3):
             stars.append(ref(ui.image(bid + "_star%d" % j, parent=bid, pos=(-30 + 30 * j, -38), size=(26, 26),
@@ -280,10 +294,13 @@ def level_choice():
         best.append(ref(ui.text(bid + "_best", "--:--.--", parent=bid, pos=(0, -62), size=(146, 22), font=16,
                                 color=[0.95, 0.95, 1, 1]), "Text"))
         if k > 0:
-            # the lock of level k+1 is entry FIRST_LEVEL + k - 1: it goes once the level before it has started
+            # the lock of level k+1 is entry FIRST_LEVEL + k - 1: it goes once the level before it has started.
+            # It takes the tile's presses and draws nothing itself (the locked tile is drawn faded); its padlock
+            # sits in the corner, clear of the number and the name.
             lid = ui.image("Lock%d" % (k + 1), parent=bid, anchor=(0, 0), anchor_max=(1, 1), size=(0, 0),
-                           color=[0.05, 0.05, 0.07, 0.55], catch=True)
-            ui.image("Lock%d_icon" % (k + 1), parent=lid, size=(70, 70), sprite="textures/lock.png")
+                           color=[0, 0, 0, 0], catch=True)
+            ui.image("Lock%d_icon" % (k + 1), parent=lid, anchor=(1, 1), pos=(-21, -21), size=(34, 34),
+                     sprite="textures/lock.png")
             locks.append(ref(lid))
         else:
             locks.append(None)

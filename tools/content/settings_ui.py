@@ -38,18 +38,19 @@ def controls_section(s, ui, root):
     label(ui, "Controls_pad_head", "CONTROLLER", root, (280, -18), size=(200, 28), font=18, align="MiddleCenter")
     keys, pads = [], []
     for k, (name, text) in enumerate(ACTIONS):
-        y = -50 - 35 * k
+        # rows 34 apart, so the last one ends well above DEFAULTS
+        y = -48 - 34 * k
         label(ui, "Bind_%s_title" % name, text, root, (-250, y), size=(300, 32), font=20)
         ui.button("Bind_Key_" + name, "-", [bind(root, "ControlSettings", "RebindKey", k)], parent=root,
-                  anchor=(0.5, 1), pos=(60, y), size=(200, 31), color=sk.GREY, font=18)
+                  anchor=(0.5, 1), pos=(60, y), size=(200, 30), color=sk.GREY, font=18)
         ui.button("Bind_Pad_" + name, "-", [bind(root, "ControlSettings", "RebindPad", k)], parent=root,
-                  anchor=(0.5, 1), pos=(280, y), size=(200, 31), color=sk.GREY, font=18)
+                  anchor=(0.5, 1), pos=(280, y), size=(200, 30), color=sk.GREY, font=18)
         keys.append(ref("Bind_Key_%s_label" % name, "Text"))
         pads.append(ref("Bind_Pad_%s_label" % name, "Text"))
     ui.text("Controls_hint", "", parent=root, anchor=(0.5, 0), pos=(-120, 22), size=(520, 28), font=18,
             color=[0.75, 0.77, 0.82, 1])
     ui.button("Controls_reset", "DEFAULTS", [bind(root, "ControlSettings", "ResetControls")], parent=root,
-              anchor=(0.5, 0), pos=(300, 22), size=(170, 40), color=sk.GREY, font=20)
+              anchor=(0.5, 0), pos=(300, 20), size=(170, 36), color=sk.GREY, font=20)
     s.find(root)["components"].append({"type": "ControlSettings", "keyLabels": keys, "padLabels": pads,
                                        "hint": ref("Controls_hint", "Text")})
 

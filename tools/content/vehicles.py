@@ -42,13 +42,15 @@ BIKES = [
 
 
 def tuning(i):
-    """DriveController settings that rise with the price: pull, top speed, grip, steering and boost."""
+    """DriveController settings that rise with the price: pull, top speed, grip, steering and boost. The pull
+    is per kilogram (a longer, heavier car gets the torque to match), so each dearer car accelerates harder
+    than the one before it whatever its size (the garage's figures and docs/cars.md check that)."""
     t = i / (len(CARS) - 1)
     car = CARS[i]
-    torque = 0.85 + 1.5 * t
+    mass = 1050 + 500 * (car["L"] - 3.5) / 1.4 + (250 if "spare" in car["extras"] else 0)
+    torque = (0.85 + 1.4 * t) * mass / 1050
     curve = [[1000, 200 * torque], [3000, 270 * torque], [4500, 295 * torque], [6000, 270 * torque],
              [7000, 215 * torque]]
-    mass = 1050 + 500 * (car["L"] - 3.5) / 1.4 + (250 if "spare" in car["extras"] else 0)
     return dict(
         mass=round(mass),
         fields={
@@ -58,15 +60,15 @@ def tuning(i):
             "maxRpm": 7000,
             "gearRatios": [3.3, 3.4, 2.15, 1.55, 1.2, 0.97, 0.8],
             "finalDrive": round(4.1 - 0.7 * t, 2),
-            "tireGrip": round(1.55 + 0.6 * t, 2),
+            "tireGrip": round(1.55 + 0.7 * t, 2),
             "aeroDrag": round(1.6 - 1.15 * t, 2),
-            "downforce": round(0.5 + 1.0 * t, 2),
+            "downforce": round(0.5 + 1.1 * t, 2),
             "brakeForce": round(13000 + 8000 * t),
             "maxSteerAngle": 33,
             "highSpeedSteerAngle": round(7 + 3 * t, 1),
             "steerSpeed": round(2.6 + 1.2 * t, 2),
-            "boostMultiplier": round(1.6 + 0.6 * t, 2),
-            "rollInfluence": 0.05,
+            "boostMultiplier": round(1.6 + 0.7 * t, 2),
+            "rollInfluence": 0.03,
             "suspensionTravel": 0.3,
             "suspensionStiffness": 45,
             "maxSuspensionForce": 60000,

@@ -6,6 +6,7 @@
 
 #include "engine/drive/DriveSim.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "platform/Math.h"
 #include "platform/TypeRegistry.h"
 #include "platform/World.h"
 
@@ -35,6 +36,19 @@ void DriveController::onFieldEdited(std::string_view) {
 
 void DriveController::onFrame() {
     if (sim_) sim_->frame();
+}
+
+float DriveController::torqueAt(float rpm) const {
+    const auto& curve = torqueCurve;
+    if (curve.empty()) return 0.0f;
+    if (rpm <= curve.front().x) return curve.front().y;
+    for (size_t i = 1; i < curve.size(); ++i)
+        if (rpm <= curve[i].x) {
+            const float span = curve[i].x - curve[i - 1].x;
+            const float t = span > 0 ? (rpm - curve[i - 1].x) / span : 1.0f;
+            return math::lerp(curve[i - 1].y, curve[i].y, t);
+        }
+    return curve.back().y;
 }
 
 void DriveController::setAutomaticGearbox(bool on) {

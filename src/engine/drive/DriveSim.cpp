@@ -159,19 +159,6 @@ void DriveSim::frame() {
     if (in.keyDown(Key::Q)) c_.shiftDown();
 }
 
-float DriveSim::torqueAt(float rpm) const {
-    const auto& curve = c_.torqueCurve;
-    if (curve.empty()) return 0.0f;
-    if (rpm <= curve.front().x) return curve.front().y;
-    for (size_t i = 1; i < curve.size(); ++i)
-        if (rpm <= curve[i].x) {
-            const float span = curve[i].x - curve[i - 1].x;
-            const float t = span > 0 ? (rpm - curve[i - 1].x) / span : 1.0f;
-            return math::lerp(curve[i - 1].y, curve[i].y, t);
-        }
-    return curve.back().y;
-}
-
 float DriveSim::ratio(int gear) const {
     const auto& r = c_.gearRatios;
     if (r.empty()) return 0.0f;
@@ -312,7 +299,7 @@ void DriveSim::runEngine(Step& s) {
     else
         targetRpm = std::max(wheelRpm, idle + s.drive * (std::min(kLaunchRpm, top) - idle));
     rpm_ = math::clamp(math::moveTowards(rpm_, targetRpm, 12000.0f * s.dt), idle, top);
-    float torque = s.drive * torqueAt(rpm_);
+    float torque = s.drive * c_.torqueAt(rpm_);
     if (rpm_ >= top - 1.0f && wheelRpm >= top - 1.0f) torque = 0.0f;  // limiter
     float radius = 0.0f;
     drivenWheels(radius);

@@ -61,7 +61,6 @@ private:
     void findAxles();
     void unbind();
     void readInputs();
-    float torqueAt(float rpm) const;
     float ratio(int gear) const;
     int topGear() const { return std::max(1, static_cast<int>(c_.gearRatios.size()) - 1); }
     int drivenWheels(float& meanRadius) const;

@@ -39,6 +39,8 @@ public:
 
     // The preset in use: a one-run override when there is one, else the stored one.
     QualityPreset preset() const { return override_ ? *override_ : preset_; }
+    // The player's choice, as stored, whatever this run overrides it with.
+    QualityPreset storedPreset() const { return preset_; }
     // Stores the preset (and drops a render scale set under the old one) and ends a one-run override.
     void setPreset(QualityPreset p);
     // For this run only, nothing stored (the command line's --quality).

@@ -130,6 +130,37 @@ TEST_P(InterfaceLayout, MenusDrivingPausedAndTheSettingsLeaveEverythingInView) {
     }
 }
 
+// Inside the panels too: the buy panel of a locked car and the car's card, the level tiles' padlocks and their
+// numbers and names, the last row of bindings and DEFAULTS.
+TEST_P(InterfaceLayout, PanelsKeepTheirPartsApart) {
+    auto rectOf = [&](const std::string& name) {
+        GameObject& g = object(name);
+        EXPECT_TRUE(g.activeInHierarchy()) << name;
+        return g.getComponent<UiRect>()->screenRect();
+    };
+    auto expectApart = [&](const std::string& a, const std::string& b) {
+        UiSystem::of(*world)->layout();
+        EXPECT_FALSE(overlap(rectOf(a), rectOf(b))) << a << " and " << b << " overlap";
+    };
+    click("Next");  // a locked car: LOCKED, its price and BUY instead of PLAY
+    world->step();
+    ASSERT_TRUE(shown("Buy_Panel"));
+    expectClear("home garage, a locked car");
+    expectApart("Buy_Panel", "CarStats");
+    click("SettingsButton");
+    click("Tab_Settings_controls");
+    world->step();
+    for (const char* cell : {"Bind_Key_Lights", "Bind_Pad_Lights", "Controls_hint"})
+        expectApart(cell, "Controls_reset");
+    world->loadScene(kLevelChoice);
+    world->step();
+    for (int level = 2; level <= 12; ++level) {
+        const std::string tile = "Level" + std::to_string(level);
+        for (const char* part : {"_name", "_number"})
+            expectApart("Lock" + std::to_string(level) + "_icon", tile + part);
+    }
+}
+
 TEST_P(InterfaceLayout, TheCrashAndTheFinishChainLeaveEverythingInView) {
     startWithTheBanner();
     race();
