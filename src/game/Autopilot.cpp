@@ -17,6 +17,7 @@
 #include "platform/ui/Button.h"
 #include "spline/SplineFormer.h"
 #include "vehicle/VehicleCamera.h"
+#include "waypoints/WaypointTables.h"
 #include "waypoints/WaypointsModule.h"
 
 namespace {
@@ -71,14 +72,17 @@ void Autopilot::beginLevel(VehicleCamera& camera) {
 
 bool Autopilot::buildRoute(const kb::Vector3& from) {
     struct Road {
-        SplineFormer* spline;
+        const WaypointTable* table;
         const std::vector<std::shared_ptr<Waypoint>>* points;
     };
     std::vector<Road> roads;
-    for (SplineFormer* s : world().findAll<SplineFormer>()) {
-        if (!s->WaypointsModule || !s->WaypointsModule->Enabled) continue;
-        const auto& w = s->WaypointsModule->Waypoints();
-        if (w.size() >= 2) roads.push_back({s, &w});
+    // The roads' tables in the scene's order of their splines.
+    const WaypointTables& tables = WaypointTables::of(world());
+    for (const SplineFormer* s : world().findAll<SplineFormer>()) {
+        const WaypointTable* t = tables.find(s);
+        if (!t || !t->path || !t->path->Enabled) continue;
+        const auto& w = t->path->Waypoints();
+        if (w.size() >= 2) roads.push_back({t, &w});
     }
     if (roads.empty()) return false;
     // the road the car starts on, then each road that begins where the last one ended
@@ -96,9 +100,9 @@ bool Autopilot::buildRoute(const kb::Vector3& from) {
         const Road& r = roads[current];
         for (const auto& w : *r.points) {
             if (!route_.empty() && (route_.back().position - w->Position).magnitude() < 0.5f) continue;
-            route_.push_back({w->Position, 0.0f, r.spline->RollerCoasterFix});
+            route_.push_back({w->Position, 0.0f, r.table->rollerCoaster});
         }
-        if (r.spline->Loop) route_.push_back({r.points->front()->Position, 0.0f, r.spline->RollerCoasterFix});
+        if (r.table->closed) route_.push_back({r.points->front()->Position, 0.0f, r.table->rollerCoaster});
         const kb::Vector3 end = r.points->back()->Position;
         size_t next = roads.size();
         float nearest = 40.0f * 40.0f;

@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "spline/SplineFormer.h"
+#include "waypoints/WaypointTables.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ void SplineFormer::FullMeshRebuild() {
     RecalculateValues();
     RebuildAllGroups();
     if (WaypointsModule) WaypointsModule->RecalculateWaypoints(_curve);
+    WaypointTables::of(world()).publish(this, lifeline(), {WaypointsModule, _curve.loop, RollerCoasterFix});
     _curveNotice.notify(_curve);
 }
 

@@ -5,7 +5,8 @@
 #include "platform/GameObject.h"
 #include "platform/TypeRegistry.h"
 #include "platform/World.h"
-#include "spline/SplineFormer.h"
+#include "spline/SplineFormer.h"  // the scene's reference to the spline is described by its type
+#include "waypoints/WaypointTables.h"
 #include "waypoints/WaypointsModule.h"
 
 void WaypointRider::describe(kb::TypeBuilder<WaypointRider>& t) {
@@ -20,9 +21,9 @@ void WaypointRider::SplineFormer(::SplineFormer* splineFormer) {
 
 Waypoint* WaypointRider::NextWaypoint() const { return _currentWaypoint ? ahead(*_currentWaypoint) : nullptr; }
 
-bool WaypointRider::hasUsablePath() const {
-    const ::SplineFormer* s = _splineFormer.get();
-    return s && s->WaypointsModule && s->WaypointsModule->Enabled && s->WaypointsModule->WaypointsNumber >= 2;
+const WaypointsModule* WaypointRider::usablePath() const {
+    const WaypointsModule* path = WaypointTables::of(world()).path(_splineFormer.get());
+    return path && path->Enabled && path->WaypointsNumber >= 2 ? path : nullptr;
 }
 
 float WaypointRider::partAt(const Waypoint& from, const Waypoint& to) const {
@@ -37,8 +38,9 @@ void WaypointRider::Initialize() {
     _partToNextNode = 0.0f;
     // The fraction below is measured in the direction of the current speed, so the first update is no reversal.
     _lastSpeed = _speed;
-    if (!hasUsablePath()) return;
-    _currentWaypoint = _splineFormer->WaypointsModule->GetClosestWaypoint(transform());
+    const WaypointsModule* path = usablePath();
+    if (!path) return;
+    _currentWaypoint = path->GetClosestWaypoint(transform());
     if (!_currentWaypoint) return;
     if (const Waypoint* next = ahead(*_currentWaypoint)) _partToNextNode = partAt(*_currentWaypoint, *next);
 }
@@ -46,7 +48,8 @@ void WaypointRider::Initialize() {
 void WaypointRider::onFirstFrame() { Initialize(); }
 
 void WaypointRider::onFrame() {
-    if (!hasUsablePath() || !_currentWaypoint) return;
+    const WaypointsModule* path = usablePath();
+    if (!path || !_currentWaypoint) return;
 
     if ((_speed > 0.0f) != (_lastSpeed > 0.0f)) {
         // The same place seen from the other end of the segment. Without that other end (the end of an open
@@ -78,9 +81,8 @@ void WaypointRider::onFrame() {
 
     // Whole laps of a looped path bring the rider back to the same waypoint with the fraction lowered by the
     // number of waypoints; skipping them keeps the loop below short (and finite where f - 1 == f).
-    const auto& list = _splineFormer->WaypointsModule->Waypoints();
-    const float n = static_cast<float>(list.size());
-    if (_splineFormer->WaypointsModule->_loop && n > 0.0f && part > n + 1.0f) part = 1.0f + std::fmod(part - 1.0f, n);
+    const float n = static_cast<float>(path->Waypoints().size());
+    if (path->Looped() && n > 0.0f && part > n + 1.0f) part = 1.0f + std::fmod(part - 1.0f, n);
 
     while (part > 1.0f) {
         _currentWaypoint = std::shared_ptr<Waypoint>(_speed > 0.0f ? current->Next : current->Previous);

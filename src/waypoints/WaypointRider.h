@@ -14,6 +14,7 @@ template <class C>
 class TypeBuilder;
 }
 class SplineFormer;
+class WaypointsModule;
 
 class WaypointRider : public kb::Component {
 public:
@@ -40,7 +41,8 @@ public:
 
 private:
     void Initialize();
-    bool hasUsablePath() const;
+    // The spline's path when it has one to ride (enabled, two waypoints at least); none otherwise.
+    const WaypointsModule* usablePath() const;
     Waypoint* ahead(const Waypoint& w) const { return (_speed > 0.0f ? w.Next : w.Previous).get(); }
     // The covered part of the segment from `from` to `to` at the object's position (0 when it lies before it).
     float partAt(const Waypoint& from, const Waypoint& to) const;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "spline/Curve.h"
-#include "spline/SplineFormer.h"
 
 WaypointsModule::~WaypointsModule() { dropFrom(0); }
 
@@ -16,10 +15,6 @@ void WaypointsModule::dropFrom(size_t index) {
     }
     if (index < _waypoints.size())
         _waypoints.erase(_waypoints.begin() + static_cast<std::ptrdiff_t>(index), _waypoints.end());
-}
-
-void WaypointsModule::RecalculateWaypoints(SplineFormer& splineFormer) {
-    RecalculateWaypoints(splineFormer.ReadCurve());
 }
 
 void WaypointsModule::RecalculateWaypoints(const Curve& curve) {

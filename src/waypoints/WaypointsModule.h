@@ -9,7 +9,6 @@
 #include "waypoints/Waypoint.h"
 
 class Curve;
-class SplineFormer;
 
 class WaypointsModule {
 public:
@@ -37,11 +36,12 @@ public:
 
     const std::vector<std::shared_ptr<Waypoint>>& Waypoints() const { return _waypoints; }
     float PathLength() const { return _pathLength; }
+    // Whether the latest recalculation made a looped path (what the queries go by, not the Loop setting).
+    bool Looped() const { return _loop; }
 
-    // Rebuilds the whole path from a spline's curve (a closed curve makes a looped path).
+    // Rebuilds the whole path from a spline's curve (a closed curve makes a looped path). The spline that owns
+    // the module hands it its curve with every rebuild.
     void RecalculateWaypoints(const Curve& curve);
-    // The same from the curve of the spline that owns the module, as its nodes stand.
-    void RecalculateWaypoints(SplineFormer& splineFormer);
 
     static void describeFields(kb::FieldList<WaypointsModule>& f) {
         f.field("Enabled", &WaypointsModule::Enabled)

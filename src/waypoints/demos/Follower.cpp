@@ -2,7 +2,9 @@
 
 #include "platform/GameObject.h"
 #include "platform/TypeRegistry.h"
-#include "spline/SplineFormer.h"
+#include "platform/World.h"
+#include "spline/SplineFormer.h"  // the scene's reference to the spline is described by its type
+#include "waypoints/WaypointTables.h"
 #include "waypoints/WaypointsModule.h"
 #include "waypoints/demos/PathIntersectionDataChecker.h"
 
@@ -16,10 +18,10 @@ void Follower::describe(kb::TypeBuilder<Follower>& t) {
 }
 
 void Follower::onFrame() {
-    const SplineFormer* spline = _splineFormer.get();
+    const WaypointsModule* path = WaypointTables::of(world()).path(_splineFormer.get());
     const PathIntersectionDataChecker* target = _target.get();
-    if (!spline || !target || !spline->WaypointsModule) return;
-    const WaypointsModule& module = *spline->WaypointsModule;
+    if (!path || !target) return;
+    const WaypointsModule& module = *path;
     if (module.Waypoints().empty()) return;  // no path to stand on
     const float d = module.GetDistanceAtPoint(target->ClosestPoint());
     transform().setPosition(module.GetPointAtDistance(d + _shift));

@@ -11,7 +11,8 @@
 #include "platform/RigidBody.h"
 #include "platform/TypeRegistry.h"
 #include "platform/World.h"
-#include "spline/SplineFormer.h"
+#include "spline/SplineFormer.h"  // the scene's reference to the spline is described by its type
+#include "waypoints/WaypointTables.h"
 #include "waypoints/WaypointsModule.h"
 
 namespace Curvewright::Demos::Scripts {
@@ -25,9 +26,9 @@ void KartScript::onFirstFrame() {
     _engineSound = gameObject().getComponent<kb::AudioSource>();
 }
 
-const std::shared_ptr<Waypoint>& KartScript::GetClosest() const {
+const std::shared_ptr<Waypoint>& KartScript::GetClosest(const WaypointsModule& path) const {
     static const std::shared_ptr<Waypoint> none;
-    const auto& list = _splineFormer->WaypointsModule->Waypoints();
+    const auto& list = path.Waypoints();
     const kb::Vector3 p = transform().position();
     const std::shared_ptr<Waypoint>* best = &none;
     float bestDistance = FLT_MAX;
@@ -42,8 +43,7 @@ const std::shared_ptr<Waypoint>& KartScript::GetClosest() const {
 }
 
 void KartScript::onPhysicsStep() {
-    const SplineFormer* spline = _splineFormer.get();
-    const WaypointsModule* module = spline ? spline->WaypointsModule.get() : nullptr;
+    const WaypointsModule* module = WaypointTables::of(world()).path(_splineFormer.get());
     if (!module || module->Waypoints().empty()) {
         // Steering and fall recovery both need the track's waypoints.
         if (!_reportedNoTrack)
@@ -58,7 +58,7 @@ void KartScript::onPhysicsStep() {
     kb::RigidBody* body = _body.get();
     const float speed = body ? body->velocity().magnitude() : 0.0f;
 
-    if (const auto& closest = GetClosest(); _closestNode.get() != closest.get()) _closestNode = closest;
+    if (const auto& closest = GetClosest(*module); _closestNode.get() != closest.get()) _closestNode = closest;
 
     switch (controlType) {
         case ControlType::Player: {
@@ -67,7 +67,7 @@ void KartScript::onPhysicsStep() {
             _turnAxis = keys.steerInput;
             break;
         }
-        case ControlType::Bot: driveBot(dt, speed); break;
+        case ControlType::Bot: driveBot(*module, dt, speed); break;
         default: break;
     }
 
@@ -82,8 +82,8 @@ void KartScript::onPhysicsStep() {
     if (kb::AudioSource* sound = _engineSound.get()) sound->setPitch(speed / _maxSpeed * 8.0f);
 }
 
-void KartScript::driveBot(float dt, float speed) {
-    const auto& list = _splineFormer->WaypointsModule->Waypoints();
+void KartScript::driveBot(const WaypointsModule& path, float dt, float speed) {
+    const auto& list = path.Waypoints();
     // After the last waypoint of an open path the bot heads back to the first.
     auto following = [&list](const std::shared_ptr<Waypoint>& w) -> const std::shared_ptr<Waypoint>& {
         return w->Next ? w->Next : list.front();

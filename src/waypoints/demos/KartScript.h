@@ -17,6 +17,7 @@ class RigidBody;
 class AudioSource;
 }  // namespace kb
 class SplineFormer;
+class WaypointsModule;
 
 namespace Curvewright::Demos::Scripts {
 
@@ -41,8 +42,8 @@ public:
 
 private:
     // The nearest waypoint of the track (none for an empty path): a reference into the module's list.
-    const std::shared_ptr<Waypoint>& GetClosest() const;
-    void driveBot(float dt, float speed);
+    const std::shared_ptr<Waypoint>& GetClosest(const WaypointsModule& path) const;
+    void driveBot(const WaypointsModule& path, float dt, float speed);
 
     kb::Handle<kb::RigidBody> _body;
     kb::Handle<kb::AudioSource> _engineSound;

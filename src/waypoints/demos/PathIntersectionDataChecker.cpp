@@ -6,7 +6,8 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Guides.h"
 #include "platform/render/ImmediateUi.h"
-#include "spline/SplineFormer.h"
+#include "spline/SplineFormer.h"  // the scene's reference to the spline is described by its type
+#include "waypoints/WaypointTables.h"
 #include "waypoints/WaypointsModule.h"
 
 namespace Curvewright::Demos::Scripts {
@@ -31,10 +32,10 @@ kb::LineRenderer& PathIntersectionDataChecker::Line() {
 
 void PathIntersectionDataChecker::onFrame() {
     kb::LineRenderer& line = Line();
-    const SplineFormer* spline = _splineFormer.get();
-    if (!spline || !spline->WaypointsModule) return;
+    const WaypointsModule* path = WaypointTables::of(world()).path(_splineFormer.get());
+    if (!path) return;
     const kb::Vector3 p = transform().position();
-    spline->WaypointsModule->UpdatePathIntersectionData(p, _data);
+    path->UpdatePathIntersectionData(p, _data);
 
     kb::Guides::ray(p, _data.VectorToPath, kb::Color::red());
     if (_data.Waypoints.Behind) kb::Guides::ray(_data.Waypoints.Behind->Position, _data.Projection, kb::Color::cyan());

@@ -8,7 +8,8 @@
 #include "platform/World.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Primitives.h"
-#include "spline/SplineFormer.h"
+#include "spline/SplineFormer.h"  // the scene's reference to the spline is described by its type
+#include "waypoints/WaypointTables.h"
 #include "waypoints/WaypointsModule.h"
 
 namespace Curvewright::Demos::Scripts {
@@ -31,8 +32,8 @@ void WaypointMap::onFirstFrame() {
 
     // The outline, always closed by repeating the first point; an empty path has none.
     std::vector<kb::Vector3> outline;
-    if (const SplineFormer* spline = _splineFormer.get(); spline && spline->WaypointsModule) {
-        const auto& waypoints = spline->WaypointsModule->Waypoints();
+    if (const WaypointsModule* path = WaypointTables::of(world()).path(_splineFormer.get())) {
+        const auto& waypoints = path->Waypoints();
         outline.reserve(waypoints.size() + 1);
         for (const auto& w : waypoints) outline.push_back(ProjectPoint(w->Position));
         if (!outline.empty()) outline.push_back(outline.front());
@@ -88,8 +89,7 @@ void WaypointMap::writeStandings(int laps) {
 
 void WaypointMap::onFrame() {
     rank();
-    const SplineFormer* spline = _splineFormer.get();
-    const WaypointsModule* module = spline ? spline->WaypointsModule.get() : nullptr;
+    const WaypointsModule* module = WaypointTables::of(world()).path(_splineFormer.get());
     const kb::GameObject* player = _player.get();
     for (size_t i = 0; i < _places.size(); ++i) {
         KartPlace& place = _places[i];
