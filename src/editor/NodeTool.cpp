@@ -163,12 +163,7 @@ void NodeTool::drawGuides(const Transform& view) {
     }
     // A selected spline: its curve in yellow.
     for (GameObject* g : session_.selection().objects())
-        if (SplineFormer* s = g->getComponent<SplineFormer>()) {
-            const std::vector<CurvePoint> curve = curvePoints(*s, 8);
-            for (size_t i = 0; i + 1 < curve.size(); ++i)
-                if (curve[i].segment == curve[i + 1].segment)
-                    Guides::line(curve[i].position, curve[i + 1].position, Color::yellow());
-        }
+        if (SplineFormer* s = g->getComponent<SplineFormer>()) curveGuides_.draw(*s, Color::yellow());
     if (SplineNode* hovered = hovered_.get(); hovered && !session_.selection().contains(hovered->gameObject()))
         drawRing(view, hovered->transform().position(), radiusOf(hovered) * 1.4f, Color::white());
     drawAxis();

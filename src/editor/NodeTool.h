@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "editor/CurveGuides.h"
 #include "editor/EditSession.h"
 #include "editor/Tool.h"
 #include "engine/editor/NodePicking.h"
@@ -44,6 +45,7 @@ private:
     EditSession& session_;
     const SnapSettings& snap_;
     std::vector<NodeGuide> guides_;
+    CurveGuides curveGuides_;  // the selected splines' curves, sampled again when they rebuild
     Handle<SplineNode> hovered_, dragged_;
     NodeDrag drag_;
     bool dragging_ = false;
