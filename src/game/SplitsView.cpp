@@ -14,8 +14,10 @@ const kb::Color kAhead{0.3f, 0.92f, 0.4f, 1};
 const kb::Color kBehind{1, 0.35f, 0.3f, 1};
 const kb::Color kLevel{0.92f, 0.93f, 0.96f, 1};
 
-void setShown(kb::Text* t, bool shown) {
-    if (t && t->gameObject().activeSelf() != shown) t->gameObject().setActive(shown);
+// The text's backing when it has one, else the text.
+void setShown(kb::Text* t, const kb::Handle<kb::GameObject>& panel, bool shown) {
+    kb::GameObject* g = panel ? panel.get() : t ? &t->gameObject() : nullptr;
+    if (g && g->activeSelf() != shown) g->setActive(shown);
 }
 }  // namespace
 
@@ -35,8 +37,8 @@ std::string SplitsView::cellText(const std::string& name, int cs, int bestCs, bo
 }
 
 void SplitsView::onFirstFrame() {
-    setShown(liveText.get(), false);
-    setShown(splitText.get(), false);
+    setShown(liveText.get(), livePanel, false);
+    setShown(splitText.get(), splitPanel, false);
 }
 
 void SplitsView::onLateFrame() {
@@ -50,7 +52,7 @@ void SplitsView::onLateFrame() {
     if (!t->racing()) return;
     if (r->lastSplit() != shownSplit_ && r->lastSplit() >= 0) showSplit(r->lastSplit());
     if (kb::Text* s = splitText.get(); s && shownSplit_ >= 0 && t->elapsed() - splitShownAt_ > kSplitSeconds)
-        setShown(s, false);
+        setShown(s, splitPanel, false);
     showLive();
 }
 
@@ -63,13 +65,13 @@ void SplitsView::showLive() {
     const float bestSeconds = best.secondsNear(car->transform().position(), cursor_);
     // past the best run's end there is nothing left to hold the car against
     if (bestSeconds >= best.duration()) {
-        setShown(live, false);
+        setShown(live, livePanel, false);
         return;
     }
     const int delta = RaceRecords::toCentiseconds(timer->elapsed()) - RaceRecords::toCentiseconds(bestSeconds);
     live->text = deltaText(delta);
     live->color = deltaColor(delta);
-    setShown(live, true);
+    setShown(live, livePanel, true);
 }
 
 void SplitsView::showSplit(int index) {
@@ -81,7 +83,7 @@ void SplitsView::showSplit(int index) {
     const int best = recorder->best() ? recorder->best()->split(index) : GhostRun::kNoSplit;
     s->text = cellText("SPLIT " + std::to_string(index + 1), now, best);
     s->color = best == GhostRun::kNoSplit ? kLevel : deltaColor(now - best);
-    setShown(s, true);
+    setShown(s, splitPanel, true);
 }
 
 void SplitsView::showFinish() {
@@ -95,7 +97,7 @@ void SplitsView::showFinish() {
         const int index = static_cast<int>(i);
         if (!cell) continue;
         if (index > splits) {
-            setShown(cell, false);
+            setShown(cell, {}, false);
             continue;
         }
         const bool isFinish = index == splits;
@@ -103,7 +105,7 @@ void SplitsView::showFinish() {
         const int old = best ? (isFinish ? best->centiseconds : best->split(index)) : GhostRun::kNoSplit;
         cell->text = cellText(isFinish ? "FINISH" : "SPLIT " + std::to_string(index + 1), now, old, true);
         cell->color = old == GhostRun::kNoSplit || now == GhostRun::kNoSplit ? kLevel : deltaColor(now - old);
-        setShown(cell, true);
+        setShown(cell, {}, true);
     }
 }
 
@@ -113,5 +115,7 @@ void SplitsView::describe(kb::TypeBuilder<SplitsView>& t) {
         .field("camera", &SplitsView::camera)
         .field("liveText", &SplitsView::liveText)
         .field("splitText", &SplitsView::splitText)
+        .field("livePanel", &SplitsView::livePanel)
+        .field("splitPanel", &SplitsView::splitPanel)
         .field("finishCells", &SplitsView::finishCells);
 }

@@ -23,6 +23,8 @@ public:
     kb::Handle<LevelTimer> timer;
     kb::Handle<VehicleCamera> camera;
     kb::Handle<kb::Text> liveText, splitText;
+    // What shows and hides with each text (its backing); the text itself when unset.
+    kb::Handle<kb::GameObject> livePanel, splitPanel;
     std::vector<kb::Handle<kb::Text>> finishCells;
 
     static constexpr float kSplitSeconds = 3.0f;

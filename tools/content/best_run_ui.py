@@ -40,17 +40,20 @@ def best_run(s, ui, face, finish_panel, car_count):
         {"type": "GhostCar", "recorder": ref("BestRun", "RunRecorder"), "timer": ref("LevelTimer", "LevelTimer"),
          "carTemplates": [template("templates/car%d_display.json" % i) for i in range(car_count)]},
         {"type": "SplitsView", "recorder": ref("BestRun", "RunRecorder"), "timer": ref("LevelTimer", "LevelTimer"),
-         "camera": ref("Main Camera", "VehicleCamera"), "liveText": ref("LiveDelta", "Text"),
-         "splitText": ref("SplitTime", "Text"),
+         "camera": ref("Main Camera", "VehicleCamera"), "liveText": ref("LiveDelta_text", "Text"),
+         "livePanel": ref("LiveDelta"), "splitText": ref("SplitTime_text", "Text"), "splitPanel": ref("SplitTime"),
          "finishCells": [ref("FinishSplit%d" % j, "Text") for j in range(FINISH_CELLS)]}])
-    # beside the coin counter, under the clock: ahead (green) or behind (red) of the best run
-    ui.text("LiveDelta", "+0.00", parent=face, anchor=(0, 1), pos=(250, -132), size=(100, 36), font=26,
-            align="MiddleLeft", active=False)
-    ui.text("SplitTime", "", parent=face, anchor=(0.5, 1), pos=(0, -150), size=(440, 40), font=28, active=False)
+    # beside the coin counter, under the clock: ahead (green) or behind (red) of the best run, on a dark backing
+    # (the sky behind is light)
+    back = [0.05, 0.06, 0.08, 0.6]
+    ui.panel("LiveDelta", parent=face, anchor=(0, 1), pos=(262, -134), size=(110, 40), color=back, active=False)
+    ui.text("LiveDelta_text", "+0.00", parent="LiveDelta", size=(100, 36), font=26)
+    ui.panel("SplitTime", parent=face, anchor=(0.5, 1), pos=(0, -150), size=(400, 44), color=back, active=False)
+    ui.text("SplitTime_text", "", parent="SplitTime", size=(390, 40), font=26)
     width = 620 // FINISH_CELLS
     for j in range(FINISH_CELLS):
         ui.text("FinishSplit%d" % j, "", parent=finish_panel, pos=(-310 + width * (j + 0.5), -77),
-                size=(width - 6, 40), font=15, active=False)
+                size=(width - 6, 40), font=17, active=False)
     return ["LiveDelta", "SplitTime"]
 
 

@@ -79,12 +79,12 @@ TEST_F(GhostAndSplits, ARecordKeepsItsRunAndTheNextRunsRaceItsGhost) {
     FinishRecorder& fast = drive(0, 90, 90, [&] {
         EXPECT_TRUE(shown("Ghost"));
         ASSERT_TRUE(shown("LiveDelta"));
-        EXPECT_NEAR(shownDelta("LiveDelta"), -1.0f, 0.1f) << text("LiveDelta").text;
-        EXPECT_TRUE(green(text("LiveDelta").color));
+        EXPECT_NEAR(shownDelta("LiveDelta_text"), -1.0f, 0.1f) << text("LiveDelta_text").text;
+        EXPECT_TRUE(green(text("LiveDelta_text").color));
         ASSERT_TRUE(shown("SplitTime"));
-        EXPECT_EQ(text("SplitTime").text.rfind("SPLIT 1  ", 0), 0u) << text("SplitTime").text;
-        EXPECT_NEAR(shownDelta("SplitTime"), -1.0f, 0.02f) << text("SplitTime").text;
-        EXPECT_TRUE(green(text("SplitTime").color));
+        EXPECT_EQ(text("SplitTime_text").text.rfind("SPLIT 1  ", 0), 0u) << text("SplitTime_text").text;
+        EXPECT_NEAR(shownDelta("SplitTime_text"), -1.0f, 0.02f) << text("SplitTime_text").text;
+        EXPECT_TRUE(green(text("SplitTime_text").color));
     });
     EXPECT_TRUE(fast.newRecord());
     ASSERT_TRUE(stepUntil([&] { return shown("FinishSplit3"); }, 5.0f));
@@ -100,7 +100,7 @@ TEST_F(GhostAndSplits, ARecordKeepsItsRunAndTheNextRunsRaceItsGhost) {
         GameObject* ghost = world->findFirst<GhostCar>()->ghost();
         ASSERT_NE(ghost, nullptr);
         EXPECT_LT((ghost->transform().position() - camera().target->transform().position()).magnitude(), 0.3f);
-        EXPECT_NEAR(shownDelta("LiveDelta"), 0.0f, 0.05f);
+        EXPECT_NEAR(shownDelta("LiveDelta_text"), 0.0f, 0.05f);
         EXPECT_EQ(ghost->getComponentInChildren<Collider>(), nullptr);
         EXPECT_EQ(ghost->getComponentInChildren<RigidBody>(), nullptr);
         EXPECT_NE(ghost->tag(), "Vehicle");
@@ -121,9 +121,9 @@ TEST_F(GhostAndSplits, ARecordKeepsItsRunAndTheNextRunsRaceItsGhost) {
 
     // slower than the best: behind, in red
     drive(30, 90, 90, [&] {
-        EXPECT_NEAR(shownDelta("LiveDelta"), 0.5f, 0.1f);
-        EXPECT_TRUE(red(text("LiveDelta").color));
-        EXPECT_TRUE(red(text("SplitTime").color));
+        EXPECT_NEAR(shownDelta("LiveDelta_text"), 0.5f, 0.1f);
+        EXPECT_TRUE(red(text("LiveDelta_text").color));
+        EXPECT_TRUE(red(text("SplitTime_text").color));
     });
     ASSERT_TRUE(stepUntil([&] { return shown("FinishSplit0"); }, 5.0f));
     EXPECT_NEAR(shownDelta("FinishSplit0"), 0.5f, 0.02f) << text("FinishSplit0").text;

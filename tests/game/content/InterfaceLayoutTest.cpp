@@ -9,9 +9,11 @@
 
 #include "ads/AdsController.h"
 #include "engine/ui/UiSystem.h"
+#include "game/BestRun.h"
 #include "game/FinishRecorder.h"
 #include "game/Game_over_script.h"
 #include "game/LevelTimer.h"
+#include "game/SplitGate.h"
 #include "game/finishScript.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/UiRect.h"
@@ -107,6 +109,8 @@ protected:
 };
 
 TEST_P(InterfaceLayout, MenusDrivingPausedAndTheSettingsLeaveEverythingInView) {
+    // a best run of level 1 to race, so the difference from it and a split show while driving
+    BestRun::keep(store(), "9", "C", GhostRun{0, 3000, {100, 200, 300}, std::vector<GhostPose>(300)});
     expectClear("home garage");
     click("SettingsButton");
     world->step();
@@ -116,6 +120,9 @@ TEST_P(InterfaceLayout, MenusDrivingPausedAndTheSettingsLeaveEverythingInView) {
     expectClear("level choice");
     startWithTheBanner();
     race();
+    anyObject("SplitGate0").getComponent<SplitGate>()->touchedBy("Vehicle");
+    world->step();
+    ASSERT_TRUE(shown("LiveDelta") && shown("SplitTime"));
     expectClear("driving");
     tapKey(Key::Escape);
     ASSERT_TRUE(shown("PausePanel"));
