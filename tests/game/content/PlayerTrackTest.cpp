@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "game/Autopilot.h"
+#include "game/BestRun.h"
 #include "game/Checkpoint.h"
 #include "game/LevelTimer.h"
 #include "game/MyTracksPage.h"
@@ -79,6 +80,13 @@ TEST_F(PlayerTrack, IsListedRacedToTheFinishAndItsRecordShown) {
     const auto best = RaceRecords::best(store(), RaceRecords::trackLevelName("Dunes"), carClass);
     ASSERT_TRUE(best.has_value());
     EXPECT_EQ(store().getInt("Best_Time_track:Dunes_" + carClass), best->centiseconds);
+    // its run is the track's best run, for the ghost; a track has no splits, so the finish panel shows the finish
+    const auto run = BestRun::load(store(), RaceRecords::trackLevelName("Dunes"), carClass);
+    ASSERT_TRUE(run.has_value());
+    EXPECT_EQ(run->centiseconds, best->centiseconds);
+    EXPECT_TRUE(run->splits.empty());
+    EXPECT_EQ(rowText("FinishSplit0"), "FINISH\n" + RaceRecords::format(best->centiseconds));
+    EXPECT_FALSE(shown("FinishSplit1"));
 
     // Back on the level choice, the page shows the record.
     loadLevel(kLevelChoice);
