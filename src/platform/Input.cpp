@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+#include "platform/Log.h"
 
 namespace kb {
 namespace {
@@ -105,6 +108,7 @@ void Input::beginFrame(float dt) {
     touchesBegun_.clear();
 
     for (const Event& e : queued_) apply(e);
+    warnOfRefusedTouches();
     focusLost_ = focusLostQueued_;
     navigationHeld_ = false;
     focusLostQueued_ = false;
@@ -150,15 +154,7 @@ void Input::apply(const Event& e) {
             }
             break;
         case EventKind::Pointer: pointer_ = e.position; break;
-        case EventKind::TouchBegan: {
-            auto it =
-                std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == e.id; });
-            if (it == touches_.end()) {
-                touches_.push_back({e.id, e.position, {}, TouchPhase::Began});
-                touchesBegun_.push_back(e.id);
-            }
-            break;
-        }
+        case EventKind::TouchBegan: beginTouch(e.id, e.position); break;
         case EventKind::TouchMoved:
             for (Touch& t : touches_)
                 if (t.fingerId == e.id) {
@@ -174,6 +170,36 @@ void Input::apply(const Event& e) {
                 }
             break;
     }
+}
+
+// Every reader of the touches walks them each frame (the interface matches each against its pointers), so a
+// script or a device that never lets go must not make them grow without end.
+void Input::beginTouch(int fingerId, Vector2 position) {
+    if (std::any_of(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == fingerId; })) return;
+    if (liveTouches() >= maxTouches_) {
+        ++touchesRefused_;
+        return;
+    }
+    touches_.push_back({fingerId, position, {}, TouchPhase::Began});
+    touchesBegun_.push_back(fingerId);
+}
+
+int Input::liveTouches() const {
+    return static_cast<int>(std::count_if(touches_.begin(), touches_.end(), [](const Touch& t) {
+        return t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
+    }));
+}
+
+void Input::warnOfRefusedTouches() {
+    if (touchesRefused_ > 0 && !touchLimitWarned_) {
+        const std::string n = std::to_string(touchesRefused_);
+        log::warning("input: " + n + (touchesRefused_ == 1 ? " touch" : " touches") + " began while " +
+                     std::to_string(maxTouches_) + " were held, the most this device tracks; " +
+                     (touchesRefused_ == 1 ? "it is" : "they are") + " ignored until lifted");
+        touchLimitWarned_ = true;
+    }
+    if (liveTouches() < maxTouches_) touchLimitWarned_ = false;
+    touchesRefused_ = 0;
 }
 
 // Its release, when it comes, finds nothing held.

@@ -94,10 +94,15 @@ public:
     // A keyboard is in use: a desktop window has one from the start; a touch screen's page only once a real key
     // went down (the game shows its keyboard hints only then).
     bool keyboardInUse() const { return keyboardInUse_; }
+    // At most this many touches are live at once, as many as the device tracks: a begin beyond it is refused
+    // with a warning, and so are that finger's moves and end.
+    int maxTouches() const { return maxTouches_; }
+    static constexpr int kDefaultMaxTouches = 10;  // what phone screens track
 
     // --- what the frame loop feeds ---
     void setScreenSize(Vector2 size) { screen_ = size; }
     void setPixelsPerPoint(float ratio) { pixelsPerPoint_ = ratio > 0 ? ratio : 1.0f; }
+    void setMaxTouches(int count) { maxTouches_ = count > 0 ? count : kDefaultMaxTouches; }
     void pressKey(Key k);
     void releaseKey(Key k);
     void pressPadButton(PadButton b);
@@ -161,6 +166,9 @@ private:
     void apply(const Event& e);
     void dropMousePress();
     void dropTouch(int fingerId);
+    void beginTouch(int fingerId, Vector2 position);
+    int liveTouches() const;
+    void warnOfRefusedTouches();
 
     std::vector<Event> queued_;
     bool focusLost_ = false, focusLostQueued_ = false, navigationHeld_ = false, keyboardInUse_ = false;
@@ -172,6 +180,9 @@ private:
     float pixelsPerPoint_ = 1.0f;
     std::vector<Touch> touches_;
     std::vector<int> touchesBegun_;  // fingers that went down this frame
+    int maxTouches_ = kDefaultMaxTouches;
+    int touchesRefused_ = 0;         // begins over the limit this frame
+    bool touchLimitWarned_ = false;  // said once until the live touches fall below the limit again
     SmoothAxis horizontal_{Key::A, Key::D, Key::LeftArrow, Key::RightArrow};
     SmoothAxis vertical_{Key::S, Key::W, Key::DownArrow, Key::UpArrow};
     std::map<std::string, float, std::less<>> controller_;

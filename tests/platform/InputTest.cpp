@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Input.h"
+#include "platform/Log.h"
 
 using namespace kb;
 
@@ -63,4 +64,52 @@ TEST(Input, TouchesHavePhasesAndPerFrameMovement) {
     EXPECT_EQ(in.touch(0).phase, TouchPhase::Ended);
     in.beginFrame(0.02f);
     EXPECT_EQ(in.touchCount(), 0);
+}
+
+// A script (or a device) that never lets go must not grow the touches every reader walks each frame.
+TEST(Input, TouchesBeyondTheDeviceCountAreRefusedWithOneWarning) {
+    log::Capture capture;
+    Input in;
+    in.setMaxTouches(3);
+    for (int id = 0; id < 1000; ++id) in.touchBegan(id, {float(id), 10});
+    in.beginFrame(0.02f);
+    ASSERT_EQ(in.touchCount(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(in.touch(i).fingerId, i);
+    EXPECT_EQ(capture.texts(), std::vector<std::string>{"input: 997 touches began while 3 were held, the most this "
+                                                        "device tracks; they are ignored until lifted"});
+    // A refused finger's moves and end find nothing; more begins while full are not said again.
+    in.touchMoved(500, {1, 1});
+    in.touchEnded(501, {1, 1});
+    in.touchBegan(2000, {1, 1});
+    in.beginFrame(0.02f);
+    EXPECT_EQ(in.touchCount(), 3);
+    EXPECT_EQ(capture.texts().size(), 1u);
+    // A lifted finger makes room, in the same frame as a new one begins; the limit, once hit again, warns again.
+    in.touchEnded(1, {1, 10});
+    in.touchBegan(7, {7, 10});
+    in.beginFrame(0.02f);
+    ASSERT_EQ(in.touchCount(), 4);
+    EXPECT_EQ(in.touch(3).fingerId, 7);
+    EXPECT_EQ(in.touch(3).phase, TouchPhase::Began);
+    in.touchEnded(7, {7, 10});
+    in.beginFrame(0.02f);
+    in.touchBegan(8, {8, 10});
+    in.touchBegan(9, {9, 10});
+    in.beginFrame(0.02f);
+    EXPECT_EQ(in.touchCount(), 3);
+    EXPECT_EQ(capture.texts().back(),
+              "input: 1 touch began while 3 were held, the most this device tracks; it is "
+              "ignored until lifted");
+    EXPECT_EQ(capture.texts().size(), 2u);
+}
+
+TEST(Input, TheDefaultLimitIsAPhonesTenFingers) {
+    Input in;
+    EXPECT_EQ(in.maxTouches(), 10);
+    in.setMaxTouches(0);  // a device that reports nothing keeps the default
+    EXPECT_EQ(in.maxTouches(), 10);
+    for (int id = 0; id < 11; ++id) in.touchBegan(id, {0, 0});
+    log::Capture capture;
+    in.beginFrame(0.02f);
+    EXPECT_EQ(in.touchCount(), 10);
 }
