@@ -66,7 +66,8 @@ private:
     void hierarchyChanged(bool wasActiveInHierarchy);
     void setRootIndex(int index);
     Component& attach(std::unique_ptr<Component> c, const ComponentType& type, bool fireHooks);
-    void propagateActive(bool becameActive, bool origin);
+    void propagateActive(bool becameActive);
+    void activateComponents(bool becameActive);
 
     World* world_;
     std::string name_;

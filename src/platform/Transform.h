@@ -76,6 +76,7 @@ private:
     void detachFromParent();
     void markDirty();
     void refresh() const;
+    void refreshFromParent() const;  // the parent is up to date
 
     GameObject& owner_;
     Transform* parent_ = nullptr;

@@ -167,6 +167,7 @@ private:
 
     void registerObject(std::unique_ptr<GameObject> object);
     void destroyTree(GameObject& object);
+    void removeDestroyed(GameObject& object);  // its subtree's hooks have run
     void destroyRoots(const std::function<bool(const GameObject&)>& pick);
     void runDestroyHooks(Component& c);
     void runFirstFrames();

@@ -34,12 +34,25 @@ void GameObject::setActive(bool active) {
 
 void GameObject::hierarchyChanged(bool wasActiveInHierarchy) {
     const bool now = activeInHierarchy();
-    if (now != wasActiveInHierarchy && !staged_) propagateActive(now, true);
+    if (now != wasActiveInHierarchy && !staged_) propagateActive(now);
 }
 
-void GameObject::propagateActive(bool becameActive, bool origin) {
-    // Below the object that changed, only objects whose own flag is on follow the change.
-    if ((!origin && !active_) || destroying_) return;
+// Depth first with a stack of its own (a chain made in code may be deeper than recursion allows); each object's
+// children are taken after its hooks ran, as hooks may reparent.
+void GameObject::propagateActive(bool becameActive) {
+    std::vector<GameObject*> stack{this};
+    while (!stack.empty()) {
+        GameObject& g = *stack.back();
+        stack.pop_back();
+        // Below the object that changed, only objects whose own flag is on follow the change.
+        if ((&g != this && !g.active_) || g.destroying_) continue;
+        g.activateComponents(becameActive);
+        const auto& children = g.transform_.children();
+        for (auto c = children.rbegin(); c != children.rend(); ++c) stack.push_back(&(*c)->gameObject());
+    }
+}
+
+void GameObject::activateComponents(bool becameActive) {
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
         if (!c->isAlive()) continue;
@@ -50,8 +63,6 @@ void GameObject::propagateActive(bool becameActive, bool origin) {
             world_->stopRoutines(*c);  // routines end with their object's activity
         }
     }
-    const auto children = transform_.children();  // hooks may reparent
-    for (Transform* child : children) child->gameObject().propagateActive(becameActive, false);
 }
 
 void GameObject::worldRootChanged(bool wasRoot, bool isRoot) {

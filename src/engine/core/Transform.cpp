@@ -25,12 +25,24 @@ void Transform::markDirty() {
     }
 }
 
+// A clean transform has clean ancestors (marking one dirty marks its subtree), so the dirty ones are a run up
+// from this one: they are brought up to date from the top down, without recursion, however deep the chain.
 void Transform::refresh() const {
     if (!dirty_) return;
+    if (!parent_ || !parent_->dirty_) {
+        refreshFromParent();
+        return;
+    }
+    std::vector<const Transform*> chain;
+    for (const Transform* t = this; t && t->dirty_; t = t->parent_) chain.push_back(t);
+    for (auto t = chain.rbegin(); t != chain.rend(); ++t) (*t)->refreshFromParent();
+}
+
+void Transform::refreshFromParent() const {
     const Matrix4x4 local = Matrix4x4::trs(localPosition_, localRotation_, localScale_);
     if (parent_) {
-        world_ = parent_->localToWorldMatrix() * local;
-        worldRotation_ = (parent_->rotation() * localRotation_).normalized();
+        world_ = parent_->world_ * local;
+        worldRotation_ = (parent_->worldRotation_ * localRotation_).normalized();
     } else {
         world_ = local;
         worldRotation_ = localRotation_;

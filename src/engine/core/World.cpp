@@ -123,15 +123,38 @@ void World::runDestroyHooks(Component& c) {
     if (c.created_) c.onDestroyed();
 }
 
-void World::destroyTree(GameObject& g) {
-    g.destroying_ = true;
-    for (size_t i = 0; i < g.components_.size(); ++i) {
-        Component* c = g.components_[i].get();
-        if (c->isAlive() && !c->destroying_) runDestroyHooks(*c);
+// Depth first, as the tree stands when each object is reached (hooks may destroy or reparent), with a stack of
+// its own: a chain of objects made in code may be deeper than the thread's stack allows recursion.
+void World::destroyTree(GameObject& top) {
+    struct Visit {
+        GameObject* object;
+        std::vector<Transform*> children;  // as they were after the object's hooks ran
+        size_t next = 0;
+    };
+    std::vector<Visit> stack;
+    auto enter = [&](GameObject& g) {
+        g.destroying_ = true;
+        for (size_t i = 0; i < g.components_.size(); ++i) {
+            Component* c = g.components_[i].get();
+            if (c->isAlive() && !c->destroying_) runDestroyHooks(*c);
+        }
+        stack.push_back({&g, g.transform().children()});
+    };
+    enter(top);
+    while (!stack.empty()) {
+        Visit& v = stack.back();
+        if (v.next < v.children.size()) {
+            GameObject& child = v.children[v.next++]->gameObject();
+            if (child.isAlive() && !child.destroying_) enter(child);  // may grow the stack: `v` is not used after
+            continue;
+        }
+        GameObject& g = *v.object;
+        stack.pop_back();
+        removeDestroyed(g);
     }
-    const auto children = g.transform().children();
-    for (Transform* child : children)
-        if (child->gameObject().isAlive() && !child->gameObject().destroying_) destroyTree(child->gameObject());
+}
+
+void World::removeDestroyed(GameObject& g) {
     for (auto& c : g.components_) {
         stopRoutines(*c);
         c->markDestroyed();
@@ -174,21 +197,18 @@ void World::keepAlive(GameObject& object) {
 
 bool World::isKeptAlive(const GameObject& object) const { return object.keptAlive_; }
 
+// The first in depth-first order, children in sibling order; an inactive object hides its subtree.
 GameObject* World::findObject(std::string_view name) const {
-    GameObject* found = nullptr;
-    std::function<bool(GameObject&)> visit = [&](GameObject& g) {
-        if (!g.activeSelf()) return false;
-        if (g.name() == name) {
-            found = &g;
-            return true;
-        }
-        for (Transform* c : g.transform().children())
-            if (visit(c->gameObject())) return true;
-        return false;
-    };
-    for (GameObject* r : roots_)
-        if (visit(*r)) break;
-    return found;
+    std::vector<GameObject*> stack(roots_.rbegin(), roots_.rend());
+    while (!stack.empty()) {
+        GameObject& g = *stack.back();
+        stack.pop_back();
+        if (!g.activeSelf()) continue;
+        if (g.name() == name) return &g;
+        const auto& children = g.transform().children();
+        for (auto c = children.rbegin(); c != children.rend(); ++c) stack.push_back(&(*c)->gameObject());
+    }
+    return nullptr;
 }
 
 void World::forEachObject(const std::function<void(GameObject&)>& fn) const {
