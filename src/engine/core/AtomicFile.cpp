@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/PendingTempFile.h"
+
 namespace kb {
 
 void writeFileAtomically(const std::filesystem::path& link, std::string_view text) {
@@ -30,6 +32,8 @@ void writeFileAtomically(const std::filesystem::path& link, std::string_view tex
     static std::atomic<unsigned> counter{0};
     const std::filesystem::path temp = folder / ("." + file.filename().string() + ".tmp-" + std::to_string(::getpid()) +
                                                  "-" + std::to_string(counter.fetch_add(1)));
+    // SIGTERM and SIGINT remove it while it is filled; the target is the old file or, once renamed, the new one.
+    const PendingTempFile pending(temp);
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) fail("cannot create temporary file " + temp.string(), errno);
     auto abandon = [&](const std::string& what, int error) {
@@ -37,6 +41,7 @@ void writeFileAtomically(const std::filesystem::path& link, std::string_view tex
         ::unlink(temp.c_str());
         fail(what, error);
     };
+    if (pending.takenBySignal()) abandon("the process is ending on a signal", 0);
     size_t done = 0;
     while (done < text.size()) {
         const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
