@@ -4,7 +4,9 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <stdexcept>
 #include <system_error>
@@ -48,6 +50,14 @@ struct InvalidStore : std::runtime_error {
 bool meansInvalid(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// The disk (or the file size the process may write) has no room: SQLite says only "disk I/O error" for most of
+// the writes it makes while opening (the shared-memory file's growth, the log), so the system's reason decides.
+bool meansNoRoom(int rc, int systemError) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_FULL ||
+           (primary == SQLITE_IOERR && (systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG));
 }
 
 std::string quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
@@ -136,6 +146,11 @@ struct SqlitePreferenceStore::Connection {
     // Sorts a failure at open: damage means an invalid store, anything else (locked, unreadable) must leave
     // the file alone.
     [[noreturn]] void fail(int rc, std::string_view doing) const {
+        if (const int system = db ? sqlite3_system_errno(db) : 0; meansNoRoom(rc, system))
+            throw std::runtime_error("cannot open the preference store " + file.string() + ": the disk is full (" +
+                                     std::strerror(system ? system : ENOSPC) + ", while " + std::string(doing) +
+                                     "); the stored progress is kept as it was: free some "
+                                     "space and start again");
         if (meansInvalid(rc) || (checkingContent && (rc & 0xff) == SQLITE_ERROR)) throw InvalidStore(message());
         throw std::runtime_error("cannot open the preference store " + file.string() + " (" + std::string(doing) +
                                  "): " + message());

@@ -534,6 +534,43 @@ TEST_F(SqliteStore, AFullDiskFailsTheWriteWithoutACrash) {
     EXPECT_EQ(store->getInt("after"), 2);
 }
 
+// A full disk at start (a file size limit below the store's shared-memory file, in a child process) says so, in
+// words a player can act on (it read "(checking integrity): disk I/O error"), and leaves the store as it was.
+TEST_F(SqliteStore, AFullDiskAtOpenSaysSoAndKeepsTheStore) {
+    SqlitePreferenceStore::open(file())->setInt("Total_Coin", 750);
+    const std::string stored = readBytes(file());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        kb::log::setConsoleEnabled(false);
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 16 * 1024;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            SqlitePreferenceStore::open(file());
+        } catch (const std::runtime_error& e) {
+            const std::string said = e.what();
+            const std::string start = "cannot open the preference store " + file().string() + ": the disk is full (";
+            if (said.rfind(start, 0) != 0) _exit(10);
+            if (said.find("); the stored progress is kept as it was: free some space and start again") ==
+                std::string::npos)
+                _exit(11);
+            _exit(0);
+        }
+        _exit(12);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10, 11: another message; 12: it opened";
+    EXPECT_EQ(readBytes(file()), stored);
+    for (const auto& e : fs::directory_iterator(file().parent_path()))
+        EXPECT_EQ(e.path().string().find(".corrupt-"), std::string::npos) << e.path();
+    EXPECT_EQ(SqlitePreferenceStore::open(file())->getInt("Total_Coin"), 750);
+}
+
 TEST(DataDir, FollowsXdgThenHomeAndTheOverride) {
     struct SavedEnv {
         const char* name;
