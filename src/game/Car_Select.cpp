@@ -71,7 +71,7 @@ void Car_Select::onFirstFrame() {
 
 void Car_Select::onFrame() {
     if (Total_Coin) Total_Coin->setText(std::to_string(ProgressKeys::coins(ProgressKeys::store(world()))));
-    LoadingView::updateBar(async, loadingBar);
+    LoadingView::updateBar(async, loadingScreen, loadingBar);
     orbit(*this, x, cameraRotateSpeed, vehicleRoot);
 }
 
@@ -151,7 +151,7 @@ void Bike_Select::onFirstFrame() {
 }
 
 void Bike_Select::onFrame() {
-    LoadingView::updateBar(async, loadingBar);
+    LoadingView::updateBar(async, loadingScreen, loadingBar);
     orbit(*this, x, cameraRotateSpeed, vehicleRoot);
 }
 

@@ -15,7 +15,7 @@ void Load_Levels::describe(kb::TypeBuilder<Load_Levels>& t) {
         .routine("Restart_LoadLevelAsync", &Load_Levels::Restart_LoadLevelAsync);
 }
 
-void Load_Levels::onFrame() { LoadingView::updateBar(async, loadingBar); }
+void Load_Levels::onFrame() { LoadingView::updateBar(async, loadingScreen, loadingBar); }
 
 void Load_Levels::Restart() {
     startRoutine(Restart_LoadLevelGame(0.5f));

@@ -6,7 +6,13 @@ void LoadingView::show(const kb::Handle<kb::GameObject>& loadingScreen) {
     if (kb::GameObject* g = loadingScreen.get()) g->setActive(true);
 }
 
-void LoadingView::updateBar(const std::shared_ptr<kb::SceneLoad>& async, const kb::Handle<kb::Slider>& loadingBar) {
+void LoadingView::updateBar(const std::shared_ptr<kb::SceneLoad>& async,
+                            const kb::Handle<kb::GameObject>& loadingScreen, const kb::Handle<kb::Slider>& loadingBar) {
+    if (async && async->failed()) {
+        // The old scene stays (a level's files that could not be downloaded, a broken file): the player sees it.
+        if (kb::GameObject* g = loadingScreen.get()) g->setActive(false);
+        return;
+    }
     if (!async || async->isDone()) return;
     if (kb::Slider* bar = loadingBar.get()) bar->setValue(async->progress());
 }

@@ -20,8 +20,10 @@ struct LoadingView {
     static constexpr int kLastLevelScene = 20;
 
     static void show(const kb::Handle<kb::GameObject>& loadingScreen);
-    // The per-frame progress update: a load in flight moves the bar; a finished one leaves it where it was.
-    static void updateBar(const std::shared_ptr<kb::SceneLoad>& async, const kb::Handle<kb::Slider>& loadingBar);
+    // The per-frame progress update: a load in flight moves the bar; a finished one leaves it where it was; a failed
+    // one (the old scene kept) hides the loading view.
+    static void updateBar(const std::shared_ptr<kb::SceneLoad>& async, const kb::Handle<kb::GameObject>& loadingScreen,
+                          const kb::Handle<kb::Slider>& loadingBar);
     // Stage one: waits `waitTime`, shows the view, then starts `stageTwo` as a new routine of `owner`.
     static kb::Routine stageOne(kb::Component& owner, const kb::Handle<kb::GameObject>& loadingScreen, float waitTime,
                                 std::function<kb::Routine()> stageTwo);

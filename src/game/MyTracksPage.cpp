@@ -30,7 +30,7 @@ void MyTracksPage::onFirstFrame() {
     fill();
 }
 
-void MyTracksPage::onFrame() { LoadingView::updateBar(async, loadingBar); }
+void MyTracksPage::onFrame() { LoadingView::updateBar(async, loadingScreen, loadingBar); }
 
 void MyTracksPage::Open() {
     setShown(page, true);

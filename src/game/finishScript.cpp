@@ -56,7 +56,7 @@ void finishScript::onFirstFrame() {
     for (const auto& f : car_fakes) setShown(f, false);
 }
 
-void finishScript::onFrame() { LoadingView::updateBar(async, loadingBar); }
+void finishScript::onFrame() { LoadingView::updateBar(async, loadingScreen, loadingBar); }
 
 void finishScript::onContact(const kb::Contact& contact) { touchedBy(LevelContact::tagOf(contact)); }
 

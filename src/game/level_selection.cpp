@@ -24,7 +24,7 @@ void level_selection::onFirstFrame() {
     }
 }
 
-void level_selection::onFrame() { LoadingView::updateBar(async, loadingBar); }
+void level_selection::onFrame() { LoadingView::updateBar(async, loadingScreen, loadingBar); }
 
 void level_selection::Select_Level(int Level_index) {
     LoadingView::show(loadingScreen);

@@ -127,3 +127,27 @@ TEST_F(SceneLoading, ProgressBarStopsWhenTheLoadIsDone) {
     EXPECT_FLOAT_EQ(bar.value(), atDone);
     EXPECT_LE(bar.value(), 0.9f);
 }
+
+// A level whose file cannot be read (or, in the page, whose files could not be downloaded): the level choice stays
+// and its loading view goes, so the player sees the level buttons again.
+TEST_F(SceneLoading, AFailedLoadHidesTheLoadingViewAndKeepsTheScene) {
+    dir.write("scenes/s3.json", R"({"objects": [)");
+    load(R"({"objects": [{"id": "ls", "name": "loadingScreen", "active": false},
+        {"id": "bar", "name": "bar", "components": [{"type": "Slider"}]},
+        {"id": "sel", "name": "sel", "components": [{"type": "level_selection",
+          "loadingScreen": {"ref": "ls"}, "loadingBar": {"ref": "bar"}}]}]})",
+         1);
+    log::Capture capture;
+    level_selection& sel = tw().component<level_selection>("sel");
+    sel.Select_Level(3);
+    EXPECT_TRUE(shown("loadingScreen"));
+    for (int i = 0; i < 3000 && !sel.async->isDone(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        tw().step();
+    }
+    ASSERT_TRUE(sel.async->failed());
+    tw().step();
+    EXPECT_FALSE(shown("loadingScreen"));
+    EXPECT_EQ(world().activeSceneBuildIndex(), 1);
+    EXPECT_EQ(capture.errorCount(), 1);
+}
