@@ -65,7 +65,7 @@ struct Road {
     }
     void referenceLoft() {
         SplineFormer::LoftingGroup& g = group();
-        const reference::Loft loft = reference::loft(*spline, g, spline->_flipNext, spline->LoftDirection);
+        const reference::Loft loft = reference::loft(*spline, g, spline->FlipNext(), spline->LoftDirection);
         kb::Mesh& m = *referenceMesh;
         m.clear();
         m.setVertices(*loft.combined.vertices);
@@ -137,7 +137,7 @@ public:
 
 bool identical() {
     Road& r = road();
-    const bool flip = r.spline->_flipNext;
+    const bool flip = r.spline->FlipNext();
     const kb::Vector3 direction = r.spline->LoftDirection;
     r.spline->InvalidateMesh();
     r.spline->onFrame();

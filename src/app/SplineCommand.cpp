@@ -105,7 +105,7 @@ int waypoints(const Target& target) {
     result["object"] = spline.gameObject().name();
     Json list = Json::array();
     const WaypointsModule* module = spline.WaypointsModule.get();
-    result["loop"] = module ? module->_loop : false;
+    result["loop"] = module ? module->Looped() : false;
     result["pathLength"] = module ? module->PathLength() : 0.0f;
     if (module)
         for (const auto& w : module->Waypoints()) {

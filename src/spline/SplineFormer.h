@@ -153,10 +153,6 @@ public:
     std::shared_ptr<VisualOptionsContainer> VisualOptions;
     std::shared_ptr<::WaypointsModule> WaypointsModule;
 
-    // --- run-time state that tools and tests observe ---
-    bool _needRebuildMesh = true;  // the next per-frame step repairs and rebuilds
-    bool _flipNext = false;        // roller-coaster roll state, carried from copy to copy and rebuild to rebuild
-
     SplineFormer();
     ~SplineFormer() override;
 
@@ -190,6 +186,12 @@ public:
     // Moves a node to the end of another spline's list.
     void Remap(SplineNode* node, SplineFormer* toFormer);
     void InvalidateMesh() override { _needRebuildMesh = true; }
+    // Whether the next per-frame step repairs the spline and rebuilds its meshes and waypoints.
+    bool NeedsRebuild() const { return _needRebuildMesh; }
+    // The roller-coaster roll state, carried from copy to copy and rebuild to rebuild; set only to start a
+    // rebuild from a given state (tools that replay one, tests).
+    bool FlipNext() const { return _flipNext; }
+    void SetFlipNext(bool flip) { _flipNext = flip; }
 
     // --- what a node asks of its spline (NodeOwner) ---
     int IndexOfNode(const SplineNode* node) const override;  // -1 when it is not in Nodes
@@ -259,6 +261,8 @@ private:
     void FullMeshRebuild();
 
     // --- run-time state ---
+    bool _needRebuildMesh = true;  // the next per-frame step repairs and rebuilds
+    bool _flipNext = false;
     bool _needAddNode = false;
     float _splineLength = 0.0f;
     kb::Handle<SplineNode> _endNode;

@@ -30,16 +30,7 @@ void WaypointsModule::RecalculateWaypoints(const Curve& curve) {
     if (_loop) points.pop_back();
     UpdateWaypoints(points);
     if (_waypoints.empty()) return;
-
-    _first = _waypoints.front();
-    _last = _waypoints.back();
-    if (_loop) {
-        _first->Previous = _last;
-        _last->Next = _first;
-    } else {
-        _first->Previous.reset();
-        _last->Next.reset();
-    }
+    linkEnds();
 
     // All shifts from the unshifted positions first, then applied.
     std::vector<kb::Vector3> shifts(_waypoints.size());
@@ -58,7 +49,36 @@ void WaypointsModule::RecalculateWaypoints(const Curve& curve) {
         _waypoints[i]->Position += shifts[i];
         _waypoints[i]->Number = static_cast<int>(i);
     }
+    measure();
+}
 
+void WaypointsModule::SetPath(const std::vector<kb::Vector3>& points, bool loop) {
+    _loop = loop;
+    UpdateWaypoints(points);
+    if (_waypoints.empty()) {
+        _first.reset();
+        _last.reset();
+        _pathLength = 0.0f;
+        return;
+    }
+    linkEnds();
+    for (size_t i = 0; i < _waypoints.size(); ++i) _waypoints[i]->Number = static_cast<int>(i);
+    measure();
+}
+
+void WaypointsModule::linkEnds() {
+    _first = _waypoints.front();
+    _last = _waypoints.back();
+    if (_loop) {
+        _first->Previous = _last;
+        _last->Next = _first;
+    } else {
+        _first->Previous.reset();
+        _last->Next.reset();
+    }
+}
+
+void WaypointsModule::measure() {
     _pathLength = 0.0f;
     for (const auto& w : _waypoints) {
         w->DistancePosition = _pathLength;

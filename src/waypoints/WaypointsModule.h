@@ -21,13 +21,6 @@ public:
     // Closes the path even when the spline is open.
     bool Loop = false;
 
-    // Run-time state, rebuilt from the spline.
-    std::vector<std::shared_ptr<Waypoint>> _waypoints;
-    float _pathLength = 0.0f;  // a looped path includes the closing piece from the last waypoint to the first
-    bool _loop = false;        // whether the latest recalculation made a looped path
-    std::shared_ptr<Waypoint> _first;
-    std::shared_ptr<Waypoint> _last;
-
     WaypointsModule() = default;
     // Waypoints link to each other; the module breaks those links when it lets them go.
     ~WaypointsModule();
@@ -38,10 +31,17 @@ public:
     float PathLength() const { return _pathLength; }
     // Whether the latest recalculation made a looped path (what the queries go by, not the Loop setting).
     bool Looped() const { return _loop; }
+    // The first and last waypoint as the latest recalculation left them.
+    const std::shared_ptr<Waypoint>& First() const { return _first; }
+    const std::shared_ptr<Waypoint>& Last() const { return _last; }
 
     // Rebuilds the whole path from a spline's curve (a closed curve makes a looped path). The spline that owns
     // the module hands it its curve with every rebuild.
     void RecalculateWaypoints(const Curve& curve);
+    // The path through `points` as they are, linked, numbered and measured as a recalculation leaves its
+    // waypoints (no sampling, no shift; an empty list leaves no first or last): a path of a tool's own, or one
+    // known to the digit. The settings stay as they are.
+    void SetPath(const std::vector<kb::Vector3>& points, bool loop);
 
     static void describeFields(kb::FieldList<WaypointsModule>& f) {
         f.field("Enabled", &WaypointsModule::Enabled)
@@ -52,9 +52,21 @@ public:
     }
 
 private:
+    // Run-time state, rebuilt from the spline.
+    std::vector<std::shared_ptr<Waypoint>> _waypoints;
+    float _pathLength = 0.0f;  // a looped path includes the closing piece from the last waypoint to the first
+    bool _loop = false;        // whether the latest recalculation made a looped path
+    std::shared_ptr<Waypoint> _first;
+    std::shared_ptr<Waypoint> _last;
+
     // Fits the list to the sampled points, keeping the waypoint objects of the indices that remain.
     void UpdateWaypoints(const std::vector<kb::Vector3>& points);
     void dropFrom(size_t index);
+    // After UpdateWaypoints of a list that is not empty: the first and last waypoint, linked to each other on a
+    // looped path and to nothing on an open one.
+    void linkEnds();
+    // Each waypoint's path distance, and the path's length.
+    void measure();
 
     // ------------------------------------------------------------------------------------------------------------
     // Path queries and path intersection (WaypointsModuleQueries.cpp). The pair and record types are in

@@ -32,12 +32,12 @@ inline int normalizeIndex(int index, int n, bool loop) {
 
 // The index of the nearest waypoint in a window already checked for the path's kind; -1 when none.
 int closestIndex(const WaypointsModule& m, const Vector3& position, int minIndex, int maxIndex) {
-    const auto& list = m._waypoints;
+    const auto& list = m.Waypoints();
     const int n = static_cast<int>(list.size());
     int best = -1;
     float bestDistance = FLT_MAX;
     for (int i = minIndex; i <= maxIndex; ++i) {
-        const int k = normalizeIndex(i, n, m._loop);
+        const int k = normalizeIndex(i, n, m.Looped());
         const float d = sqrDistance(list[static_cast<size_t>(k)]->Position, position);
         if (d < bestDistance) {
             best = k;
@@ -49,9 +49,9 @@ int closestIndex(const WaypointsModule& m, const Vector3& position, int minIndex
 }
 
 int windowedClosest(const WaypointsModule& m, const Vector3& position, int minIndex, int maxIndex) {
-    const int n = static_cast<int>(m._waypoints.size());
+    const int n = static_cast<int>(m.Waypoints().size());
     if (n == 0) return -1;
-    if (!m._loop) {
+    if (!m.Looped()) {
         minIndex = kb::math::clamp(minIndex, 0, n - 1);
         maxIndex = kb::math::clamp(maxIndex, 0, n - 1);
     }
@@ -79,8 +79,8 @@ void takeMeasures(PathIntersectionData& d, const Nearest& r) {
 
 // True when `w` is the waypoint of its number in the current list (not one dropped by a resampling).
 bool inList(const WaypointsModule& m, const Waypoint* w) {
-    return w->Number >= 0 && static_cast<size_t>(w->Number) < m._waypoints.size() &&
-           m._waypoints[static_cast<size_t>(w->Number)].get() == w;
+    return w->Number >= 0 && static_cast<size_t>(w->Number) < m.Waypoints().size() &&
+           m.Waypoints()[static_cast<size_t>(w->Number)].get() == w;
 }
 
 struct Closest {
@@ -107,11 +107,11 @@ struct Closest {
         if (!best.waypoint) best.waypoint = previous->Previous ? previous->Previous.get() : previous;
         return best;
     }
-    const int n = static_cast<int>(m._waypoints.size());
+    const int n = static_cast<int>(m.Waypoints().size());
     int k =
         previous ? windowedClosest(m, p, previous->Number - 1, previous->Number + 1) : windowedClosest(m, p, 0, n - 1);
-    if (k < 0) k = previous ? normalizeIndex(previous->Number - 1, n, m._loop) : 0;
-    const Waypoint* w = m._waypoints[static_cast<size_t>(k)].get();
+    if (k < 0) k = previous ? normalizeIndex(previous->Number - 1, n, m.Looped()) : 0;
+    const Waypoint* w = m.Waypoints()[static_cast<size_t>(k)].get();
     return {w, sqrDistance(w->Position, p)};
 }
 
@@ -176,14 +176,14 @@ struct Closest {
 
 // The list's reference to one of its waypoints.
 const std::shared_ptr<Waypoint>& shared(const WaypointsModule& m, const Waypoint* w) {
-    return m._waypoints[static_cast<size_t>(w->Number)];
+    return m.Waypoints()[static_cast<size_t>(w->Number)];
 }
 
 // +1 when the pair moved from (.., 0) to (0, 1), -1 for the way back; by identity.
 int loopIncrement(const WaypointsModule& m, const Waypoint* previousInFront, const Waypoint* inFront) {
-    if (m._waypoints.size() < 2) return 0;
-    const Waypoint* w0 = m._waypoints[0].get();
-    const Waypoint* w1 = m._waypoints[1].get();
+    if (m.Waypoints().size() < 2) return 0;
+    const Waypoint* w0 = m.Waypoints()[0].get();
+    const Waypoint* w1 = m.Waypoints()[1].get();
     if (previousInFront == w0 && inFront == w1) return 1;
     if (previousInFront == w1 && inFront == w0) return -1;
     return 0;

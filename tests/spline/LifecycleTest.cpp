@@ -52,9 +52,9 @@ TEST(SplineLifecycleTest, ANewSplineWithoutNodesMakesItsOwn) {
         EXPECT_TRUE(sf.ExportOptions && sf.VisualOptions && sf.WaypointsModule);
         EXPECT_EQ("Generated/Splines", sf.ExportOptions->DefaultExportFolder);
         // Created and rebuilt; enabling asks for one more rebuild on the first frame.
-        EXPECT_TRUE(sf._needRebuildMesh);
+        EXPECT_TRUE(sf.NeedsRebuild());
         w.step();
-        EXPECT_FALSE(sf._needRebuildMesh);
+        EXPECT_FALSE(sf.NeedsRebuild());
     }
 }
 
@@ -140,7 +140,7 @@ TEST(SplineLifecycleTest, AfterClearEachGroupGetsANewMesh) {
     EXPECT_EQ(0, old->vertexCount());  // emptied, not destroyed
     EXPECT_FALSE(w.component<kb::MeshFilter>("Road").sharedMesh());
     EXPECT_FALSE(w.component<kb::MeshCollider>("Road").sharedMesh());
-    EXPECT_TRUE(sf._needRebuildMesh);
+    EXPECT_TRUE(sf.NeedsRebuild());
     w.step();
     const kb::MeshPtr fresh = (*sf.LoftingGroups)[0]->ResultMesh;
     EXPECT_NE(old, fresh);

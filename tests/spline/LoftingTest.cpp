@@ -215,9 +215,9 @@ TEST(LoftingTest, TheRollerCoasterFrameRemembersClimbsAndDescents) {
         s.groups = {group("test/box")};
         w.load(splinetest::sceneText(s));
         SplineFormer& sf = w.component<SplineFormer>("Road");
-        sf._flipNext = c.before;
+        sf.SetFlipNext(c.before);
         sf.RebuildAllGroups();
-        EXPECT_EQ(c.after, sf._flipNext);
+        EXPECT_EQ(c.after, sf.FlipNext());
     }
 }
 

@@ -64,11 +64,11 @@ TEST(NodeListTest, RemovingANodeThatIsNotListedStillAsksForARebuild) {
     w.load(splinetest::sceneText(threeNodes()));
     w.step();
     SplineFormer& sf = w.component<SplineFormer>("Road");
-    ASSERT_FALSE(sf._needRebuildMesh);
+    ASSERT_FALSE(sf.NeedsRebuild());
     SplineNode& stranger = w->createObject("stranger").addComponent<SplineNode>();
     sf.RemoveNodeImmediately(&stranger);
     EXPECT_EQ(3u, sf.Nodes.size());
-    EXPECT_TRUE(sf._needRebuildMesh);
+    EXPECT_TRUE(sf.NeedsRebuild());
     // The node's object is left alone.
     SplineNode* second = sf.Nodes[1].get();
     sf.RemoveNodeImmediately(second);
@@ -93,8 +93,8 @@ TEST(NodeListTest, RemapMovesANodeToTheEndOfTheOtherSpline) {
     ASSERT_EQ(3u, other.Nodes.size());
     EXPECT_EQ(moved, other.Nodes.back().get());
     EXPECT_EQ(&other, moved->SplineFormer.get());
-    EXPECT_TRUE(road._needRebuildMesh);
-    EXPECT_TRUE(other._needRebuildMesh);
+    EXPECT_TRUE(road.NeedsRebuild());
+    EXPECT_TRUE(other.NeedsRebuild());
 }
 
 TEST(NodeListTest, TwoRequestsBeforeAFrameAddOneNode) {

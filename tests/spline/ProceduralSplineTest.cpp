@@ -58,7 +58,7 @@ TEST(ProceduralLayout, DefaultsLayFourNodesOnTheWaveInWorldSpace) {
     s.procedural();
     s.w.step();
     expectPositions(s.positions(), {{0, 0, 0}, {3.5355f, 0, 3.9270f}, {5, 0, 7.8540f}, {3.5355f, 0, 11.7810f}});
-    EXPECT_FALSE(s.sf->_needRebuildMesh);  // rebuilt on the same frame, after the layout
+    EXPECT_FALSE(s.sf->NeedsRebuild());  // rebuilt on the same frame, after the layout
 }
 
 struct CountCase {
@@ -96,7 +96,7 @@ TEST(ProceduralLayout, InspectorEditsRelayOutOnlyWhilePlaying) {
     p._nodesNumber = 6;
     p.onFieldEdited("_nodesNumber");
     EXPECT_EQ(s.sf->Nodes.size(), 6u);
-    EXPECT_TRUE(s.sf->_needRebuildMesh);
+    EXPECT_TRUE(s.sf->NeedsRebuild());
     s.w.step();
 
     s.w->setPlaying(false);

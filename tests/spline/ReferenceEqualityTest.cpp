@@ -55,7 +55,7 @@ TEST(SplineReferenceTest, FastRebuildAndSamplingMatchTheReferenceOnRandomSplines
         rollerCoasters += sf.RollerCoasterFix;
 
         // One more rebuild from a known state, against the reference from the same state.
-        const bool flipBefore = sf._flipNext;
+        const bool flipBefore = sf.FlipNext();
         const kb::Vector3 directionBefore = sf.LoftDirection;
         sf.RebuildAllGroups();
         bool flip = flipBefore;
@@ -82,7 +82,7 @@ TEST(SplineReferenceTest, FastRebuildAndSamplingMatchTheReferenceOnRandomSplines
             }
             if (group.Weld && expected.copies.size() > 1) ++weldedSeams;
         }
-        EXPECT_EQ(flip, sf._flipNext);
+        EXPECT_EQ(flip, sf.FlipNext());
 
         for (int n : {0, 1, 2, 7, 64}) {
             const auto d = firstDifference(reference::splinePoints(sf, n), sf.GetSplinePoints(n));
@@ -92,7 +92,7 @@ TEST(SplineReferenceTest, FastRebuildAndSamplingMatchTheReferenceOnRandomSplines
         const WaypointsModule& module = *sf.WaypointsModule;
         if (module.Enabled) {
             const reference::Path path = reference::waypoints(sf, module);
-            EXPECT_EQ(path.loop, module._loop);
+            EXPECT_EQ(path.loop, module.Looped());
             EXPECT_EQ(path.pathLength, module.PathLength());
             std::vector<kb::Vector3> positions;
             std::vector<float> distances;

@@ -18,9 +18,9 @@ std::vector<kb::Vector3> splinePoints(SplineFormer& spline, int count);
 struct Loft {
     std::vector<SplineFormer::ManagedMesh> copies;  // each copy after normals, welding and smoothing
     SplineFormer::ManagedMesh combined;
-    bool flipNext = false;  // _flipNext after the rebuild
+    bool flipNext = false;  // FlipNext() after the rebuild
 };
-// RebuildMesh of one prepared group, from the spline's state as it stands (with `flipNext` as _flipNext and
+// RebuildMesh of one prepared group, from the spline's state as it stands (with `flipNext` as FlipNext() and
 // `loftDirection` as LoftDirection before its normalisation); touches nothing of the spline or group.
 Loft loft(SplineFormer& spline, const SplineFormer::LoftingGroup& group, bool flipNext, kb::Vector3 loftDirection);
 

@@ -89,7 +89,7 @@ TEST(SplineCommandTest, SampleAndWaypointsPrintWhatTheSplineHolds) {
     ASSERT_EQ(0, waypoints.status) << waypoints.err;
     const auto path = nlohmann::json::parse(waypoints.out);
     const WaypointsModule& m = *expected.spline->WaypointsModule;
-    EXPECT_EQ(m._loop, path.at("loop").get<bool>());
+    EXPECT_EQ(m.Looped(), path.at("loop").get<bool>());
     EXPECT_EQ(m.PathLength(), path.at("pathLength").get<float>());
     const auto& list = path.at("waypoints");
     ASSERT_EQ(m.Waypoints().size(), list.size());

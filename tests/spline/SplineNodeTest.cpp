@@ -144,10 +144,10 @@ TEST_P(RefreshAfterMove, InvalidatesTheMeshOnlyForRealMoves) {
     SplineFormer& sf = w.component<SplineFormer>("Road");
     SplineNode& n = node(sf, 1);
     n.RefreshNode();
-    ASSERT_FALSE(sf._needRebuildMesh);
+    ASSERT_FALSE(sf.NeedsRebuild());
     n.transform().setPosition(n.transform().position() + Vector3{GetParam().distance, 0, 0});
     n.RefreshNode();
-    EXPECT_EQ(GetParam().invalidates, sf._needRebuildMesh);
+    EXPECT_EQ(GetParam().invalidates, sf.NeedsRebuild());
 }
 INSTANTIATE_TEST_SUITE_P(Distances, RefreshAfterMove,
                          ::testing::Values(MoveCase{5e-6f, false}, MoveCase{5e-5f, true}, MoveCase{2.0f, true}));
@@ -241,7 +241,7 @@ TEST(SplineNodeTest, DestroyingANodeRemovesItFromItsSpline) {
     SplineFormer& sf = w.component<SplineFormer>("Road");
     w->destroyImmediate(node(sf, 1).gameObject());
     EXPECT_EQ(3u, sf.Nodes.size());
-    EXPECT_TRUE(sf._needRebuildMesh);
+    EXPECT_TRUE(sf.NeedsRebuild());
     w.step();
     EXPECT_EQ("node1", node(sf, 1).gameObject().name());
 }

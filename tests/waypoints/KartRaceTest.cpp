@@ -100,7 +100,7 @@ TEST(KartRace, FourBotsLapTheTrackForAMinuteWithConsistentStandings) {
     const double length = module.PathLength();
     ASSERT_GT(length, 100.0);
     ASSERT_EQ(map._places.size(), 4u);
-    ASSERT_TRUE(module._loop);
+    ASSERT_TRUE(module.Looped());
 
     // Each kart's progress as the map counts it (laps and tracked distance), and as an independent whole-path
     // search unwrapped across the start line sees it.

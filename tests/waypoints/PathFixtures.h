@@ -12,32 +12,12 @@
 
 namespace pathtest {
 
-// Keeps the waypoint objects that exist (as a recalculation does) and relinks them.
+// Keeps the waypoint objects that exist (as a recalculation does) and relinks them; the module is enabled with
+// as many waypoints asked for as it is given.
 inline void setPath(WaypointsModule& m, const std::vector<kb::Vector3>& points, bool loop) {
-    for (auto& w : m._waypoints) w->Next.reset(), w->Previous.reset();
-    m._waypoints.resize(points.size());
-    for (auto& w : m._waypoints)
-        if (!w) w = std::make_shared<Waypoint>();
     m.Enabled = true;
     m.WaypointsNumber = static_cast<int>(points.size());
-    m._loop = loop;
-    m._pathLength = 0.0f;
-    const size_t n = points.size();
-    for (size_t i = 0; i < n; ++i) {
-        Waypoint& w = *m._waypoints[i];
-        w.Position = points[i];
-        w.Number = static_cast<int>(i);
-        w.Next = i + 1 < n ? m._waypoints[i + 1] : (loop ? m._waypoints[0] : nullptr);
-        w.Previous = i > 0 ? m._waypoints[i - 1] : (loop ? m._waypoints[n - 1] : nullptr);
-    }
-    for (size_t i = 0; i < n; ++i) {
-        Waypoint& w = *m._waypoints[i];
-        w.DistancePosition = m._pathLength;
-        if (!w.Next) break;
-        m._pathLength += kb::Vector3::distance(w.Position, w.Next->Position);
-    }
-    m._first = n ? m._waypoints.front() : nullptr;
-    m._last = n ? m._waypoints.back() : nullptr;
+    m.SetPath(points, loop);
 }
 
 // Waypoints every `spacing` units along world +x from the origin.

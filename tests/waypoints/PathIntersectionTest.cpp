@@ -210,7 +210,7 @@ PathIntersectionData reference(const WaypointsModule& m, const Vector3& P, const
     const int n = static_cast<int>(list.size());
     if (n == 0) return d;
     int lo = previous ? previous->Number - 1 : 0, hi = previous ? previous->Number + 1 : n - 1;
-    if (!m._loop) lo = std::clamp(lo, 0, n - 1), hi = std::clamp(hi, 0, n - 1);
+    if (!m.Looped()) lo = std::clamp(lo, 0, n - 1), hi = std::clamp(hi, 0, n - 1);
     std::shared_ptr<Waypoint> c;
     float best = 3.4028235e38f;
     for (int i = lo; i <= hi; ++i) {
@@ -227,7 +227,7 @@ PathIntersectionData reference(const WaypointsModule& m, const Vector3& P, const
     d.Waypoints = WaypointPair(c, c->Next);
     d.PathDirection = c->Next ? c->Next->Position - c->Position : Vector3::zero();
     int first = c->Number - 1, last = c->Number + 1;
-    if (!m._loop) first = std::clamp(first, 0, n - 2), last = std::clamp(last, 0, n - 2);
+    if (!m.Looped()) first = std::clamp(first, 0, n - 2), last = std::clamp(last, 0, n - 2);
     for (int i = first; i <= last && n >= 2; ++i) {
         const auto& w = list[static_cast<size_t>(m.NormalizeWaypointIndex(i))];
         const Vector3 seg = w->Next->Position - w->Position;

@@ -18,7 +18,7 @@ struct RiderScene {
         other.waypointsEnabled = false;
         w.load(pathtest::scene(pathtest::roadObjects({}) + ",\n" + pathtest::roadObjects(other)));
         w.step();
-        ASSERT_FALSE(pathtest::spline(w)._needRebuildMesh);
+        ASSERT_FALSE(pathtest::spline(w).NeedsRebuild());
         pathtest::setPath(*pathtest::spline(w).WaypointsModule, points, loop);
     }
     // A rider made in code; it starts on the next frame.

@@ -47,10 +47,10 @@ void expectChain(const WaypointsModule& m) {
         }
     }
     EXPECT_EQ(0.0f, list.front()->DistancePosition);
-    EXPECT_EQ(list.front(), m._first);
-    EXPECT_EQ(list.back(), m._last);
+    EXPECT_EQ(list.front(), m.First());
+    EXPECT_EQ(list.back(), m.Last());
     const float closing = Vector3::distance(list.back()->Position, list.front()->Position);
-    if (m._loop) {
+    if (m.Looped()) {
         EXPECT_EQ(list.back(), list.front()->Previous);
         EXPECT_EQ(list.front(), list.back()->Next);
         EXPECT_FLOAT_EQ(list.back()->DistancePosition + closing, m.PathLength());
@@ -84,7 +84,7 @@ TEST(WaypointSamplingTest, AClosedSplineMakesARingWithoutItsRepeatedEnd) {
     SplineFormer& sf = w.component<SplineFormer>("Road");
     const WaypointsModule& m = *sf.WaypointsModule;
     ASSERT_EQ(4u, m.Waypoints().size());
-    EXPECT_TRUE(m._loop);
+    EXPECT_TRUE(m.Looped());
     // Sampled at five points; the fifth, back on the first, is dropped.
     const auto points = sf.GetSplinePoints(5);
     for (size_t i = 0; i < 4; ++i) expectNear(points[i], m.Waypoints()[i]->Position);
@@ -100,7 +100,7 @@ TEST(WaypointSamplingTest, AnOpenSplineLoopedByItsModuleLeavesOutTheEndPoint) {
     SplineFormer& sf = w.component<SplineFormer>("Road");
     const WaypointsModule& m = *sf.WaypointsModule;
     ASSERT_EQ(6u, m.Waypoints().size());
-    EXPECT_TRUE(m._loop);
+    EXPECT_TRUE(m.Looped());
     const Vector3 end = sf.GetSplinePoints(1)[0];
     for (const auto& wp : m.Waypoints()) EXPECT_GT(Vector3::distance(end, wp->Position), 1.0f);
     expectNear(sf.GetSplinePoints(7)[5], m.Waypoints()[5]->Position);
@@ -169,7 +169,7 @@ TEST(WaypointSamplingTest, ADisabledModuleHoldsNoWaypoints) {
     EXPECT_TRUE(m.Waypoints().empty());
     // The rest stays as the last recalculation left it.
     EXPECT_EQ(length, m.PathLength());
-    EXPECT_TRUE(m._loop);
+    EXPECT_TRUE(m.Looped());
 }
 
 }  // namespace
