@@ -5,16 +5,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 
 #include "editor/Editor.h"
+#include "editor/MinimapPanel.h"
 #include "editor/NodeCommands.h"
 #include "editor/NodeFields.h"
 #include "editor/ObjectPanel.h"
 #include "editor/SelectionCommands.h"
 #include "editor/SplineCommands.h"
+#include "editor/SplineOperations.h"
 #include "editor/ValueWidgets.h"
 #include "platform/GameObject.h"
 
@@ -77,6 +80,7 @@ void EditorPanel::draw() {
             ImGui::PopItemWidth();
         }
         ImGui::End();
+        drawMinimap(editor_);
     }
     // A number let go ends its step: the next drag of the same field is a step of its own.
     const bool active = ImGui::IsAnyItemActive();
@@ -184,8 +188,13 @@ void EditorPanel::drawSelection() {
     }
     if (node) drawNode(*node, ui);
     if (!spline) return;
-    const std::string head = "Spline " + spline->gameObject().name();
-    if (ImGui::CollapsingHeader(head.c_str(), node ? 0 : ImGuiTreeNodeFlags_DefaultOpen)) {
+    float length = 0.0f;
+    const std::vector<CurvePoint> curve = curvePoints(*spline, 16);
+    for (size_t i = 0; i + 1 < curve.size(); ++i) length += Vector3::distance(curve[i].position, curve[i + 1].position);
+    char head[160];
+    std::snprintf(head, sizeof head, "Spline %s (%.0f m)###spline", spline->gameObject().name().c_str(),
+                  static_cast<double>(length));
+    if (ImGui::CollapsingHeader(head, node ? 0 : ImGuiTreeNodeFlags_DefaultOpen)) {
         ImGui::PushID(spline);
         for (const InspectedField& f : inspectFields(editor_.world(), *spline))
             if (auto e = ui.draw(f.name.c_str(), f.value, f.editable)) {
@@ -198,6 +207,11 @@ void EditorPanel::drawSelection() {
 
 void EditorPanel::drawNode(SplineNode& node, ValueUi& ui) {
     ImGui::Text("%s", node.gameObject().name().c_str());
+    // The road's slope at the node, and the steepest stretch of its segments.
+    const NodeSlope slope = slopeAround(node);
+    ImGui::SameLine();
+    ImGui::TextDisabled("slope %+.1f %% here, %.1f %% at most beside it", static_cast<double>(slope.here),
+                        static_cast<double>(slope.steepest));
     if (ImGui::Button("Add node")) addNode(editor_.session());
     ImGui::SameLine();
     if (ImGui::Button("Remove node")) removeSelected(editor_.session());
@@ -205,6 +219,7 @@ void EditorPanel::drawNode(SplineNode& node, ValueUi& ui) {
     float xyz[3] = {p.x, p.y, p.z};
     if (ImGui::DragFloat3("Position", xyz, 0.05f, 0.0f, 0.0f, "%.3f"))
         moveNode(editor_.session(), node, {xyz[0], xyz[1], xyz[2]});
+
     ImGui::PushID(&node);
     for (const InspectedField& f : nodeFields(editor_.world(), node))
         if (f.name == "TangentGuidesMode")

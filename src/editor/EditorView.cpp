@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/SplineOperations.h"
+#include "platform/render/Light.h"
 
 namespace kb::editor {
 
@@ -38,8 +39,15 @@ void EditorView::update(const Input& in, float seconds, bool pointerCaptured, bo
     // Depth range that follows the view, from a node up close to a whole track.
     cam.nearClipPlane = math::clamp(view_.distance * 0.002f, 0.02f, 5.0f);
     cam.farClipPlane = std::max(2000.0f, view_.distance * 20.0f);
+    cam.drawsFog = !overview();
     view_.apply(cam.transform());
     updatePinch(in, pointerCaptured);
+}
+
+bool EditorView::overview() const {
+    // From above, or from farther out than the level's fog begins: the fog would hide the track being shaped.
+    const Light* light = Light::main(world_);
+    return topView_ || (light && light->fog && view_.distance > light->fogStart);
 }
 
 void EditorView::updatePinch(const Input& in, bool pointerCaptured) {

@@ -32,6 +32,9 @@ public:
     void frameAll();
     void toggleTopView();
     bool topView() const { return topView_; }
+    // The view shows the track as a whole (the top view, or farther out than the scene's fog begins): the
+    // camera draws it without the fog.
+    bool overview() const;
 
 private:
     void updatePinch(const Input& in, bool pointerCaptured);

@@ -94,6 +94,17 @@ const char* kindName(LevelObjectKind kind) {
     return "";
 }
 
+Color kindColour(LevelObjectKind kind) {
+    switch (kind) {
+        case LevelObjectKind::Coin: return {1.0f, 0.8f, 0.15f, 1.0f};
+        case LevelObjectKind::Obstacle: return {0.95f, 0.25f, 0.2f, 1.0f};
+        case LevelObjectKind::Checkpoint: return {0.3f, 0.9f, 0.4f, 1.0f};
+        case LevelObjectKind::Start: return {0.3f, 0.6f, 1.0f, 1.0f};
+        case LevelObjectKind::Finish: return {1.0f, 1.0f, 1.0f, 1.0f};
+    }
+    return {1, 1, 1, 1};
+}
+
 std::optional<LevelObjectKind> kindOf(const GameObject& g) {
     if (g.id() == "StartPoint") return LevelObjectKind::Start;
     if (g.id() == "FinishSpot") return LevelObjectKind::Finish;

@@ -17,6 +17,7 @@ namespace kb::editor {
 
 enum class LevelObjectKind { Coin, Obstacle, Checkpoint, Start, Finish };
 const char* kindName(LevelObjectKind kind);  // "coin", "crash obstacle", ...
+Color kindColour(LevelObjectKind kind);      // of its ring in the view and its mark on the minimap
 // The kinds the palette adds copies of (the start and the finish are moved, never added).
 inline constexpr LevelObjectKind kPlacedKinds[] = {LevelObjectKind::Coin, LevelObjectKind::Obstacle,
                                                    LevelObjectKind::Checkpoint};

@@ -13,17 +13,6 @@ namespace {
 constexpr float kPickPixels = 16.0f;
 constexpr float kRingRadius = 1.2f;
 
-Color colourOf(LevelObjectKind kind) {
-    switch (kind) {
-        case LevelObjectKind::Coin: return {1.0f, 0.8f, 0.15f, 1.0f};
-        case LevelObjectKind::Obstacle: return {0.95f, 0.25f, 0.2f, 1.0f};
-        case LevelObjectKind::Checkpoint: return {0.3f, 0.9f, 0.4f, 1.0f};
-        case LevelObjectKind::Start: return {0.3f, 0.6f, 1.0f, 1.0f};
-        case LevelObjectKind::Finish: return {1.0f, 1.0f, 1.0f, 1.0f};
-    }
-    return {1, 1, 1, 1};
-}
-
 }  // namespace
 
 GameObject* ObjectTool::selectedObject() const {
@@ -122,7 +111,7 @@ void ObjectTool::drawGuides(const Transform& view) {
     const Selection& selected = session_.selection();
     for (const LevelObject& o : levelObjects(session_.world())) {
         const Vector3 p = o.object->transform().position();
-        drawRing(view, p, selected.contains(*o.object) ? kRingRadius * 1.5f : kRingRadius, colourOf(o.kind));
+        drawRing(view, p, selected.contains(*o.object) ? kRingRadius * 1.5f : kRingRadius, kindColour(o.kind));
     }
 }
 

@@ -122,6 +122,31 @@ std::vector<RoadProblem> checkStartAndFinish(World& world, const RoadCheckLimits
     return out;
 }
 
+NodeSlope slopeAround(SplineNode& node) {
+    NodeSlope out;
+    SplineFormer* sf = node.SplineFormer.get();
+    if (!sf) return out;
+    const Transform& space = sf->transform();
+    Vector3 along = space.transformDirection(node.RightP() - node.LeftP());
+    if (SplineNode* next = node.RightNeighbor(); !(along.sqrMagnitude() > 1e-10f) && next)
+        along = next->transform().position() - node.transform().position();
+    else if (SplineNode* prev = node.LeftNeighbor(); !(along.sqrMagnitude() > 1e-10f) && prev)
+        along = node.transform().position() - prev->transform().position();
+    const float run = std::hypot(along.x, along.z);
+    out.here = run > 1e-6f ? along.y / run * 100.0f : 0.0f;
+    const int k = sf->IndexOfNode(&node);
+    std::vector<Vector3> p;
+    for (const CurvePoint& c : curvePoints(*sf, kSamplesPerSegment)) {
+        if (c.segment != k - 1 && c.segment != k) continue;
+        if (p.empty() || c.position != p.back()) p.push_back(c.position);
+    }
+    // Every piece counts here, however little it rises (the checks' grade leaves out rises under 5 cm).
+    for (size_t i = 0; i + 1 < p.size(); ++i)
+        if (const float run = std::hypot(p[i + 1].x - p[i].x, p[i + 1].z - p[i].z); run > 0.01f)
+            out.steepest = std::max(out.steepest, std::fabs(p[i + 1].y - p[i].y) / run * 100.0f);
+    return out;
+}
+
 std::vector<RoadProblem> checkRoad(const SplineFormer& road, const RoadCheckLimits& limits) {
     std::vector<RoadProblem> out;
     std::vector<Vector3> points;

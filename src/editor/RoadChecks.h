@@ -8,6 +8,7 @@
 #include "platform/Math.h"
 #include "platform/World.h"
 #include "spline/SplineFormer.h"
+#include "spline/SplineNode.h"
 
 namespace kb::editor {
 
@@ -36,6 +37,14 @@ std::vector<RoadProblem> checkRoad(const SplineFormer& road, const RoadCheckLimi
 std::vector<RoadProblem> checkStartAndFinish(World& world, const RoadCheckLimits& limits = {});
 // Of every road of the scene, then the start and the finish.
 std::vector<RoadProblem> checkRoads(World& world, const RoadCheckLimits& limits = {});
+// The slope of the road at a node, rise over run in per cent: along the road's direction there (positive
+// uphill in the road's direction), and the steepest stretch of the segments on either side of it.
+struct NodeSlope {
+    float here = 0.0f;
+    float steepest = 0.0f;
+};
+NodeSlope slopeAround(SplineNode& node);
+
 // The first problem as a line ("road \"Road\": ... at (x, y, z)"), and how many more there are.
 std::string describe(const std::vector<RoadProblem>& problems);
 

@@ -118,6 +118,7 @@ struct GlRenderer::Impl {
         }
         Environment env = environmentOf(d.light);
         applyFogQuality(env, q);
+        if (!d.camera->drawsFog) env.fog = false;
         const ShaderGlobals& globals = ShaderGlobals::of(world);
         const Vector3 curve{globals.getFloat("_CurvatureX"), globals.getFloat("_CurvatureY"),
                             globals.getFloat("_Dist")};

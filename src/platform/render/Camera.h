@@ -29,6 +29,9 @@ public:
     // Skybox: the sky gradient of the scene's light; SolidColor: `backgroundColor`.
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;
     Color backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
+    // The scene's fog is drawn through this camera (an editor's overview of a whole track turns it off). Not
+    // stored with the scene.
+    bool drawsFog = true;
 
     // The first enabled camera (in scene order) tagged "MainCamera", else the first enabled one; null if none.
     static Camera* main(const World& world);
