@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/LevelTimer.h"
+#include "game/RaceRecords.h"
 #include "platform/World.h"
 #include "spline/RoadLength.h"
 
@@ -22,11 +23,10 @@ void PlayerTrack::onFrame() {
 void PlayerTrack::fill(const std::string& name, float metres) {
     const float target = targetSecondsFor(metres);
     if (LevelTimer* t = timer.get()) t->setTarget(target);
-    const int whole = static_cast<int>(std::lround(target));
-    char goal[160];
-    std::snprintf(goal, sizeof goal,
-                  "%.0f m. Reach the finish within %d:%02d.\nStriped barriers and barrels end the run.",
-                  static_cast<double>(metres), whole / 60, whole % 60);
+    // The briefing a level gives (the stars' times and the coin rule) for this target, after the road's length.
+    char length[32];
+    std::snprintf(length, sizeof length, "%.0f m. ", static_cast<double>(metres));
+    const std::string goal = length + RaceRecords::medalsText(target);
     if (kb::Text* x = levelName.get()) x->text = "MY TRACK  " + name;
     if (kb::Text* x = infoTitle.get()) x->text = "MY TRACK";
     if (kb::Text* x = infoName.get()) x->text = name;

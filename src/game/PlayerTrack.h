@@ -1,7 +1,8 @@
 #pragma once
 // On the base every player's track plays on: names the level after the track and sets its target from the road's
-// length, as the shipped levels' targets go with theirs. The track's name is its file's (the running scene's);
-// the length is that of every road of the scene, measured once the roads have laid out their nodes.
+// length, as the shipped levels' targets go with theirs, and gives the briefing the road's length and the times
+// of the stars for that target (a level's briefing, RaceRecords::medalsText). The track's name is its file's (the
+// running scene's); the length is that of every road of the scene, measured once the roads have laid out their nodes.
 #include <string>
 
 #include "platform/Component.h"

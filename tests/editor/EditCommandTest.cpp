@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -104,6 +105,26 @@ int runEditor(const kb::test::TempDir& dir, const std::string& arguments) {
                             (display ? "" : "xvfb-run -a -s '-screen 0 1280x720x24' ") + "'" + KB_KERBSTONE_EXE +
                             "' edit " + arguments + " > '" + (dir / "log.txt").string() + "' 2>&1";
     return exitCode(std::system(run.c_str()));
+}
+
+// A left-button drag as a hand makes it: down at `from`, two moves, up at `to` (frames frame .. frame + 5).
+std::string drag(int frame, const std::array<int, 2>& from, const std::array<int, 2>& to) {
+    auto at = [](int f, int x, int y) {
+        return R"({"frame": )" + std::to_string(f) + R"(, "pointer": [)" + std::to_string(x) + ", " +
+               std::to_string(y) + "]}, ";
+    };
+    return at(frame, from[0], from[1]) + R"({"frame": )" + std::to_string(frame) + R"(, "mouse": 0, "down": true}, )" +
+           at(frame + 2, (from[0] + to[0]) / 2, (from[1] + to[1]) / 2) + at(frame + 4, to[0], to[1]) + R"({"frame": )" +
+           std::to_string(frame + 5) + R"(, "mouse": 0, "down": false}, )";
+}
+
+// The component of a type on object `id` in a scene document; null when there is none.
+kb::Value componentOf(const kb::Value& scene, const std::string& id, const std::string& type) {
+    for (const kb::Value& o : scene.find("objects")->asArray())
+        if (o.find("id")->asString() == id)
+            for (const kb::Value& c : o.find("components")->asArray())
+                if (c.find("type")->asString() == type) return c;
+    return {};
 }
 
 kb::Value positionOf(const kb::Value& scene, const std::string& id) {
@@ -247,11 +268,14 @@ TEST(EditCommand, AFirstTrackIsMadeFurnishedSavedAndFinished) {
     if (!canOpenWindows()) GTEST_SKIP() << "no display and no xvfb-run";
     kb::test::TempDir dir;
     const fs::path data = dir / "data", track = data / "tracks" / "Journey.json";
+    // A coin, an obstacle and a checkpoint placed with the keys and clicks; then node 2 selected again, its
+    // violet width ring dragged out across the road and its orange roll ring turned to one side.
     dir.write("place.json", "{\"events\": [" + keyTap(8, "Alpha1") + click(10, 560, 300) + keyTap(14, "Alpha2") +
                                 click(16, 805, 520) + keyTap(20, "Alpha3") + click(22, 660, 110) +
-                                keyTap(26, "Escape") + saveAndEnd(30));
+                                keyTap(26, "Escape") + click(28, 640, 360) + drag(31, {750, 384}, {800, 384}) +
+                                drag(38, {640, 472}, {620, 470}) + saveAndEnd(46));
     ASSERT_EQ(runEditor(dir, "--new Journey --data-dir '" + data.string() + "' --select Road_n2 --input '" +
-                                 (dir / "place.json").string() + "' --frames 36"),
+                                 (dir / "place.json").string() + "' --frames 52"),
               0)
         << read(dir / "log.txt");
     std::string log = read(dir / "log.txt");
@@ -259,6 +283,11 @@ TEST(EditCommand, AFirstTrackIsMadeFurnishedSavedAndFinished) {
         EXPECT_NE(log.find(placed), std::string::npos) << placed << "\n" << log;
     const std::string saved = read(track);
     ASSERT_NE(saved.find(R"("id": "Checkpoint")"), std::string::npos) << saved;
+    const kb::Value node = componentOf(kb::parseJsonFile(track), "Road_n2", "SplineNode");
+    ASSERT_TRUE(node.find("LoftWidthScale") && node.find("AdditionalLoftAngle")) << saved;
+    EXPECT_GT(node.find("LoftWidthScale")->asNumber(), 1.1) << "wider at the node";
+    EXPECT_GT(std::fabs(node.find("AdditionalLoftAngle")->asNumber()), 3.0) << "banked at the node";
+    EXPECT_LT(std::fabs(node.find("AdditionalLoftAngle")->asNumber()), 30.0);
 
     dir.write("save.json", "{\"events\": [" + saveAndEnd(4));
     ASSERT_EQ(runEditor(dir, "'" + track.string() + "' --input '" + (dir / "save.json").string() + "' --frames 8"), 0)

@@ -66,6 +66,8 @@ TEST_F(PlayerTrack, IsListedRacedToTheFinishAndItsRecordShown) {
     LevelTimer* timer = LevelTimer::of(*world);
     ASSERT_NE(timer, nullptr);
     EXPECT_FLOAT_EQ(timer->targetSeconds, 35.0f) << "412 m at 15 m/s and 5 s for the start, to whole 5 s";
+    // The briefing a level gives, for the track's target.
+    EXPECT_EQ(rowText("Info_goal"), "412 m. " + RaceRecords::medalsText(35.0f));
     // The finish shows only once the checkpoint is passed.
     EXPECT_FALSE(shown("Finish"));
     Checkpoint* gate = world->findFirst<Checkpoint>();
