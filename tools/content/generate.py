@@ -271,10 +271,9 @@ def level_choice():
             {"type": "MeshRenderer", "material": vh.mat((0.18, 0.42, 0.22), name="Leaves")}])
     ui = Ui(s)
     load, bar = ui.loading_view()
-    # the level tiles lie on the backdrop
-    # as large as the tiles and a margin: every pixel of it is blended over the view
-    backdrop = ui.panel("Backdrop", anchor=(0.5, 0.5), pos=(0, 0), size=(1040, 400),
-                        color=[0.04, 0.05, 0.08, 0.55])
+    # the level tiles, laid out on a frame that draws nothing (a locked tile is dimmed, opaque: it needs no
+    # backdrop, and a backdrop's pixels would be blended over the view)
+    backdrop = ui.panel("Backdrop", anchor=(0.5, 0.5), pos=(0, 0), size=(1040, 400), color=[0, 0, 0, 0])
     ui.text("Title", "CHOOSE A LEVEL", anchor=(0.5, 1), pos=(0, -60), size=(700, 60), font=42)
     locks = [None] * (FIRST_LEVEL - 1)
     stars, best = [], []
@@ -295,7 +294,7 @@ def level_choice():
                                 color=[0.95, 0.95, 1, 1]), "Text"))
         if k > 0:
             # the lock of level k+1 is entry FIRST_LEVEL + k - 1: it goes once the level before it has started.
-            # It takes the tile's presses and draws nothing itself (the locked tile is drawn faded); its padlock
+            # It takes the tile's presses and draws nothing itself (the locked tile is drawn dimmed); its padlock
             # sits in the corner, clear of the number and the name.
             lid = ui.image("Lock%d" % (k + 1), parent=bid, anchor=(0, 0), anchor_max=(1, 1), size=(0, 0),
                            color=[0, 0, 0, 0], catch=True)

@@ -234,9 +234,10 @@ void paintPlainButton(ImDrawList& dl, const WidgetSpace& w, const Rect& r, const
     }
 }
 
-// Colour tint of a button's pictures: darker while pressed, faded while not interactable.
+// Colour tint of a button's pictures: darker while pressed, dimmed while not interactable (opaque: a dimmed
+// picture needs no backdrop to read as such, and blending it would cost every pixel it covers).
 Color buttonTint(const Button& b) {
-    if (!b.interactable) return {0.78f, 0.78f, 0.78f, 0.5f};
+    if (!b.interactable) return {0.55f, 0.55f, 0.55f, 1.0f};
     if (b.isPressed()) return {0.78f, 0.78f, 0.78f, 1.0f};
     return Color::white();
 }

@@ -182,9 +182,9 @@ TEST_F(Paint, ImagesFollowTheirTransformFillAndColour) {
     EXPECT_EQ(frame().boundsOf(kCentre).width, 0);
 }
 
-TEST_F(Paint, ButtonPicturesDarkenWhilePressedAndFadeWhenNotInteractable) {
+TEST_F(Paint, ButtonPicturesDarkenWhilePressedAndDimWhenNotInteractable) {
     Button& b = object("Centre").addComponent<Button>();
-    const Color pressed{0, 0.78f, 0, 1}, faded{0, 0.78f, 0, 0.5f};
+    const Color pressed{0, 0.78f, 0, 1}, faded{0, 0.55f, 0, 1};
     EXPECT_GT(frame().areaOf(kCentre), 9000);
     w->input().movePointer({640, 360});
     w->input().pressMouse(0);
