@@ -168,7 +168,9 @@ std::nullopt_t refuse(std::string& problem, const char* why) {
 }
 
 bool readPoses(Reader& r, GhostRun& run, std::size_t count) {
-    std::int32_t last[3] = {0, 0, 0};
+    // wide enough that no run of differences overflows; a place beyond what a run can reach is refused
+    std::int64_t last[3] = {0, 0, 0};
+    constexpr std::int64_t kReach = 100000000;  // centimetres: the 1,000 km encode() allows
     run.poses.reserve(count);
     for (std::size_t i = 0; i < count && !r.failed(); ++i) {
         const int first = r.i16();
@@ -180,6 +182,8 @@ bool readPoses(Reader& r, GhostRun& run, std::size_t count) {
             last[1] += r.i16();
             last[2] += r.i16();
         }
+        for (std::int64_t v : last)
+            if (v > kReach || v < -kReach) return false;
         kb::Quaternion q;
         q.x = static_cast<float>(r.i16()) / kRotationScale;
         q.y = static_cast<float>(r.i16()) / kRotationScale;

@@ -73,13 +73,28 @@ TEST(BestRun, ADamagedTextIsRefusedWithItsReason) {
     std::vector<std::uint8_t> cut(bytes.begin(), bytes.end() - 9);
     std::vector<std::uint8_t> other = bytes;
     other[0] = 'X';
+    // damage the checksum does not see (it was worked out again): the reader's own checks
+    auto resealed = [](std::vector<std::uint8_t> b) {
+        std::uint32_t h = 2166136261u;
+        for (std::size_t i = 0; i + 4 < b.size(); ++i) h = (h ^ b[i]) * 16777619u;
+        for (int j = 0; j < 4; ++j) b[b.size() - 4 + j] = static_cast<std::uint8_t>(h >> (8 * j));
+        return base64Encode(b);
+    };
+    std::vector<std::uint8_t> far = bytes;  // the first pose's x (after 3 splits) a world away
+    for (int j = 0; j < 4; ++j) far[29 + j] = j == 3 ? 0x7f : 0xff;
+    std::vector<std::uint8_t> noTime = bytes;
+    for (int j = 0; j < 4; ++j) noTime[6 + j] = 0;
+    std::vector<std::uint8_t> longer = bytes;
+    longer.insert(longer.end() - 4, 7);
     struct Case {
         std::string text, problem;
     };
     for (const Case& c :
          {Case{"not a run at all", "is not base64"}, Case{withBytes(other), "is not a recorded run"},
           Case{withBytes(flipped), "fails its checksum"}, Case{withBytes(cut), "fails its checksum"},
-          Case{"QUJD", "is not a recorded run"}, Case{std::string(GhostCodec::kMaxTextBytes + 4, 'A'), "over the"}}) {
+          Case{"QUJD", "is not a recorded run"}, Case{std::string(GhostCodec::kMaxTextBytes + 4, 'A'), "over the"},
+          Case{resealed(far), "has a pose out of shape"}, Case{resealed(noTime), "has no finish time"},
+          Case{resealed(longer), "goes on past its end"}}) {
         std::string problem;
         EXPECT_FALSE(GhostCodec::decode(c.text, problem).has_value()) << c.problem;
         EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
