@@ -15,8 +15,6 @@ namespace {
 // The offset a paste without a place under the pointer moves its copies by, to be seen beside the originals.
 const Vector3 kBeside{6.0f, 0.0f, 6.0f};
 
-Value vec(const Vector3& v) { return Value(Value::Array{Value(v.x), Value(v.y), Value(v.z)}); }
-
 SplineFormer* splineById(World& world, const std::string& id) {
     SplineFormer* out = nullptr;
     world.forEachObject([&](GameObject& g) {
@@ -114,7 +112,7 @@ std::vector<GameObject*> Clipboard::pasteObjects(EditSession& session, const Vec
         std::string id;
         Value::Array copy = treeCopy(objects_, roots_[i], current, id);
         if (copy.empty()) continue;
-        copy.front().set("position", vec(rootPlaces_[i] + offset));
+        copy.front().set("position", vectorValue(rootPlaces_[i] + offset));
         for (Value& o : copy) objects.push_back(std::move(o));
         ids.push_back(id);
     }

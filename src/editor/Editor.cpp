@@ -186,9 +186,16 @@ bool Editor::startNewSpline(SplineFormer& like) {
         return false;
     }
     session_.flushCommit();
-    placement_ = std::make_unique<SplinePlacement>(session_, like, snap_);
+    placement_ = std::make_unique<SplinePlacement>(session_, &like, snap_);
     session_.notify("New spline like " + like.gameObject().name() +
                     ": click the ground to place its nodes; Enter, Esc or a right-click ends");
+    return true;
+}
+
+bool Editor::startPlainSpline() {
+    session_.flushCommit();
+    placement_ = std::make_unique<SplinePlacement>(session_, nullptr, snap_);
+    session_.notify("New plain road: click the ground to place its nodes; Enter, Esc or a right-click ends");
     return true;
 }
 

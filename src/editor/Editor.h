@@ -86,6 +86,9 @@ public:
     // Starts one with the lofting set-up of `like`: the clicks that follow place its nodes on the ground (the
     // first click makes the spline), until Enter, Esc or a right-click.
     bool startNewSpline(SplineFormer& like);
+    // The same with the new-track template's plain road (surface, kerbs, barriers), for a scene with no road to
+    // copy or a road unlike the others.
+    bool startPlainSpline();
     bool placing() const { return placement_ != nullptr; }
     void stopPlacing();
     // One placement click at a world point.

@@ -249,20 +249,24 @@ void EditorPanel::drawHandleType(const SplineNode& node) {
 
 void EditorPanel::drawSplines() {
     if (!ImGui::CollapsingHeader("Splines")) return;
+    // The scene's splines, then the template's plain road (all there is in a scene without roads).
     const std::vector<SplineFormer*> splines = editor_.world().findAll<SplineFormer>();
-    if (templateIndex_ >= splines.size()) templateIndex_ = 0;
-    if (!splines.empty()) {
-        const std::string current = splines[templateIndex_]->gameObject().name();
-        if (ImGui::BeginCombo("Set-up from", current.c_str())) {
-            for (size_t i = 0; i < splines.size(); ++i)
-                if (ImGui::Selectable(splines[i]->gameObject().name().c_str(), i == templateIndex_)) templateIndex_ = i;
-            ImGui::EndCombo();
-        }
-        if (editor_.placing()) {
-            if (ImGui::Button("Done placing (Enter)")) editor_.stopPlacing();
-        } else if (ImGui::Button("New spline")) {
+    if (templateIndex_ > splines.size()) templateIndex_ = 0;
+    auto nameOf = [&](size_t i) {
+        return i == splines.size() ? std::string("(a plain road)") : splines[i]->gameObject().name();
+    };
+    if (ImGui::BeginCombo("Set-up from", nameOf(templateIndex_).c_str())) {
+        for (size_t i = 0; i <= splines.size(); ++i)
+            if (ImGui::Selectable(nameOf(i).c_str(), i == templateIndex_)) templateIndex_ = i;
+        ImGui::EndCombo();
+    }
+    if (editor_.placing()) {
+        if (ImGui::Button("Done placing (Enter)")) editor_.stopPlacing();
+    } else if (ImGui::Button("New spline")) {
+        if (templateIndex_ == splines.size())
+            editor_.startPlainSpline();
+        else
             editor_.startNewSpline(*splines[templateIndex_]);
-        }
     }
     if (SplineFormer* spline = editor_.session().selection().spline()) {
         const bool loop = spline->Loop;

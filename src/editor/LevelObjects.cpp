@@ -49,8 +49,6 @@ Value::Array paletteCopy(World& world, LevelObjectKind kind, const Value& scene,
     return out;
 }
 
-Value vec(const Vector3& v) { return Value(Value::Array{Value(v.x), Value(v.y), Value(v.z)}); }
-
 }  // namespace
 
 Value::Array treeCopy(const Value::Array& objects, const std::string& rootId, const Value& scene,
@@ -82,6 +80,8 @@ Value::Array treeCopy(const Value::Array& objects, const std::string& rootId, co
     for (const Value* o : picked) out.push_back(renamed(*o, ids));
     return out;
 }
+
+Value vectorValue(const Vector3& v) { return Value(Value::Array{Value(v.x), Value(v.y), Value(v.z)}); }
 
 const char* kindName(LevelObjectKind kind) {
     switch (kind) {
@@ -151,8 +151,8 @@ GameObject* placeLevelObject(EditSession& session, LevelObjectKind kind, const V
         const float above = offset && offset->isArray() && offset->size() == 3
                                 ? static_cast<float>(offset->asArray()[1].asNumber())
                                 : 0.0f;
-        copy.front().set("position", vec(point + Vector3::up() * above));
-        copy.front().set("rotation", vec({0.0f, yaw, 0.0f}));
+        copy.front().set("position", vectorValue(point + Vector3::up() * above));
+        copy.front().set("rotation", vectorValue({0.0f, yaw, 0.0f}));
         Value::Array objects = scene.find("objects")->asArray();
         for (Value& o : copy) objects.push_back(std::move(o));
         Value out = Value::object();

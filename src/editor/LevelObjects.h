@@ -40,6 +40,9 @@ std::optional<LevelObjectKind> kindOf(const GameObject& object);
 Value::Array treeCopy(const Value::Array& objects, const std::string& rootId, const Value& scene,
                       std::string& newRootId);
 
+// A position as a scene document writes it ([x, y, z]).
+Value vectorValue(const Vector3& v);
+
 // The direction of travel (yaw in degrees) of the road nearest to a world point; 0 without roads.
 float roadYawNear(World& world, const Vector3& point);
 

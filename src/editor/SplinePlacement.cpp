@@ -4,11 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "editor/LevelObjects.h"
 #include "editor/NodeCommands.h"
 #include "editor/SplineOperations.h"
+#include "editor/TrackFiles.h"
 #include "engine/core/JsonFile.h"
 #include "engine/editor/SceneWriter.h"
 #include "engine/editor/SplineDocument.h"
+#include "platform/Assets.h"
 #include "platform/GameObject.h"
 
 namespace kb::editor {
@@ -58,20 +61,63 @@ bool SplinePlacement::place(const Vector3& worldPoint) {
     return true;
 }
 
+namespace {
+
+// The document with the template's plain road added at `point` under fresh ids (`id`): its spline object with an
+// empty node list and the mesh objects its lofting groups draw into, none of the template's nodes.
+Value withPlainRoad(World& world, const Value& scene, const Vector3& point, std::string& id) {
+    const Value templ = parseJsonFile(world.assets().resolve(kNewTrackTemplate));
+    const Value::Array copy = treeCopy(templ.find("objects")->asArray(), "Road", scene, id);
+    if (copy.empty()) throw std::invalid_argument(std::string(kNewTrackTemplate) + " has no road \"Road\"");
+    Value::Array objects = scene.find("objects")->asArray();
+    bool root = true;  // the copy's first entry is the spline's own object
+    for (const Value& o : copy) {
+        const Value* components = o.find("components");
+        bool node = false;
+        Value::Array kept;
+        for (const Value& c : components ? components->asArray() : Value::Array{}) {
+            const Value* type = c.find("type");
+            node = node || (type && type->isString() && type->asString() == "SplineNode");
+            Value component = c;
+            if (type && type->isString() && type->asString() == "SplineFormer") component.set("Nodes", Value::array());
+            kept.push_back(std::move(component));
+        }
+        if (node) continue;
+        Value entry = o;
+        entry.set("components", Value(std::move(kept)));
+        if (root) {
+            entry.set("position", vectorValue(point));
+            entry.set("name", id == "Road" ? std::string("Road") : "Road " + id.substr(id.rfind('_') + 1));
+            root = false;
+        }
+        objects.push_back(std::move(entry));
+    }
+    Value out = Value::object();
+    for (const auto& [key, v] : scene.members()) out.set(key, key == "objects" ? Value(objects) : v);
+    return out;
+}
+
+}  // namespace
+
 bool SplinePlacement::makeSpline(const Vector3& worldPoint) {
     SplineFormer* like = like_.get();
-    if (!like) throw std::invalid_argument("the spline to copy is gone");
-    const std::string sourceId = like->gameObject().id();
+    if (!like && !plain_) throw std::invalid_argument("the spline to copy is gone");
     const Value scene = parseJsonText(session_.document(), session_.sceneFile().string());
-    const std::string id = freeId(scene, sourceId);
-    const std::string name = like->gameObject().name() + " " + id.substr(id.rfind('_') + 1);
-    session_.restore(sceneText(withObjectCopied(scene, sourceId, id, name, worldPoint, "Nodes")));
+    std::string id;
+    if (like) {
+        const std::string sourceId = like->gameObject().id();
+        id = freeId(scene, sourceId);
+        const std::string name = like->gameObject().name() + " " + id.substr(id.rfind('_') + 1);
+        session_.restore(sceneText(withObjectCopied(scene, sourceId, id, name, worldPoint, "Nodes")));
+    } else {
+        session_.restore(sceneText(withPlainRoad(session_.world(), scene, worldPoint, id)));
+    }
 
     SplineFormer* spline = nullptr;
     session_.world().forEachObject([&](GameObject& g) {
         if (!spline && g.id() == id) spline = g.getComponent<SplineFormer>();
     });
-    if (!spline) throw std::invalid_argument("the copy of \"" + sourceId + "\" did not load");
+    if (!spline) throw std::invalid_argument("the new spline \"" + id + "\" did not load");
     std::string why;
     if (spline->Loop) setLoop(*spline, false, why);
     // The repair gave it the nodes a spline needs: the first goes where the click was, the second waits for the

@@ -1,8 +1,9 @@
 #pragma once
 // A new spline placed click by click: the first click copies the lofting set-up of an existing spline into the
-// document as a new spline object there (SplineDocument.h) and puts the document in place; every click after
-// that places the next node. Each click is one step of the session's history. Enter, Esc or a right-click ends
-// the placement (done()).
+// document as a new spline object there (SplineDocument.h), or, with no spline to copy, the plain road of the
+// new-track template (its spline object and mesh objects, under fresh ids), and puts the document in place;
+// every click after that places the next node. Each click is one step of the session's history. Enter, Esc or a
+// right-click ends the placement (done()).
 #include "editor/EditSession.h"
 #include "editor/Tool.h"
 #include "engine/editor/Snapping.h"
@@ -13,8 +14,9 @@ namespace kb::editor {
 
 class SplinePlacement final : public Tool {
 public:
-    SplinePlacement(EditSession& session, SplineFormer& like, const SnapSettings& snap)
-        : session_(session), snap_(snap), like_(&like) {}
+    // `like` none: the template's plain road.
+    SplinePlacement(EditSession& session, SplineFormer* like, const SnapSettings& snap)
+        : session_(session), snap_(snap), like_(like), plain_(like == nullptr) {}
     // Places the next node at a world point (the first makes the spline). Throws std::invalid_argument when
     // the spline to copy is gone or cannot be copied.
     bool place(const Vector3& worldPoint);
@@ -36,6 +38,7 @@ private:
     Handle<SplineFormer> like_, spline_;
     int placed_ = 0;
     bool done_ = false;
+    bool plain_ = false;
 };
 
 }  // namespace kb::editor

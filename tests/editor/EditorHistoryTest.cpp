@@ -354,6 +354,33 @@ TEST_F(EditorHistoryTest, ANewSplineCopiesTheLoftingSetUpAndTakesItsNodesFromCli
 
 // A road whose lofting group draws into a child object, as the shipped levels' roads do: a new spline like it
 // gets mesh objects of its own, and the template keeps drawing into its own.
+// With no road to copy: the new-track template's plain road, each of its groups drawing into an object of its own.
+TEST_F(EditorHistoryTest, ANewSplineFromNothingIsAPlainRoadOfItsOwn) {
+    settle();
+    const std::string before = editor->session().document();
+    ASSERT_TRUE(editor->startPlainSpline());
+    for (const Vector3& p : {Vector3(50, 0, 0), Vector3(50, 0, 25), Vector3(70, 0, 40)})
+        ASSERT_TRUE(editor->placeAt(p)) << editor->session().status();
+    editor->stopPlacing();
+    settle();
+    kb::GameObject* made = world->findObject("Road 2");
+    ASSERT_NE(made, nullptr);
+    SplineFormer& s = *made->getComponent<SplineFormer>();
+    EXPECT_EQ(s.Nodes.size(), 3u);
+    ASSERT_TRUE(s.LoftingGroups);
+    ASSERT_GE(s.LoftingGroups->size(), 3u) << "surface, kerbs and barriers";
+    for (const auto& g : *s.LoftingGroups) {
+        ASSERT_TRUE(g && g->MeshFilter);
+        EXPECT_EQ(g->MeshFilter->gameObject().transform().parent(), &made->transform());
+        ASSERT_NE(g->ResultMesh, nullptr);
+        EXPECT_GT(g->ResultMesh->triangleCount(), 0);
+    }
+    EXPECT_EQ(road().Nodes.size(), 4u) << "the scene's road as it was";
+    while (editor->session().history().cursor() > 0) ASSERT_TRUE(editor->session().undo());
+    settle();
+    EXPECT_EQ(editor->session().document(), before);
+}
+
 TEST_F(EditorHistoryTest, ANewSplineGetsItsOwnMeshObjects) {
     std::string scene = kScene;
     const std::string filterOnRoad = R"("MeshFilter": {"ref": "Road", "component": "MeshFilter"})";
