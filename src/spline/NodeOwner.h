@@ -17,9 +17,8 @@ enum class EndTangentsModes : std::int32_t { Clamp = 0, Balanced = 1 };
 
 class NodeOwner {
 public:
-    // The owner behind a node's reference to its spline (none for none). Defined with SplineFormer
-    // (SplineFormerNodes.cpp), the type that is one.
-    static NodeOwner* of(::SplineFormer* spline);
+    // The spline this owner is: what a node's reference to its spline names.
+    virtual const ::SplineFormer* Spline() const = 0;
 
     // What a node's tangent points follow.
     struct TangentSettings {

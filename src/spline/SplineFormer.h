@@ -194,6 +194,7 @@ public:
     void SetFlipNext(bool flip) { _flipNext = flip; }
 
     // --- what a node asks of its spline (NodeOwner) ---
+    const SplineFormer* Spline() const override { return this; }
     int IndexOfNode(const SplineNode* node) const override;  // -1 when it is not in Nodes
     SplineNode* NodeAt(int index) const override;            // none outside 0 .. Count-1
     int NodeCount() const override { return static_cast<int>(Nodes.size()); }

@@ -143,8 +143,6 @@ NodeOwner::GuideSettings SplineFormer::Guides() const {
     return {true, VisualOptions->NodeSize, VisualOptions->ShowTangents, VisualOptions->ShowTangentNodes};
 }
 
-NodeOwner* NodeOwner::of(::SplineFormer* spline) { return spline; }
-
 void SplineFormer::AddNewNode() { _needAddNode = true; }
 
 SplineNode* SplineFormer::AddNodeImmediately(SplineNode* after) {

@@ -25,7 +25,22 @@ void SplineNode::PrepareIfFresh() {
     RecalculateBasicValues();
 }
 
-NodeOwner* SplineNode::owner() const { return NodeOwner::of(SplineFormer.get()); }
+NodeOwner* SplineNode::owner() const {
+    const ::SplineFormer* spline = SplineFormer.get();
+    if (!spline) return nullptr;
+    if (spline == ownerOf_) return owner_;
+    auto find = [&]() -> NodeOwner* {
+        for (const kb::Transform* t = &transform(); t; t = t->parent())
+            for (NodeOwner* o : t->gameObject().getComponents<NodeOwner>())
+                if (o->Spline() == spline) return o;
+        for (NodeOwner* o : world().findAll<NodeOwner>())
+            if (o->Spline() == spline) return o;
+        return nullptr;
+    };
+    owner_ = find();
+    ownerOf_ = owner_ ? spline : nullptr;
+    return owner_;
+}
 
 void SplineNode::RecalculateLocalPosition() {
     if (const NodeOwner* sf = owner()) _localPosition = sf->ToLocalPoint(transform().position());

@@ -84,8 +84,11 @@ private:
     // The spline reads a node's chain links as they stand while it recalculates its nodes.
     friend class ::SplineFormer;
 
-    // The spline named by SplineFormer, as the node sees it; none for none.
+    // The spline named by SplineFormer, as the node sees it; none for none. Found among the owners on the
+    // node's object and its ancestors (where a node's spline is), else in the world, once per spline named.
     NodeOwner* owner() const;
+    mutable NodeOwner* owner_ = nullptr;
+    mutable const ::SplineFormer* ownerOf_ = nullptr;  // the spline owner_ is
 
     // Run-time caches.
     float _distanceFromStart = 0.0f;  // parametric length from the start node
