@@ -4,11 +4,15 @@
 // (beside the folder, and in the working folder) hold a triangle whose first x is drawn at random when the
 // run starts, so no input can carry it: a mesh holding it read a file outside its folder. Inputs may expand
 // themselves (FuzzSupport.h), so nesting and lists far past the input length are tried too.
+// The same bytes are then read as the images a glTF's materials name (any format the texture reader takes):
+// an image of at most the side limit, whole, or no image with the reason; a header claiming more pixels is
+// refused before anything is decoded.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <span>
 #include <stdexcept>
@@ -17,6 +21,7 @@
 
 #include "engine/assets/GltfMesh.h"
 #include "engine/assets/GltfWriter.h"
+#include "engine/render/Image.h"
 #include "fuzz/MeshChecks.h"
 
 namespace {
@@ -56,6 +61,22 @@ struct InWorkFolder {
     InWorkFolder& operator=(const InWorkFolder&) = delete;
 };
 
+void checkAsImage(const std::string& input) {
+    const std::filesystem::path file = assets() / "fuzz-texture.png";
+    folder().write("assets/fuzz-texture.png", input);
+    std::string why;
+    const std::optional<kb::render::Image> image = kb::render::readImage(file, &why, assets());
+    if (!image) {
+        kb::fuzz::check(!why.empty(), "no image and no reason");
+        return;
+    }
+    kb::fuzz::check(image->width > 0 && image->height > 0 && image->width <= kb::render::kMaxImageSide &&
+                        image->height <= kb::render::kMaxImageSide,
+                    "an image beyond the side limit was decoded");
+    kb::fuzz::check(image->rgba.size() == std::size_t(image->width) * std::size_t(image->height) * 4,
+                    "an image's pixels do not fill it");
+}
+
 kb::MeshPtr readBack(const std::vector<std::uint8_t>& bytes, const std::filesystem::path& name) {
     try {
         return kb::parseGltf(bytes, name);
@@ -77,6 +98,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string input = kb::fuzz::expanded(data, size);
+    checkAsImage(input);
     const std::filesystem::path file = assets() / "fuzz.gltf";
     const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
     kb::MeshPtr mesh;
