@@ -2,6 +2,8 @@
 // grows with the object count.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "platform/World.h"
@@ -67,12 +69,22 @@ void SceneLoadEmptyObjects(benchmark::State& state) {
     std::string json = R"({"objects": [{})";
     for (int64_t i = 1; i < state.range(0); ++i) json += ",{}";
     json += "]}";
+    double worst = 0.0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         kb::World world;
         world.loadSceneText(json, "bench");
         world.step();
+        worst = std::max(worst, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.counters["objects"] = static_cast<double>(state.range(0));
+    // The targets: 2 s up to 200,000 objects, 10 s for 1,000,000; a run over its budget ends with an error.
+    const double budget = state.range(0) >= 1'000'000 ? 10.0 : 2.0;
+    state.counters["budget_s"] = budget;
+    if (worst > budget)
+        state.SkipWithError(("loading " + std::to_string(state.range(0)) + " empty objects took " +
+                             std::to_string(worst) + " s, over the budget of " + std::to_string(budget) + " s")
+                                .c_str());
 }
 BENCHMARK(SceneLoadEmptyObjects)->Arg(50'000)->Arg(200'000)->Arg(1'000'000)->Unit(benchmark::kSecond)->Iterations(1);
 }  // namespace

@@ -1,12 +1,20 @@
 // Cost of the preference store: a committed (synced) write and a read, on a real file.
+//   GetOversizedValue: a read of a key whose stored text is 50 MB (another program, or a damaged store, put it
+//   there; a write of ours refuses it). It is said once and reads as unset without being read again: a read
+//   held to 1 ms, where each read took the whole text (a 2,500-frame level took 227 s instead of 0.5 s); a run
+//   over it ends with an error.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "engine/prefs/SqlitePreferenceStore.h"
+#include "platform/Log.h"
 
 namespace fs = std::filesystem;
 
@@ -68,5 +76,40 @@ void BM_Open(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(kb::engine::SqlitePreferenceStore::open(file));
 }
 BENCHMARK(BM_Open)->Unit(benchmark::kMicrosecond);
+
+void GetOversizedValue(benchmark::State& state) {
+    kb::log::setConsoleEnabled(false);
+    fs::path file;
+    {
+        BenchStore b;  // a valid store, closed before the text is put in by hand
+        file = b.dir.parent_path() / (b.dir.filename().string() + ".sqlite");
+        b.store.reset();
+        fs::copy_file(b.dir / "progress.sqlite", file, fs::copy_options::overwrite_existing);
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    sqlite3_stmt* put = nullptr;
+    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO preferences VALUES ('Total_Coin', ?1)", -1, &put, nullptr);
+    const std::string huge(50u << 20, '7');
+    sqlite3_bind_text(put, 1, huge.data(), static_cast<int>(huge.size()), SQLITE_STATIC);
+    sqlite3_step(put);
+    sqlite3_finalize(put);
+    sqlite3_close(db);
+    auto store = kb::engine::SqlitePreferenceStore::open(file);
+    store->getInt("Total_Coin");  // the read that finds it too large and says so
+    double worst = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(store->getInt("Total_Coin"));
+        worst = std::max(worst, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    store.reset();
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file.string() + suffix, ec);
+    state.counters["budget_ms"] = 1.0;
+    if (worst > 1e-3)
+        state.SkipWithError(("a read of a 50 MB value took " + std::to_string(worst * 1e3) + " ms, over 1 ms").c_str());
+}
+BENCHMARK(GetOversizedValue)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 }  // namespace
