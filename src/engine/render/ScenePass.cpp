@@ -38,20 +38,24 @@ ScenePass::ScenePass(MeshCache& meshes, TextureCache& textures)
     glGenSamplers(1, &nearestSampler_);
     glSamplerParameteri(nearestSampler_, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
     glSamplerParameteri(nearestSampler_, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    for (unsigned f = 0; f < variants_.size(); ++f) {
-        if ((f & kShadows) && !(f & kLit)) continue;
-        std::string defines;
-        if (f & kLit) defines += "#define LIT\n";
-        if (f & kShadows) defines += "#define SHADOWS\n";
-        if (f & kTextured) defines += "#define TEXTURED\n";
-        if (f & kFog) defines += "#define FOG\n";
-        if (f & kVertexColor) defines += "#define VERTEX_COLOR\n";
-        variants_[f] = GlProgram("scene", shaders::kSceneVertex, shaders::kSceneFragment, defines);
-        variants_[f].use();
-        glUniform1i(variants_[f].uniform("uTexture"), 0);
-        glUniform1i(variants_[f].uniform("uShadowMap"), 1);
-        variantStamp_[f] = -1;
-    }
+}
+
+// A variant is compiled when first drawn with: a scene uses few of them, and each compile delays the first frame.
+GlProgram& ScenePass::variant(unsigned f) {
+    GlProgram& p = variants_[f];
+    if (p.id()) return p;
+    std::string defines;
+    if (f & kLit) defines += "#define LIT\n";
+    if (f & kShadows) defines += "#define SHADOWS\n";
+    if (f & kTextured) defines += "#define TEXTURED\n";
+    if (f & kFog) defines += "#define FOG\n";
+    if (f & kVertexColor) defines += "#define VERTEX_COLOR\n";
+    p = GlProgram("scene", shaders::kSceneVertex, shaders::kSceneFragment, defines);
+    p.use();
+    glUniform1i(p.uniform("uTexture"), 0);
+    glUniform1i(p.uniform("uShadowMap"), 1);
+    variantStamp_[f] = -1;
+    return p;
 }
 
 ScenePass::~ScenePass() {
@@ -77,7 +81,7 @@ void ScenePass::setUniforms(const Uniforms& u) {
 // Binds a scene variant, giving it the pass's uniforms when it does not have them yet.
 GlProgram& ScenePass::useScene(unsigned features) {
     if ((features & kShadows) && !(features & kLit)) features &= ~kShadows;
-    GlProgram& p = variants_[features];
+    GlProgram& p = variant(features);
     p.use();
     if (variantStamp_[features] != uniformStamp_) {
         const Uniforms& u = uniforms_;

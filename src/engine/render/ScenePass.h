@@ -61,6 +61,7 @@ private:
     };
 
     void setUniforms(const Uniforms& u);
+    GlProgram& variant(unsigned features);
     GlProgram& useScene(unsigned features);
     void setModel(GlProgram& p, const Matrix4x4& model, bool withNormals);
     GlProgram& setMaterial(World& world, const Material& m, bool shadowed, bool fogOn);
@@ -75,7 +76,7 @@ private:
     MeshCache& meshes_;
     TextureCache& textures_;
     StreamBuffer stream_;
-    std::array<GlProgram, 32> variants_;
+    std::array<GlProgram, 32> variants_;        // by features, compiled on first use
     std::array<long long, 32> variantStamp_{};  // the uniform set each variant was last given
     Uniforms uniforms_;                         // of the pass being drawn
     long long uniformStamp_ = 0;
