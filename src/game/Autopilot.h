@@ -6,7 +6,7 @@
 //   asking for a reset when the car is stuck or on its roof, and closes a full-screen ad with Escape as a player would.
 //   It logs when a run ends at the finish or at an obstacle.
 // - KeyboardDriving: arrows / WASD, Space (hand brake) and Shift (boost) for players at a keyboard, and a game
-//   controller's stick ("Horizontal" / "Vertical") and triggers ("Throttle" / "Reverse"); it writes a value
+//   controller's stick ("Horizontal" / "Vertical") and its bound buttons and triggers; it writes a value
 //   only when the keys change it, so the on-screen controls keep working. When the finish hides the driving
 //   controls it lets go of everything and holds the hand brake, so the car stops past the line.
 #include <memory>

@@ -4,6 +4,7 @@
 #include "game/Autopilot.h"
 #include "game/BackKey.h"
 #include "game/BannerClearance.h"
+#include "game/CameraSettings.h"
 #include "game/CarStats.h"
 #include "game/Car_Select.h"
 #include "game/Checkpoint.h"
@@ -13,6 +14,7 @@
 #include "game/ControlsCover.h"
 #include "game/DisplaySettings.h"
 #include "game/FinishRecorder.h"
+#include "game/FirstRunTutorial.h"
 #include "game/GameSettings.h"
 #include "game/Game_over_script.h"
 #include "game/GhostCar.h"
@@ -84,6 +86,8 @@ void registerSettingsTypes(kb::TypeRegistry& r) {
     r.add<AudioSettings>("AudioSettings");
     r.add<ControlSettings>("ControlSettings");
     r.add<DisplaySettings>("DisplaySettings");
+    r.add<CameraSettings>("CameraSettings");
+    r.add<FirstRunTutorial>("FirstRunTutorial");
     r.add<QualitySettings>("QualitySettings");
     r.add<MusicTrack>("MusicTrack");
 }

@@ -17,10 +17,10 @@ struct ActionInfo {
     PadButton pad;
 };
 
-// The triggers and the left stick drive as axes beside these buttons.
+// The left stick steers and drives beside these; the triggers press as far as they are pulled.
 constexpr ActionInfo kActions[] = {
-    {"Throttle", "Accelerate", Key::W, PadButton::RightShoulder},
-    {"Reverse", "Brake / reverse", Key::S, PadButton::LeftShoulder},
+    {"Throttle", "Accelerate", Key::W, PadButton::RightTrigger},
+    {"Reverse", "Brake / reverse", Key::S, PadButton::LeftTrigger},
     {"SteerLeft", "Steer left", Key::A, PadButton::DPadLeft},
     {"SteerRight", "Steer right", Key::D, PadButton::DPadRight},
     {"Brake", "Hand brake", Key::Space, PadButton::X},

@@ -1,9 +1,10 @@
 #pragma once
-// The player's controls: which key and which game-controller button does each driving and pause action, kept
-// in the preference store ("Bind_Key_<action>" and "Bind_Pad_<action>", the key's or button's name as text). A key
-// or button name the store holds that names nothing falls back to the default with one warning. The arrow keys
-// always steer and drive too, Escape always pauses, and menus always take Return / Space and the pad's A to press,
-// Escape and the pad's B to go back.
+// The player's controls: which key and which game-controller button or trigger does each driving and pause
+// action, kept in the preference store ("Bind_Key_<action>" and "Bind_Pad_<action>", the key's or button's name as
+// text). A key or button name the store holds that names nothing falls back to the default with one warning. The
+// triggers (throttle and brake by default) drive as far as they are pulled. The arrow keys always steer and drive
+// too, Escape always pauses, and menus always take Return / Space and the pad's A to press, Escape and the pad's B
+// to go back.
 #include <array>
 #include <string>
 #include <string_view>

@@ -37,13 +37,12 @@ kb::DriveInput KeyboardDriving::readControls() const {
     kb::DriveInput d;
     const float v = in.axis("Vertical");
     d.steerInput = in.axis("Horizontal");
-    if (in.padButton(b.pad(PlayerAction::SteerLeft))) d.steerInput = -1.0f;
-    if (in.padButton(b.pad(PlayerAction::SteerRight))) d.steerInput = 1.0f;
-    // A game controller's triggers (0..1) drive like the up and down keys; the stronger of the two wins.
-    const float padForward = in.padButton(b.pad(PlayerAction::Throttle)) ? 1.0f : 0.0f;
-    const float padBack = in.padButton(b.pad(PlayerAction::Reverse)) ? 1.0f : 0.0f;
-    d.throttleForward = std::max({0.0f, v, in.axis("Throttle"), padForward});
-    d.throttleReverse = std::max({0.0f, -v, in.axis("Reverse"), padBack});
+    const float left = in.padValue(b.pad(PlayerAction::SteerLeft));
+    const float right = in.padValue(b.pad(PlayerAction::SteerRight));
+    if (left > 0.0f || right > 0.0f) d.steerInput = right - left;
+    // The bound button or trigger (a trigger as far as it is pulled) drives beside the axis; the stronger wins.
+    d.throttleForward = std::max({0.0f, v, in.padValue(b.pad(PlayerAction::Throttle))});
+    d.throttleReverse = std::max({0.0f, -v, in.padValue(b.pad(PlayerAction::Reverse))});
     d.handBrakeHeld = b.held(in, PlayerAction::Brake);
     d.boostHeld = b.held(in, PlayerAction::Boost) || in.key(kb::Key::RightShift);
     const kb::Key reset = b.key(PlayerAction::Reset);

@@ -18,6 +18,14 @@ constexpr std::string_view kPadNames[] = {
     KB_PAD_BUTTONS(KB_PAD_NAME)
 #undef KB_PAD_NAME
 };
+constexpr std::string_view kPadGlyphs[] = {"A",  "B",  "X",    "Y",      "BACK",   "START",   "LB", "RB",
+                                           "LS", "RS", "D-UP", "D-DOWN", "D-LEFT", "D-RIGHT", "LT", "RT"};
+static_assert(std::size(kPadGlyphs) == static_cast<size_t>(PadButton::Count));
+// A trigger counts as held from this far down, and as let go below the second value (no flicker at the edge).
+constexpr float kTriggerHeld = 0.5f;
+constexpr float kTriggerLetGo = 0.4f;
+constexpr PadButton kTriggers[] = {PadButton::LeftTrigger, PadButton::RightTrigger};
+
 // Keyboard axes move towards their target at this many units per second, and snap to 0 on reversal.
 constexpr float kAxisSensitivity = 3.0f;
 constexpr float kAxisGravity = 3.0f;
@@ -48,10 +56,45 @@ std::optional<PadButton> padButtonFromName(std::string_view name) {
     return std::nullopt;
 }
 
+std::string_view padButtonGlyph(PadButton button) { return kPadGlyphs[static_cast<size_t>(button)]; }
+
 Input::Input() = default;
 
-void Input::pressPadButton(PadButton b) { queued_.push_back({EventKind::PadDown, b}); }
-void Input::releasePadButton(PadButton b) { queued_.push_back({EventKind::PadUp, b}); }
+void Input::pressPadButton(PadButton b) {
+    if (isTrigger(b))
+        setControllerAxis(padButtonName(b), 1.0f);
+    else
+        queued_.push_back({EventKind::PadDown, b});
+}
+
+void Input::releasePadButton(PadButton b) {
+    if (isTrigger(b))
+        setControllerAxis(padButtonName(b), 0.0f);
+    else
+        queued_.push_back({EventKind::PadUp, b});
+}
+
+float Input::padValue(PadButton b) const {
+    if (isTrigger(b)) return math::clamp01(controllerAxis(padButtonName(b)));
+    return padButton(b) ? 1.0f : 0.0f;
+}
+
+// A trigger goes down as a button once it is pulled past half way; held it stays while pulled (a press the
+// frame withheld is not held again until the trigger is let go and pulled anew, as a button's).
+void Input::updateTriggers() {
+    for (size_t i = 0; i < std::size(kTriggers); ++i) {
+        const size_t b = pidx(kTriggers[i]);
+        const float v = controllerAxis(padButtonName(kTriggers[i]));
+        const bool was = triggerPulled_[i];
+        const bool now = was ? v >= kTriggerLetGo : v >= kTriggerHeld;
+        if (now && !was) padDown_[b] = padHeld_[b] = true;
+        if (!now && was) {
+            if (padHeld_[b]) padUp_[b] = true;
+            padHeld_[b] = false;
+        }
+        triggerPulled_[i] = now;
+    }
+}
 
 void Input::setAxisKeys(std::string_view axis, Key negative, Key positive, Key negativeAlt, Key positiveAlt) {
     SmoothAxis* a = axis == "Horizontal" ? &horizontal_ : axis == "Vertical" ? &vertical_ : nullptr;
@@ -73,13 +116,20 @@ void Input::touchEnded(int id, Vector2 p) { queued_.push_back({EventKind::TouchE
 
 void Input::setControllerAxis(std::string_view name, float value) {
     controller_[std::string(name)] = math::clamp(value, -1.0f, 1.0f);
+    if (std::fabs(value) >= 0.5f) used(InputDevice::Controller);
+}
+
+void Input::noteKeyboard() {
+    keyboardInUse_ = true;
+    if (!deviceUsed_) lastDevice_ = InputDevice::Keyboard;
 }
 
 void Input::releaseAll() {
     for (size_t i = 0; i < held_.size(); ++i)
         if (held_[i]) queued_.push_back({EventKind::KeyUp, static_cast<Key>(i)});
     for (size_t i = 0; i < padHeld_.size(); ++i)
-        if (padHeld_[i]) queued_.push_back({EventKind::PadUp, static_cast<PadButton>(i)});
+        if (padHeld_[i] && !isTrigger(static_cast<PadButton>(i)))
+            queued_.push_back({EventKind::PadUp, static_cast<PadButton>(i)});
     for (int b = 0; b < 3; ++b)
         if (mouseHeld_[b]) queued_.push_back({EventKind::MouseUp, Key::A, b});
     for (const Touch& t : touches_)
@@ -108,6 +158,7 @@ void Input::beginFrame(float dt) {
     touchesBegun_.clear();
 
     for (const Event& e : queued_) apply(e);
+    updateTriggers();
     warnOfRefusedTouches();
     focusLost_ = focusLostQueued_;
     navigationHeld_ = false;
@@ -126,6 +177,7 @@ void Input::beginFrame(float dt) {
 void Input::apply(const Event& e) {
     switch (e.kind) {
         case EventKind::KeyDown:
+            used(InputDevice::Keyboard);
             if (!held_[idx(e.key)]) down_[idx(e.key)] = true;
             held_[idx(e.key)] = true;
             break;
@@ -134,6 +186,7 @@ void Input::apply(const Event& e) {
             held_[idx(e.key)] = false;
             break;
         case EventKind::PadDown:
+            used(InputDevice::Controller);
             if (!padHeld_[static_cast<size_t>(e.id)]) padDown_[static_cast<size_t>(e.id)] = true;
             padHeld_[static_cast<size_t>(e.id)] = true;
             break;
@@ -142,6 +195,7 @@ void Input::apply(const Event& e) {
             padHeld_[static_cast<size_t>(e.id)] = false;
             break;
         case EventKind::MouseDown:
+            used(InputDevice::Touch);
             if (e.id >= 0 && e.id < 3) {
                 if (!mouseHeld_[e.id]) mouseDown_[e.id] = true;
                 mouseHeld_[e.id] = true;
@@ -154,7 +208,10 @@ void Input::apply(const Event& e) {
             }
             break;
         case EventKind::Pointer: pointer_ = e.position; break;
-        case EventKind::TouchBegan: beginTouch(e.id, e.position); break;
+        case EventKind::TouchBegan:
+            used(InputDevice::Touch);
+            beginTouch(e.id, e.position);
+            break;
         case EventKind::TouchMoved:
             for (Touch& t : touches_)
                 if (t.fingerId == e.id) {

@@ -34,10 +34,13 @@ std::string_view keyName(Key key);
 std::optional<Key> keyFromName(std::string_view name);
 
 // The buttons of a game controller, by their place on a standard pad (A the lower face button, B the right one).
+// The two triggers are analogue: their values are the controller axes of the same names ("LeftTrigger",
+// "RightTrigger", 0..1), and they also count as buttons, held from half way down.
 // clang-format off
 #define KB_PAD_BUTTONS(BUTTON)                                                                                         \
     BUTTON(A) BUTTON(B) BUTTON(X) BUTTON(Y) BUTTON(Back) BUTTON(Start) BUTTON(LeftShoulder) BUTTON(RightShoulder)      \
-    BUTTON(LeftStick) BUTTON(RightStick) BUTTON(DPadUp) BUTTON(DPadDown) BUTTON(DPadLeft) BUTTON(DPadRight)
+    BUTTON(LeftStick) BUTTON(RightStick) BUTTON(DPadUp) BUTTON(DPadDown) BUTTON(DPadLeft) BUTTON(DPadRight)            \
+    BUTTON(LeftTrigger) BUTTON(RightTrigger)
 // clang-format on
 
 enum class PadButton {
@@ -48,8 +51,14 @@ enum class PadButton {
 };
 std::string_view padButtonName(PadButton button);
 std::optional<PadButton> padButtonFromName(std::string_view name);
+// What the button says on a pad: "A", "LB", "RT", "START", "D-LEFT", ...
+std::string_view padButtonGlyph(PadButton button);
+constexpr bool isTrigger(PadButton b) { return b == PadButton::LeftTrigger || b == PadButton::RightTrigger; }
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+// What the player last played with: the screen (touches, and the mouse that plays a finger), keys or a pad.
+enum class InputDevice { Touch, Keyboard, Controller };
 
 struct Touch {
     int fingerId = 0;
@@ -73,12 +82,15 @@ public:
     bool padButton(PadButton b) const { return padHeld_[pidx(b)]; }
     bool padButtonDown(PadButton b) const { return padDown_[pidx(b)]; }
     bool padButtonUp(PadButton b) const { return padUp_[pidx(b)]; }
+    // How far it is pressed, 0..1: a trigger's analogue value, 1 for a held button.
+    float padValue(PadButton b) const;
     bool mouseButton(int button) const { return button >= 0 && button < 3 && mouseHeld_[button]; }
     bool mouseButtonDown(int button) const { return button >= 0 && button < 3 && mouseDown_[button]; }
     bool mouseButtonUp(int button) const { return button >= 0 && button < 3 && mouseUp_[button]; }
     Vector2 pointerPosition() const { return pointer_; }
     Vector2 pointerDelta() const { return pointerDelta_; }
-    // "Horizontal", "Vertical" (keys, smoothed, and game-controller sticks), "Mouse X", "Mouse Y"; -1..1.
+    // "Horizontal", "Vertical" (keys, smoothed, and game-controller sticks), "Mouse X", "Mouse Y"; -1..1; the
+    // triggers' "LeftTrigger" and "RightTrigger", 0..1.
     float axis(std::string_view name) const;
     float axisRaw(std::string_view name) const;
     // A game controller's own value of an axis, without the keys that also move it (menus: a held W is no "up").
@@ -98,6 +110,9 @@ public:
     // with a warning, and so are that finger's moves and end.
     int maxTouches() const { return maxTouches_; }
     static constexpr int kDefaultMaxTouches = 10;  // what phone screens track
+    // The device of the last key, button, press or stick or trigger pulled past half way; a desktop window
+    // starts at the keyboard, a touch screen at the touches.
+    InputDevice lastDevice() const { return lastDevice_; }
 
     // --- what the frame loop feeds ---
     void setScreenSize(Vector2 size) { screen_ = size; }
@@ -105,6 +120,7 @@ public:
     void setMaxTouches(int count) { maxTouches_ = count > 0 ? count : kDefaultMaxTouches; }
     void pressKey(Key k);
     void releaseKey(Key k);
+    // A trigger pressed or released as a button is pulled all the way or let go.
     void pressPadButton(PadButton b);
     void releasePadButton(PadButton b);
     // The keys that move "Horizontal" or "Vertical" (the negative and positive key, each with an alternate).
@@ -121,7 +137,7 @@ public:
     void beginFrame(float dt);
     void releaseAll();
     void loseFocus() { focusLostQueued_ = true; }
-    void noteKeyboard() { keyboardInUse_ = true; }
+    void noteKeyboard();
     // For this frame the interface's keyboard and controller navigation leaves the keys alone (a settings row
     // that waits for a key to bind takes them).
     void holdNavigation() { navigationHeld_ = true; }
@@ -163,7 +179,12 @@ private:
         float value = 0.0f;
     };
     float keyTarget(const SmoothAxis& a) const;
+    void updateTriggers();
     void apply(const Event& e);
+    void used(InputDevice device) {
+        lastDevice_ = device;
+        deviceUsed_ = true;
+    }
     void dropMousePress();
     void dropTouch(int fingerId);
     void beginTouch(int fingerId, Vector2 position);
@@ -172,8 +193,11 @@ private:
 
     std::vector<Event> queued_;
     bool focusLost_ = false, focusLostQueued_ = false, navigationHeld_ = false, keyboardInUse_ = false;
+    bool deviceUsed_ = false;  // lastDevice_ was set by a press (not assumed)
+    InputDevice lastDevice_ = InputDevice::Touch;
     std::array<bool, static_cast<size_t>(Key::Count)> held_{}, down_{}, up_{};
     std::array<bool, static_cast<size_t>(PadButton::Count)> padHeld_{}, padDown_{}, padUp_{};
+    std::array<bool, 2> triggerPulled_{};  // past half way (with a margin on the way back), held or not
     std::array<bool, 3> mouseHeld_{}, mouseDown_{}, mouseUp_{};
     Vector2 pointer_, pointerDelta_, pointerAtFrameStart_;
     Vector2 screen_{1280, 720};

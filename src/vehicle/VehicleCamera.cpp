@@ -47,6 +47,8 @@ void VehicleCamera::describe(TypeBuilder<VehicleCamera>& t) {
         .field("distance", &VehicleCamera::distance)
         .field("height", &VehicleCamera::height)
         .field("Angle", &VehicleCamera::Angle)
+        .field("farDistance", &VehicleCamera::farDistance)
+        .field("farHeight", &VehicleCamera::farHeight)
         .field("lineOfSightMask", &VehicleCamera::lineOfSightMask)
         .field("CarUI", &VehicleCamera::CarUI)
         .method("CarAccelForward", &VehicleCamera::CarAccelForward)
@@ -79,6 +81,7 @@ void VehicleCamera::onFirstFrame() {
     if (world().activeSceneBuildIndex() != World::kSceneFileBuildIndex)
         store.setInt(ProgressKeys::Current_Level_number, std::max(stored, world().activeSceneBuildIndex()));
     spawnCar();
+    if (target) showView(camera_view::stored(store));
 }
 
 void VehicleCamera::spawnCar() {
@@ -167,16 +170,17 @@ void VehicleCamera::followChase(GameObject& car, float dt) {
     const float yaw = math::smoothDampAngle(camera.y, body.y, yVelocity, smooth, dt);
     transform().setRotation(Quaternion::euler(pitch, yaw, 0.0f));
     const Vector3 back = transform().rotation() * Vector3::back();
-    const Vector3 pivot = car.transform().position() + Vector3(0.0f, height, 0.0f);
+    const Vector3 pivot = car.transform().position() + Vector3(0.0f, farChase ? farHeight : height, 0.0f);
     transform().setPosition(pivot + back * lineOfSightDistance(pivot, back));
 }
 
 float VehicleCamera::lineOfSightDistance(const Vector3& pivot, const Vector3& back) const {
-    if (lineOfSightMask.empty() || !(distance > 0.0f)) return distance;
+    const float length = chaseDistance();
+    if (lineOfSightMask.empty() || !(length > 0.0f)) return length;
     PhysicsWorld* physics = world().service<PhysicsWorld>();
-    if (!physics) return distance;
-    if (const auto hit = physics->raycast(pivot, back, distance, lineOfSightMask)) return hit->distance;
-    return distance;
+    if (!physics) return length;
+    if (const auto hit = physics->raycast(pivot, back, length, lineOfSightMask)) return hit->distance;
+    return length;
 }
 
 // ---------------------------------------------------------------- dashboard
@@ -258,10 +262,27 @@ void VehicleCamera::CarShift(bool Shifting) {
     if (DriveController* d = liveController()) d->input.boostHeld = Shifting;
 }
 
+// With a far chase the chase view comes twice, near then far, before the view points.
 void VehicleCamera::CameraSwitch() {
     if (!target) return;
-    ++Switch;
-    if (Switch > static_cast<int>(cameraSwitchView().size())) Switch = 0;
+    if (Switch == 0 && !farChase && farDistance > 0.0f) {
+        farChase = true;
+    } else {
+        farChase = false;
+        ++Switch;
+        if (Switch > static_cast<int>(cameraSwitchView().size())) Switch = 0;
+    }
+    if (Switch <= 1) camera_view::store(ProgressKeys::store(world()), view());
+}
+
+CameraView VehicleCamera::view() const {
+    if (Switch != 0) return CameraView::Bonnet;
+    return farChase ? CameraView::FarChase : CameraView::NearChase;
+}
+
+void VehicleCamera::showView(CameraView wanted) {
+    farChase = wanted == CameraView::FarChase && farDistance > 0.0f;
+    Switch = wanted == CameraView::Bonnet && !cameraSwitchView().empty() ? 1 : 0;
 }
 
 void VehicleCamera::RestCar() {

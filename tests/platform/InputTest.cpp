@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/Input.h"
 #include "platform/Log.h"
 
@@ -112,4 +114,90 @@ TEST(Input, TheDefaultLimitIsAPhonesTenFingers) {
     log::Capture capture;
     in.beginFrame(0.02f);
     EXPECT_EQ(in.touchCount(), 10);
+}
+
+// A trigger is an axis and a button: down once past half way, held until below 0.4; a press the frame
+// withheld (an ad on screen) is not held again until the trigger is let go; a press as a button pulls it fully.
+TEST(Input, ATriggerIsAnAxisAndAButton) {
+    Input in;
+    struct Step {
+        float value;
+        bool withhold;
+        bool down, held, up;
+    } steps[] = {{0.3f, false, false, false, false}, {0.6f, false, true, true, false},
+                 {0.45f, false, false, true, false}, {0.35f, false, false, false, true},
+                 {0.9f, true, false, false, false},  {0.9f, false, false, false, false},
+                 {0.0f, false, false, false, false}, {0.5f, false, true, true, false}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.value);
+        in.setControllerAxis("LeftTrigger", s.value);
+        in.beginFrame(0.02f);
+        if (s.withhold) in.withholdFrame();
+        EXPECT_EQ(in.padButtonDown(PadButton::LeftTrigger), s.down);
+        EXPECT_EQ(in.padButton(PadButton::LeftTrigger), s.held);
+        EXPECT_EQ(in.padButtonUp(PadButton::LeftTrigger), s.up);
+        EXPECT_FLOAT_EQ(in.padValue(PadButton::LeftTrigger), s.value);
+        EXPECT_FALSE(in.padButton(PadButton::RightTrigger));
+    }
+    in.pressPadButton(PadButton::RightTrigger);
+    in.beginFrame(0.02f);
+    EXPECT_TRUE(in.padButtonDown(PadButton::RightTrigger));
+    EXPECT_FLOAT_EQ(in.axis("RightTrigger"), 1.0f);
+    in.releasePadButton(PadButton::RightTrigger);
+    in.beginFrame(0.02f);
+    EXPECT_TRUE(in.padButtonUp(PadButton::RightTrigger));
+    EXPECT_EQ(in.padValue(PadButton::RightTrigger), 0.0f);
+    EXPECT_EQ(in.padValue(PadButton::A), 0.0f);
+}
+
+TEST(Input, PadButtonsHaveTheirPadsGlyphs) {
+    struct Case {
+        PadButton button;
+        const char* name;
+        const char* glyph;
+    } cases[] = {{PadButton::A, "A", "A"},
+                 {PadButton::LeftShoulder, "LeftShoulder", "LB"},
+                 {PadButton::RightShoulder, "RightShoulder", "RB"},
+                 {PadButton::LeftTrigger, "LeftTrigger", "LT"},
+                 {PadButton::RightTrigger, "RightTrigger", "RT"},
+                 {PadButton::RightStick, "RightStick", "RS"},
+                 {PadButton::DPadLeft, "DPadLeft", "D-LEFT"},
+                 {PadButton::Start, "Start", "START"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(padButtonName(c.button), c.name);
+        EXPECT_EQ(padButtonGlyph(c.button), c.glyph);
+        EXPECT_EQ(padButtonFromName(c.name), c.button);
+    }
+}
+
+// The device last used: a touch screen starts at the touches, a desktop window at the keyboard (until something
+// else is used); then whatever pressed last, a stick or trigger once past half way.
+TEST(Input, TheLastDeviceIsTheOneThatPressedLast) {
+    Input in;
+    EXPECT_EQ(in.lastDevice(), InputDevice::Touch);
+    in.noteKeyboard();
+    EXPECT_EQ(in.lastDevice(), InputDevice::Keyboard);
+    struct Step {
+        const char* what;
+        std::function<void(Input&)> use;
+        InputDevice device;
+    } steps[] = {
+        {"a stick nudged", [](Input& i) { i.setControllerAxis("Horizontal", 0.3f); }, InputDevice::Keyboard},
+        {"a trigger pulled", [](Input& i) { i.setControllerAxis("RightTrigger", 0.7f); }, InputDevice::Controller},
+        {"a touch",
+         [](Input& i) {
+             i.touchBegan(0, {5, 5});
+         },
+         InputDevice::Touch},
+        {"a pad button", [](Input& i) { i.pressPadButton(PadButton::A); }, InputDevice::Controller},
+        {"a key", [](Input& i) { i.pressKey(Key::W); }, InputDevice::Keyboard},
+        {"a click", [](Input& i) { i.pressMouse(0); }, InputDevice::Touch},
+    };
+    for (const Step& s : steps) {
+        s.use(in);
+        in.beginFrame(0.02f);
+        EXPECT_EQ(in.lastDevice(), s.device) << s.what;
+    }
+    in.noteKeyboard();  // a window starting again assumes nothing over what was used
+    EXPECT_EQ(in.lastDevice(), InputDevice::Touch);
 }

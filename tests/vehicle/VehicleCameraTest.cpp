@@ -262,6 +262,60 @@ TEST_F(Level, ViewSwitchCyclesThroughTheCarsViewPoints) {
     }
 }
 
+// With a far chase the switch goes near, far, then the view points; each of the three named views is kept.
+TEST_F(Level, AFarChaseComesAfterTheNearOneAndTheChosenViewIsKept) {
+    store->setInt("Current_Car", 0);  // two view points
+    LevelSpec spec;
+    spec.farDistance = 9.0f;
+    load(spec);
+    struct Step {
+        int Switch;
+        bool far;
+        const char* stored;
+    } steps[] = {{0, true, "FarChase"},
+                 {1, false, "Bonnet"},
+                 {2, false, "Bonnet"},
+                 {0, false, "NearChase"},
+                 {0, true, "FarChase"}};
+    for (const Step& s : steps) {
+        cam().CameraSwitch();
+        SCOPED_TRACE(testing::Message() << s.Switch << (s.far ? " far" : ""));
+        EXPECT_EQ(cam().Switch, s.Switch);
+        EXPECT_EQ(cam().farChase, s.far);
+        EXPECT_EQ(store->getString("Camera_View"), s.stored);
+    }
+    // the far chase: further back and higher, as the scene sets it
+    tw().advance(3.0);
+    const Vector3 pivot = car().transform().position() + Vector3(0, 3, 0);
+    EXPECT_NEAR(Vector3::distance(camera().position(), pivot), 9.0f, 1e-3f);
+}
+
+TEST_F(Level, ALevelStartsInTheStoredViewOrTheNearChaseWhereItCannot) {
+    struct Case {
+        const char* stored;
+        int car;  // car 0 has two view points, car 1 none
+        float farDistance;
+        int Switch;
+        bool far;
+        int warnings;
+    } cases[] = {{"FarChase", 0, 9, 0, true, 0}, {"Bonnet", 0, 9, 1, false, 0},   {"NearChase", 0, 9, 0, false, 0},
+                 {"Bonnet", 1, 9, 0, false, 0},  {"FarChase", 0, 0, 0, false, 0}, {"Sideways", 0, 9, 0, false, 1},
+                 {"", 0, 9, 0, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored << " car " << c.car << " far " << c.farDistance);
+        store->setString("Camera_View", c.stored);
+        store->setInt("Current_Car", c.car);
+        LevelSpec spec;
+        spec.farDistance = c.farDistance;
+        log::Capture logs;
+        load(spec);
+        EXPECT_EQ(cam().Switch, c.Switch);
+        EXPECT_EQ(cam().farChase, c.far);
+        EXPECT_EQ(logs.count("Stored \"Camera_View\" = \"Sideways\" names no view; using NearChase"), c.warnings);
+        EXPECT_EQ(store->getString("Camera_View"), c.stored) << "starting a level stores nothing";
+    }
+}
+
 TEST_F(Level, AViewPointHoldsTheCameraAndTurnsItTowardsThePointsRotation) {
     store->setInt("Current_Car", 0);
     load();

@@ -54,6 +54,7 @@ std::string levelScene(const LevelSpec& s) {
            "{\"ref\": \"start\"},\n"
            "    \"Car_prefab\": [" +
            prefabs + "], \"lineOfSightMask\": " + s.mask + ", \"Angle\": " + std::to_string(s.angle) +
+           ", \"farDistance\": " + std::to_string(s.farDistance) + ", \"farHeight\": 3" +
            ",\n"
            "    \"CarUI\": {\"tachometerNeedle\": {\"ref\": \"needle\", \"component\": \"Image\"},"
            " \"barShiftGUI\": {\"ref\": \"bar\", \"component\": \"Image\"},"

@@ -45,6 +45,7 @@ struct LevelSpec {
     kb::Vector3 startRotation{0, 90, 0};
     std::string mask = "[]";  // lineOfSightMask
     float angle = 20.0f;
+    float farDistance = 0.0f;  // 0: no far chase
     std::string extraObjects;  // more objects, with a leading comma
 };
 

@@ -9,6 +9,7 @@ import props
 import roads
 import scenekit as sk
 import settings_ui
+import tutorial_ui
 import vehicles as vh
 from scenekit import Scene, Ui, bind, ref, asset, template
 from splinemath import Spline, fraction_at_distance, yaw_of
@@ -569,6 +570,10 @@ def finish_components():
          "doubleOffer": ref("RewardedCoins", "RewardedCoins"), "runRecorder": ref("BestRun", "RunRecorder")}]
 
 
+# The follow camera's chase views (the near one and the far one, further back and higher), on levels and tracks.
+CHASE_VIEW = {"smooth": 0.25, "distance": 6.5, "height": 0.6, "Angle": 9, "farDistance": 10, "farHeight": 1.5}
+
+
 def level_scene(root, k, build_index):
     L = LEVELS[k]
     T = THEMES[L["theme"]]
@@ -879,7 +884,7 @@ def level_scene(root, k, build_index):
     cam["components"].append({
         "type": "VehicleCamera", "Race_info_Panel": ref("RaceInfoPanel"), "StartPoint": ref("StartPoint"),
         "Car_prefab": [template("templates/car%d.json" % i) for i in range(len(vh.CARS))],
-        "smooth": 0.25, "distance": 6.5, "height": 0.6, "Angle": 9, "lineOfSightMask": [SCENERY_LAYER],
+        **CHASE_VIEW, "lineOfSightMask": [SCENERY_LAYER],
         "CarUI": {"tachometerNeedle": ref("Needle", "Image"), "barShiftGUI": ref("BoostBar", "Image"),
                   "speedText": ref("SpeedText", "Text"), "GearText": ref("GearText", "Text")}})
     hud_and_panels(s, ui, k, L, build_index)
@@ -1078,6 +1083,8 @@ def hud_and_panels(s, ui, k, L, build_index):
     s.find("Canvas")["components"].append({"type": "BannerClearance", "targets": [
         ref(o, "UiRect") for o in ("LevelName", "Timer", "HudCoins", "PauseButton", "ViewSwitch", "ResetCar",
                                    "RestartLevel", "Keys", "FinishPanel") + tuple(best_clear)]})
+    if k == 0:
+        tutorial_ui.tutorial(s, ui, face)  # the first level teaches the controls, once
     settings_ui.settings_screen(s, ui)
     # the loading view draws over everything: move it to the end of the canvas
     canvas_children = [o for o in s.objects if o["id"] in ("LoadingScreen",)]

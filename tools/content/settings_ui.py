@@ -1,17 +1,13 @@
 """The settings screen that the home garage and every level carry: a panel with one tab per section, each
 section built by its own function below (add a section by adding a function and an entry to SECTIONS)."""
 import best_run_ui
+import camera_settings_ui
+import controls_ui
 import scenekit as sk
 from scenekit import bind, ref
 
 PANEL = "SettingsPanel"
 AREA_SIZE = (860, 420)
-
-# The order of PlayerAction in the game's controls.
-ACTIONS = [("Throttle", "Accelerate"), ("Reverse", "Brake / reverse"), ("SteerLeft", "Steer left"),
-           ("SteerRight", "Steer right"), ("Brake", "Hand brake"), ("Boost", "Boost"), ("Reset", "Reset car"),
-           ("View", "Switch view"), ("Pause", "Pause"), ("Lights", "Police lights")]
-
 
 def label(ui, oid, text, parent, pos, size=(240, 36), font=24, align="MiddleLeft"):
     return ui.text(oid, text, parent=parent, anchor=(0.5, 1), pos=pos, size=size, font=font, align=align)
@@ -30,29 +26,6 @@ def sound_section(s, ui, root):
     s.find(root)["components"].append({"type": "AudioSettings", "masterSlider": ref("VolumeSlider", "Slider"),
                                        "musicSlider": ref("MusicSlider", "Slider"),
                                        "effectsSlider": ref("EffectsSlider", "Slider")})
-
-
-def controls_section(s, ui, root):
-    """A row per action: its key and its controller button, each a button that waits for the new one."""
-    label(ui, "Controls_key_head", "KEY", root, (60, -18), size=(200, 28), font=18, align="MiddleCenter")
-    label(ui, "Controls_pad_head", "CONTROLLER", root, (280, -18), size=(200, 28), font=18, align="MiddleCenter")
-    keys, pads = [], []
-    for k, (name, text) in enumerate(ACTIONS):
-        # rows 34 apart, so the last one ends well above DEFAULTS
-        y = -48 - 34 * k
-        label(ui, "Bind_%s_title" % name, text, root, (-250, y), size=(300, 32), font=20)
-        ui.button("Bind_Key_" + name, "-", [bind(root, "ControlSettings", "RebindKey", k)], parent=root,
-                  anchor=(0.5, 1), pos=(60, y), size=(200, 30), color=sk.GREY, font=18)
-        ui.button("Bind_Pad_" + name, "-", [bind(root, "ControlSettings", "RebindPad", k)], parent=root,
-                  anchor=(0.5, 1), pos=(280, y), size=(200, 30), color=sk.GREY, font=18)
-        keys.append(ref("Bind_Key_%s_label" % name, "Text"))
-        pads.append(ref("Bind_Pad_%s_label" % name, "Text"))
-    ui.text("Controls_hint", "", parent=root, anchor=(0.5, 0), pos=(-120, 22), size=(520, 28), font=18,
-            color=[0.75, 0.77, 0.82, 1])
-    ui.button("Controls_reset", "DEFAULTS", [bind(root, "ControlSettings", "ResetControls")], parent=root,
-              anchor=(0.5, 0), pos=(300, 20), size=(170, 36), color=sk.GREY, font=20)
-    s.find(root)["components"].append({"type": "ControlSettings", "keyLabels": keys, "padLabels": pads,
-                                       "hint": ref("Controls_hint", "Text")})
 
 
 def display_section(s, ui, root):
@@ -89,9 +62,10 @@ def graphics_section(s, ui, root):
 
 
 # (tab label, object id of the section root, builder)
-SECTIONS = [("SOUND", "Settings_sound", sound_section), ("CONTROLS", "Settings_controls", controls_section),
+SECTIONS = [("SOUND", "Settings_sound", sound_section), ("CONTROLS", "Settings_controls", controls_ui.controls_section),
             ("DISPLAY", "Settings_display", display_section), ("GRAPHICS", "Settings_graphics", graphics_section),
-            ("RACE", "Settings_race", best_run_ui.race_section)]
+            ("RACE", "Settings_race", best_run_ui.race_section),
+            ("CAMERA", "Settings_camera", camera_settings_ui.camera_section)]
 
 
 def settings_screen(s, ui):

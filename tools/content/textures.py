@@ -154,6 +154,14 @@ def round_button(color):
     return draw
 
 
+def ring(u, v):
+    """The tutorial's ring round an on-screen control."""
+    r = math.hypot(u, v)
+    if 0.84 < r < 0.97:
+        return (1.0, 0.82, 0.2, 1)
+    return None
+
+
 def write_all(root):
     out = root + "/textures/"
     for name, fn, size in (("coin", coin, 64), ("lock", lock, 96), ("arrow_left", arrow(-1), 96),
@@ -162,7 +170,8 @@ def write_all(root):
                            ("pedal_button", round_button((0.16, 0.5, 0.22)), 96),
                            ("brake_button", round_button((0.62, 0.14, 0.12)), 96),
                            ("grey_button", round_button((0.2, 0.22, 0.28)), 96),
-                           ("boost_button", round_button((0.1, 0.42, 0.85)), 96)):
+                           ("boost_button", round_button((0.1, 0.42, 0.85)), 96),
+                           ("pad_glyph", round_button((1, 1, 1)), 64), ("ring", ring, 128)):
         ml.write_bytes(out + name + ".png", disc_icon(size, fn))
     rng = random.Random(7)
     # road: asphalt with a dashed centre line and solid edge lines (u across, v along one lofted copy)

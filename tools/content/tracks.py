@@ -31,7 +31,7 @@ def base_scene():
         {"type": "Camera", "fieldOfView": 60, "farClipPlane": 900},
         {"type": "VehicleCamera", "Race_info_Panel": ref("RaceInfoPanel"), "StartPoint": ref("StartPoint"),
          "Car_prefab": [template("templates/car%d.json" % i) for i in range(len(vh.CARS))],
-         "smooth": 0.25, "distance": 6.5, "height": 0.6, "Angle": 9, "lineOfSightMask": [SCENERY_LAYER],
+         **levels.CHASE_VIEW, "lineOfSightMask": [SCENERY_LAYER],
          "CarUI": {"tachometerNeedle": ref("Needle", "Image"), "barShiftGUI": ref("BoostBar", "Image"),
                    "speedText": ref("SpeedText", "Text"), "GearText": ref("GearText", "Text")}}])
     levels.sun(s, THEME)

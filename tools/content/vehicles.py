@@ -323,7 +323,7 @@ def car_objects(i, root_id, name, physics, position=(0, 0, 0), rotation=(0, 0, 0
         root["tag"] = "Vehicle"
         drive = {"type": "DriveController"}
         drive.update(t["fields"])
-        drive["viewPoints"] = [{"ref": obj("bonnet")}, {"ref": obj("cockpit")}]
+        drive["viewPoints"] = [{"ref": obj("bonnet")}]  # the view after the two chase views
         drive["wheels"] = [{"position": [round(x, 3), round(y, 3), round(z, 3)], "radius": c["wheel"],
                             "steered": front, "driven": not front or "spare" in c["extras"], "handBrake": not front,
                             "model": {"ref": obj(wn)}} for wn, x, y, z, front in wheels]
@@ -363,9 +363,6 @@ def car_objects(i, root_id, name, physics, position=(0, 0, 0), rotation=(0, 0, 0
             root["components"].append({"type": "PoliceLights", "lamps": [{"ref": lamp} for lamp in lamps]})
     objs.append({"id": obj("bonnet"), "name": "ViewBonnet", "parent": root_id,
                  "position": [0, round(c["body"] + 0.25 - RIDE_HEIGHT, 3), round(cab_f - 0.2, 3)]})
-    objs.append({"id": obj("cockpit"), "name": "ViewCockpit", "parent": root_id,
-                 "position": [round(-c["W"] * 0.2, 3), round(c["body"] + cab_h * 0.6 - RIDE_HEIGHT, 3),
-                              round((cab_f + cab_r) / 2, 3)]})
     return objs
 
 

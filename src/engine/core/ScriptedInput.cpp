@@ -92,7 +92,7 @@ const std::vector<EventShape>& eventShapes() {
     };
     return shapes;
 }
-const char* const kAxes[] = {"Horizontal", "Vertical", "Throttle", "Reverse"};
+const char* const kAxes[] = {"Horizontal", "Vertical", "LeftTrigger", "RightTrigger"};
 
 // The event's one kind; refuses two kinds and fields no kind of it carries.
 const EventShape& shapeOf(const Value& v, const EventFields& f) {
@@ -153,7 +153,7 @@ ScriptedInput::Event ScriptedInput::readEvent(const Value& v, const std::string&
     } else if (const Value* a = v.find("axis")) {
         if (!a->isString() ||
             std::none_of(std::begin(kAxes), std::end(kAxes), [&](const char* n) { return a->asString() == n; }))
-            f.fail("\"axis\" must be \"Horizontal\", \"Vertical\", \"Throttle\" or \"Reverse\"");
+            f.fail("\"axis\" must be \"Horizontal\", \"Vertical\", \"LeftTrigger\" or \"RightTrigger\"");
         e.kind = Event::Kind::Axis;
         e.axis = a->asString();
         e.value = f.single(f.number("value"), "\"value\"");

@@ -86,7 +86,8 @@ float SdlInput::triggerValue(Sint16 raw) {
 }
 
 void SdlInput::clearControllerAxes() {
-    for (const char* axis : {"Horizontal", "Vertical", "Throttle", "Reverse"}) input_.setControllerAxis(axis, 0.0f);
+    for (const char* axis : {"Horizontal", "Vertical", "LeftTrigger", "RightTrigger"})
+        input_.setControllerAxis(axis, 0.0f);
 }
 
 int SdlInput::fingerSlot(SDL_FingerID id, bool create) {
@@ -239,9 +240,9 @@ void SdlInput::handleController(const SDL_Event& e) {
             else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY)
                 input_.setControllerAxis("Vertical", -stickValue(e.caxis.value));  // SDL's y runs down
             else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT)
-                input_.setControllerAxis("Throttle", triggerValue(e.caxis.value));
+                input_.setControllerAxis("RightTrigger", triggerValue(e.caxis.value));
             else if (e.caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT)
-                input_.setControllerAxis("Reverse", triggerValue(e.caxis.value));
+                input_.setControllerAxis("LeftTrigger", triggerValue(e.caxis.value));
             break;
         default: break;
     }

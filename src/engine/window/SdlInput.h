@@ -1,7 +1,7 @@
 #pragma once
 // SDL events into kb::Input: keys, mouse buttons and pointer (origin bottom-left, in drawable pixels), the mouse
 // as finger 0 while no touch device exists, touches with small finger ids, and game controllers: left stick ->
-// "Horizontal" / "Vertical" (-1..1), right trigger -> "Throttle", left trigger -> "Reverse" (0..1), and the
+// "Horizontal" / "Vertical" (-1..1), the triggers -> "LeftTrigger" / "RightTrigger" (0..1), and the
 // controller's buttons -> kb::PadButton.
 //
 // An overlay over the game (the ad network's banners and full-screen ads) may take a press: `pressTaken` is

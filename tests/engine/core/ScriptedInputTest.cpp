@@ -131,7 +131,7 @@ TEST(ScriptedInput, BadFilesNameTheFileTheEventAndWhatWasExpected) {
         {R"({"events": [{"frame": 1, "key": "W", "down": true, "mouse": 0}]})", "events[0]",
          "an event is of one kind; this one has \"key\" and \"mouse\""},
         {R"({"events": [{"frame": 1, "axis": "Sideways", "value": 0.5}]})", "events[0]",
-         "\"axis\" must be \"Horizontal\", \"Vertical\", \"Throttle\" or \"Reverse\""},
+         "\"axis\" must be \"Horizontal\", \"Vertical\", \"LeftTrigger\" or \"RightTrigger\""},
         {R"({"events": [{"frame": 1, "scene": -1, "key": "W", "down": true}]})", "events[0]",
          "\"scene\" must be a whole number from 0 to 2147483647"},
         {"{\"events\": [\n  {\"frame\": 1e999, \"key\": \"W\", \"down\": true}]}", "line 2, column 17",

@@ -239,11 +239,11 @@ TEST(ControllerInput, SticksAndTriggersBecomeAxes) {
         float expected;
     };
     const Case cases[] = {
-        {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767, "Throttle", 1.0f},
-        {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 16384, "Throttle", (16384.0f / 32767.0f - 0.05f) / 0.95f},
-        {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 1000, "Throttle", 0.0f},  // resting finger
-        {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0, "Throttle", 0.0f},
-        {SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, "Reverse", 1.0f},
+        {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767, "RightTrigger", 1.0f},
+        {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 16384, "RightTrigger", (16384.0f / 32767.0f - 0.05f) / 0.95f},
+        {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 1000, "RightTrigger", 0.0f},  // resting finger
+        {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 0, "RightTrigger", 0.0f},
+        {SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, "LeftTrigger", 1.0f},
         {SDL_CONTROLLER_AXIS_LEFTX, -32768, "Horizontal", -1.0f},
         {SDL_CONTROLLER_AXIS_LEFTX, 2000, "Horizontal", 0.0f},  // inside the deadzone
         {SDL_CONTROLLER_AXIS_LEFTY, 32767, "Vertical", -1.0f},  // stick pulled back
@@ -256,8 +256,8 @@ TEST(ControllerInput, SticksAndTriggersBecomeAxes) {
         sdl.handle(e);
         EXPECT_NEAR(input.axis(c.name), c.expected, 1e-4f) << c.name << " " << c.value;
     }
-    EXPECT_FLOAT_EQ(input.axis("Reverse"), 1.0f) << "the triggers are separate axes";
+    EXPECT_FLOAT_EQ(input.axis("LeftTrigger"), 1.0f) << "the triggers are separate axes";
     sdl.releaseAll();  // focus lost
-    for (const char* name : {"Throttle", "Reverse", "Horizontal", "Vertical"})
+    for (const char* name : {"RightTrigger", "LeftTrigger", "Horizontal", "Vertical"})
         EXPECT_EQ(input.axis(name), 0.0f) << name;
 }

@@ -92,7 +92,7 @@ TEST_F(FullScreenAd, EveryPlayerClosesItAndTheLevelWaitsMeanwhile) {
         const Vector3 at = car.transform().position();
         const float elapsed = timer().elapsed();
         const double gameTime = world->time().time();
-        const int view = camera().Switch;
+        const CameraView view = camera().view();
         const int before = clicks();
         world->run(120);
         EXPECT_EQ(car.transform().position(), at) << "the car stands while the ad shows";
@@ -106,7 +106,7 @@ TEST_F(FullScreenAd, EveryPlayerClosesItAndTheLevelWaitsMeanwhile) {
         world->step();
         EXPECT_FALSE(network().fullScreenAd()) << "closed";
         EXPECT_FALSE(world->findFirst<PauseMenu>()->isPaused()) << "the key went to the ad, not to the game";
-        EXPECT_EQ(camera().Switch, view);
+        EXPECT_EQ(camera().view(), view);
         EXPECT_EQ(clicks(), before);
         world->run(30);
         EXPECT_GT(timer().elapsed(), elapsed) << "the race goes on";
@@ -139,7 +139,7 @@ TEST_P(FullScreenAdAtSize, APressOnTheCloseButtonReachesNothingUnderIt) {
             SCOPED_TRACE(b->gameObject().name() + (touch ? " by a tap" : " by a click"));
             showInterstitial();
             const int before = clicks();
-            const int view = camera().Switch;
+            const CameraView view = camera().view();
             Input& in = world->input();
             touch ? in.touchBegan(2, p) : (in.movePointer(p), in.pressMouse(0));
             world->step();
@@ -147,7 +147,7 @@ TEST_P(FullScreenAdAtSize, APressOnTheCloseButtonReachesNothingUnderIt) {
             world->step();
             EXPECT_FALSE(network().fullScreenAd());
             EXPECT_EQ(clicks(), before);
-            EXPECT_EQ(camera().Switch, view);
+            EXPECT_EQ(camera().view(), view);
             EXPECT_FALSE(world->findFirst<PauseMenu>()->isPaused());
         }
     }

@@ -128,8 +128,9 @@ TEST_P(InterfaceLayout, MenusDrivingPausedAndTheSettingsLeaveEverythingInView) {
     ASSERT_TRUE(shown("PausePanel"));
     expectClear("paused");
     click("Pause_settings");
-    for (const char* tab : {"Tab_Settings_sound", "Tab_Settings_controls", "Tab_Settings_display",
-                            "Tab_Settings_graphics", "Tab_Settings_race"}) {
+    for (const char* tab :
+         {"Tab_Settings_sound", "Tab_Settings_controls", "Controls_pad_tab", "Controls_touch_tab",
+          "Tab_Settings_display", "Tab_Settings_graphics", "Tab_Settings_race", "Tab_Settings_camera"}) {
         if (!shown(tab)) continue;
         click(tab);
         world->step();
@@ -157,8 +158,12 @@ TEST_P(InterfaceLayout, PanelsKeepTheirPartsApart) {
     click("SettingsButton");
     click("Tab_Settings_controls");
     world->step();
-    for (const char* cell : {"Bind_Key_Lights", "Bind_Pad_Lights", "Controls_hint"})
-        expectApart(cell, "Controls_reset");
+    for (const char* page : {"Controls_keys", "Controls_pad"}) {
+        click(std::string(page) + "_tab");
+        world->step();
+        const std::string lastRow = page == std::string("Controls_keys") ? "Bind_Key_Lights" : "Bind_Pad_Lights";
+        for (const std::string& cell : {lastRow, std::string("Controls_hint")}) expectApart(cell, "Controls_reset");
+    }
     world->loadScene(kLevelChoice);
     world->step();
     for (int level = 2; level <= 12; ++level) {

@@ -121,6 +121,7 @@ TEST_F(MenuNavigation, ARebindingRowTakesTheNextKey) {
     world->step();
     click("SettingsButton");
     click("Tab_Settings_controls");
+    click("Controls_keys_tab");
     click("Bind_Key_Boost");
     key(SDLK_b);
     EXPECT_EQ(store().getString("Bind_Key_Boost"), "B");
@@ -164,7 +165,7 @@ TEST_F(MenuNavigation, TheControllersButtonsDriveAndARebindingIsKept) {
     pad(SDL_CONTROLLER_BUTTON_Y);
     EXPECT_GT(camera.restTime, 0.0f) << "Y resets the car";
     pad(SDL_CONTROLLER_BUTTON_BACK);
-    EXPECT_EQ(camera.Switch, 1) << "Back switches the view";
+    EXPECT_EQ(camera.view(), CameraView::FarChase) << "Back switches the view";
 
     // Start, down twice to the settings, A; the controls tab; the boost row's controller button; the left stick
     pad(SDL_CONTROLLER_BUTTON_START);
@@ -175,10 +176,11 @@ TEST_F(MenuNavigation, TheControllersButtonsDriveAndARebindingIsKept) {
     pad(SDL_CONTROLLER_BUTTON_A);
     ASSERT_TRUE(shown("SettingsPanel"));
     click("Tab_Settings_controls");
+    EXPECT_TRUE(shown("Controls_pad")) << "the page of the device last used";
     click("Bind_Pad_Boost");
     pad(SDL_CONTROLLER_BUTTON_LEFTSTICK);
     EXPECT_EQ(store().getString("Bind_Pad_Boost"), "LeftStick");
-    EXPECT_EQ(object("Bind_Pad_Boost_label").getComponent<Text>()->text, "LeftStick");
+    EXPECT_EQ(object("Bind_Pad_Boost_label").getComponent<Text>()->text, "LS");
     pad(SDL_CONTROLLER_BUTTON_B);  // closes the settings
     pad(SDL_CONTROLLER_BUTTON_B);  // resumes
     ASSERT_FALSE(world->findFirst<PauseMenu>()->isPaused());
@@ -287,7 +289,8 @@ TEST_F(MenuNavigation, AHeldDrivingKeyNeitherMovesTheFocusNorSwallowsAReturn) {
     sdl->handle(w);
 }
 
-// A step goes to the next cell in line: from a key box to its controller box, not to a tab above them.
+// A step goes to the next cell in line: down the device pages' buttons, then across into the page's rows and down
+// them, not to a tab beside them.
 TEST_F(MenuNavigation, ArrowsGoToTheNextCellInLine) {
     world->loadScene(kHome);
     world->step();
@@ -298,13 +301,23 @@ TEST_F(MenuNavigation, ArrowsGoToTheNextCellInLine) {
     key(SDLK_RIGHT);
     ASSERT_EQ(focused(), "Tab_Settings_controls");
     key(SDLK_DOWN);
-    ASSERT_EQ(focused(), "Bind_Key_Throttle");
+    ASSERT_EQ(focused(), "Controls_keys_tab");
+    key(SDLK_DOWN);
+    EXPECT_EQ(focused(), "Controls_pad_tab");
+    key(SDLK_RETURN);
+    EXPECT_TRUE(shown("Controls_pad"));
+    key(SDLK_DOWN);
+    EXPECT_EQ(focused(), "Controls_touch_tab");
+    key(SDLK_UP);
+    key(SDLK_UP);
+    EXPECT_EQ(focused(), "Controls_keys_tab");
     key(SDLK_RIGHT);
-    EXPECT_EQ(focused(), "Bind_Pad_Throttle");
+    EXPECT_EQ(focused(), "Bind_Pad_Throttle") << "the first row, level with it";
     key(SDLK_DOWN);
     EXPECT_EQ(focused(), "Bind_Pad_Reverse");
-    key(SDLK_LEFT);
-    EXPECT_EQ(focused(), "Bind_Key_Reverse");
+    key(SDLK_UP);
+    key(SDLK_UP);
+    EXPECT_EQ(focused(), "Tab_Settings_controls") << "above the rows, the tab they belong to";
 }
 
 // Where the focus starts on the panels that a wrong press costs something: the crash panel and the garage
