@@ -37,30 +37,48 @@ public:
     }
 
 private:
-    int node(const GameObject& g) {
-        if (!kept_.count(&g)) return -1;
+    // Nodes in scene order (an object, the copies its extra renderers need, then its subtree), with a stack of
+    // its own: a chain made in code may be deeper than recursion allows.
+    int node(const GameObject& top) {
+        if (!kept_.count(&top)) return -1;
+        const int first = static_cast<int>(scene_.nodes.size());
+        struct Pending {
+            const GameObject* object;
+            int parent;  // the node whose children it joins, -1 for the top
+        };
+        std::vector<Pending> stack{{&top, -1}};
+        while (!stack.empty()) {
+            const Pending p = stack.back();
+            stack.pop_back();
+            if (!kept_.count(p.object)) continue;
+            const int index = place(*p.object);
+            if (p.parent >= 0) scene_.nodes[static_cast<std::size_t>(p.parent)].children.push_back(index);
+            const auto& children = p.object->transform().children();
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+                stack.push_back({&(*it)->gameObject(), index});
+        }
+        return first;
+    }
+
+    // One object's node and, for a second renderer on it, a child node at the same place drawing that mesh.
+    int place(const GameObject& g) {
         const Transform& t = g.transform();
         const int index = static_cast<int>(scene_.nodes.size());
         scene_.nodes.push_back(MeshSceneNode::placed(g.name(), t.localPosition(), t.localRotation(), t.localScale()));
         if (nodeOf_) (*nodeOf_)[&g] = index;
         const auto draws = draws_.find(&g);
-        if (draws != draws_.end()) {
-            // A second renderer on one object draws the same mesh again: a child node at the same place.
-            for (std::size_t i = 0; i < draws->second.size(); ++i) {
-                const render::MeshItem& item = *draws->second[i];
-                int at = index;
-                if (i > 0) {
-                    at = static_cast<int>(scene_.nodes.size());
-                    scene_.nodes.push_back(MeshSceneNode::placed(g.name()));
-                    scene_.nodes[static_cast<std::size_t>(index)].children.push_back(at);
-                }
-                scene_.nodes[static_cast<std::size_t>(at)].mesh = item.meshRef;
-                scene_.nodes[static_cast<std::size_t>(at)].material = material(*item.material, g.name());
+        if (draws == draws_.end()) return index;
+        for (std::size_t i = 0; i < draws->second.size(); ++i) {
+            const render::MeshItem& item = *draws->second[i];
+            int at = index;
+            if (i > 0) {
+                at = static_cast<int>(scene_.nodes.size());
+                scene_.nodes.push_back(MeshSceneNode::placed(g.name()));
+                scene_.nodes[static_cast<std::size_t>(index)].children.push_back(at);
             }
+            scene_.nodes[static_cast<std::size_t>(at)].mesh = item.meshRef;
+            scene_.nodes[static_cast<std::size_t>(at)].material = material(*item.material, g.name());
         }
-        for (const Transform* child : t.children())
-            if (const int c = node(child->gameObject()); c >= 0)
-                scene_.nodes[static_cast<std::size_t>(index)].children.push_back(c);
         return index;
     }
 

@@ -91,10 +91,17 @@ bool readVector(const Value* v, Vector3& out) {
     return true;
 }
 
-void collect(const GameObject& g, const ObjectFilter& leaveOut, std::vector<const GameObject*>& out) {
-    if (!g.isAlive() || g.isBeingDestroyed() || (leaveOut && leaveOut(g))) return;
-    out.push_back(&g);
-    for (const Transform* child : g.transform().children()) collect(child->gameObject(), leaveOut, out);
+// Depth first in scene order with a stack of its own: a chain made in code may be deeper than recursion allows.
+void collect(const GameObject& top, const ObjectFilter& leaveOut, std::vector<const GameObject*>& out) {
+    std::vector<const GameObject*> stack{&top};
+    while (!stack.empty()) {
+        const GameObject& g = *stack.back();
+        stack.pop_back();
+        if (!g.isAlive() || g.isBeingDestroyed() || (leaveOut && leaveOut(g))) continue;
+        out.push_back(&g);
+        const auto& children = g.transform().children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(&(*it)->gameObject());
+    }
 }
 
 // Each type's fields as a new component writes them, to leave out what still holds its default.

@@ -4,12 +4,12 @@
 // of the 60,000 levels that overflowed an 8 MiB stack because an object's activity is still read up its chain:
 // a frame over a chain N deep costs N^2/2 steps.)
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <functional>
 #include <string>
 
 #include "platform/World.h"
+#include "tests/support/SmallStack.h"
 #include "tests/support/TestWorld.h"
 
 using namespace kb;
@@ -31,21 +31,6 @@ KB_REGISTER_TYPES(registerDeepTypes)
 constexpr int kDepth = 5'000;
 constexpr size_t kStackBytes = 128 * 1024;
 
-// Runs `body` on a thread of its own with a stack of `bytes`; gtest's failures there count as the test's.
-void onSmallStack(size_t bytes, const std::function<void()>& body) {
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, bytes);
-    pthread_t thread;
-    auto run = [](void* arg) -> void* {
-        (*static_cast<const std::function<void()>*>(arg))();
-        return nullptr;
-    };
-    ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&body)), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
-}
-
 // A root with `depth` descendants, each one unit further along z; the leaf is named "leaf".
 GameObject& chain(World& world, int depth) {
     GameObject& root = world.createObject("root");
@@ -61,7 +46,7 @@ GameObject& chain(World& world, int depth) {
 }  // namespace
 
 TEST(DeepHierarchy, EveryWalkOfAChainDeeperThanTheStackAllows) {
-    onSmallStack(kStackBytes, [] {
+    test::onSmallStack(kStackBytes, [] {
         enabledCount = disabledCount = destroyedCount = 0;
         test::TestWorld w;
         w->setPlaying(true);

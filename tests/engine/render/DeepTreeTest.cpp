@@ -2,7 +2,6 @@
 // held to its limit) is collected for drawing and marked moved on a small stack. Each level used to take a frame
 // of the walk's recursion, and a 60,000-deep chain from a file ended on SIGSEGV.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <functional>
 #include <vector>
@@ -11,23 +10,9 @@
 #include "platform/GameObject.h"
 #include "platform/World.h"
 #include "platform/render/RenderService.h"
+#include "tests/support/SmallStack.h"
 
 namespace {
-
-// Runs `work` on a thread with a 256 KiB stack and waits for it.
-void onSmallStack(const std::function<void()>& work) {
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 256 * 1024);
-    pthread_t thread;
-    auto run = [](void* w) -> void* {
-        (*static_cast<const std::function<void()>*>(w))();
-        return nullptr;
-    };
-    ASSERT_EQ(0, pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&work)));
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
-}
 
 TEST(DeepTree, ACollectionAndAMoveReachTheBottomOfAChainOnASmallStack) {
     kb::World world;
@@ -39,7 +24,7 @@ TEST(DeepTree, ACollectionAndAMoveReachTheBottomOfAChainOnASmallStack) {
     world.step();
     kb::render::DrawList draws;
     const unsigned before = chain.back()->transform().changeCount();
-    onSmallStack([&] {
+    kb::test::onSmallStack(256 * 1024, [&] {
         draws = kb::render::collectDraws(world);
         chain.front()->transform().setLocalPosition({1, 2, 3});
     });
