@@ -48,12 +48,20 @@ void PauseMenu::OpenSettings() {
     if (GameSettings* s = GameSettings::of(world())) s->Open();
 }
 
+bool PauseMenu::waitForLandscape() {
+    const bool upright = world().input().uprightTouchScreen();
+    if (kb::GameObject* p = rotatePrompt.get(); p && p->activeSelf() != upright) p->setActive(upright);
+    if (upright && rotatePrompt) Pause();
+    return upright && rotatePrompt;
+}
+
 void PauseMenu::onFrame() {
     const kb::Input& in = world().input();
     if (in.focusLost()) {
         Pause();
         return;
     }
+    if (waitForLandscape()) return;
     if (!settings_) settings_ = kb::Handle<GameSettings>(GameSettings::of(world()));
     GameSettings* settings = settings_.get();
     // The settings opened from the menu take its place, and give it back when they close.
@@ -76,6 +84,7 @@ void PauseMenu::describe(kb::TypeBuilder<PauseMenu>& t) {
     t.field("pausePanel", &PauseMenu::pausePanel)
         .field("exits", &PauseMenu::exits)
         .field("panels", &PauseMenu::panels)
+        .field("rotatePrompt", &PauseMenu::rotatePrompt)
         .method("Pause", &PauseMenu::Pause)
         .method("Resume", &PauseMenu::Resume)
         .method("TogglePause", &PauseMenu::TogglePause)

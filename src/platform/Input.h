@@ -113,11 +113,17 @@ public:
     // The device of the last key, button, press or stick or trigger pulled past half way; a desktop window
     // starts at the keyboard, a touch screen at the touches.
     InputDevice lastDevice() const { return lastDevice_; }
+    // The main pointer is a finger (a phone's or a tablet's page): the interface lays out in physical units,
+    // and a level asks an upright screen to turn. A desktop window is not one, whatever it has attached.
+    bool touchScreen() const { return touchScreen_; }
+    // Touch screen held upright (taller than wide).
+    bool uprightTouchScreen() const { return touchScreen_ && screen_.y > screen_.x; }
 
     // --- what the frame loop feeds ---
     void setScreenSize(Vector2 size) { screen_ = size; }
     void setPixelsPerPoint(float ratio) { pixelsPerPoint_ = ratio > 0 ? ratio : 1.0f; }
     void setMaxTouches(int count) { maxTouches_ = count > 0 ? count : kDefaultMaxTouches; }
+    void setTouchScreen(bool on) { touchScreen_ = on; }
     void pressKey(Key k);
     void releaseKey(Key k);
     // A trigger pressed or released as a button is pulled all the way or let go.
@@ -192,7 +198,8 @@ private:
     void warnOfRefusedTouches();
 
     std::vector<Event> queued_;
-    bool focusLost_ = false, focusLostQueued_ = false, navigationHeld_ = false, keyboardInUse_ = false;
+    bool focusLost_ = false, focusLostQueued_ = false, navigationHeld_ = false, keyboardInUse_ = false,
+         touchScreen_ = false;
     bool deviceUsed_ = false;  // lastDevice_ was set by a press (not assumed)
     InputDevice lastDevice_ = InputDevice::Touch;
     std::array<bool, static_cast<size_t>(Key::Count)> held_{}, down_{}, up_{};

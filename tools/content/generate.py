@@ -20,7 +20,9 @@ import vehicles as vh  # noqa: E402
 import levels  # noqa: E402
 import demos  # noqa: E402
 import settings_ui  # noqa: E402
+import touch_ui  # noqa: E402
 import tracks  # noqa: E402
+import my_tracks_ui  # noqa: E402
 from my_tracks_ui import add_my_tracks  # noqa: E402
 
 from scenekit import Scene, Ui, bind, ref, asset, template  # noqa: E402
@@ -197,6 +199,7 @@ def home_garage():
     s.add("BikeLoader", "BikeLoader", components=[{"type": "level_selection", "loadingScreen": ref(load),
                                                    "loadingBar": ref(bar, "Slider"), "Lock_imgs": []}])
     settings_ui.settings_screen(s, ui)
+    touch_ui.garage(s)
     s.add("ControlsCover", "ControlsCover", components=[{"type": "ControlsCover", "underPanels": ref(face),
                                                          "panels": [ref(settings_ui.PANEL)]}])
     cam = s.find("Main Camera")
@@ -244,6 +247,7 @@ def bike_garage():
     s.add("Exits", "Exits", components=[{"type": "finishScript", "loadingScreen": ref(load),
                                          "loadingBar": ref(bar, "Slider")}])
     settings_object(s)
+    touch_ui.bike_garage(s)
     s.find("Main Camera")["components"].append(
         {"type": "Bike_Select", "loadingScreen": ref(load), "loadingBar": ref(bar, "Slider"), "cameraRotateSpeed": 5,
          "vehicleRoot": ref("Stand"), "Bike_prefabs": bikes})
@@ -307,6 +311,8 @@ def level_choice():
               size=(180, 56), color=sk.GREY)
     s.find("Back")["components"].append({"type": "BackKey", "button": ref("Back", "Button")})
     add_my_tracks(s, ui, load, bar)
+    touch_ui.level_choice(s, LEVEL_COUNT)
+    touch_ui.my_tracks(s, my_tracks_ui.ROWS)
     s.add("Exits", "Exits", components=[{"type": "finishScript", "loadingScreen": ref(load),
                                          "loadingBar": ref(bar, "Slider")}])
     settings_object(s)

@@ -9,6 +9,7 @@ import props
 import roads
 import scenekit as sk
 import settings_ui
+import touch_ui
 import tutorial_ui
 import vehicles as vh
 from scenekit import Scene, Ui, bind, ref, asset, template
@@ -1067,7 +1068,19 @@ def hud_and_panels(s, ui, k, L, build_index):
                                                     ("Pause_home", "HOME GARAGE", "Home", sk.GREY)]):
         ui.button(oid, text, [bind("Pause", "PauseMenu", method)], parent=pause, anchor=(0.5, 1),
                   pos=(0, -140 - 78 * j), size=(300, 64), color=color, font=28, rank=1 if j == 0 else 0)
+    touch_ui.pause_menu(s, ["Pause_resume", "Pause_restart", "Pause_settings", "Pause_home"])
+    touch_ui.hud(s)
+    touch_ui.finish_chain(s)
+    # driving wants a phone on its side: an upright touch screen gets this over the level, which waits paused
+    turn = ui.panel("RotatePrompt", anchor=(0, 0), anchor_max=(1, 1), size=(0, 0), color=[0.05, 0.06, 0.09, 1],
+                    active=False, modal=True)
+    ui.image("RotatePrompt_icon", parent=turn, pos=(0, 140), size=(150, 150), sprite="textures/rotate.png")
+    ui.text("RotatePrompt_text", "Turn your phone on its side to drive", parent=turn, pos=(0, -20),
+            size=(640, 120), font=44)
+    ui.text("RotatePrompt_hint", "The level waits, paused.", parent=turn, pos=(0, -120), size=(640, 50), font=30,
+            color=[0.75, 0.77, 0.82, 1])
     s.add("Pause", "Pause", components=[{"type": "PauseMenu", "pausePanel": ref("PausePanel"),
+                                         "rotatePrompt": ref("RotatePrompt"),
                                          "exits": ref("Exits", "finishScript"),
                                          "panels": [ref(p) for p in ("RaceInfoPanel", "CrashPanel", "FinishPanel",
                                                                       "CoinPanel", "ClaimPanel", "UnlockedPanel")]}])
@@ -1088,6 +1101,7 @@ def hud_and_panels(s, ui, k, L, build_index):
     settings_ui.settings_screen(s, ui)
     # the loading view draws over everything: move it to the end of the canvas
     canvas_children = [o for o in s.objects if o["id"] in ("LoadingScreen",)]
+    canvas_children += [o for o in s.objects if o["id"] == "RotatePrompt" or o.get("parent") == "RotatePrompt"]
     for o in canvas_children:
         s.objects.remove(o)
         s.objects.append(o)

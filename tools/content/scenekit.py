@@ -208,3 +208,26 @@ class Ui:
         self.text(prefix + "LoadingHint", "Tip: hold BOOST on the straights, let go before the bends.", parent=lid,
                   pos=(0, -150), size=(1000, 36), font=22, color=[0.7, 0.72, 0.8, 1])
         return lid, bar
+
+
+def touch(scene, oid, upright=True, anchor=None, pos=None, size=None, pivot=None, anchor_max=None):
+    """Where the widget goes on a touch screen, upright (a phone in portrait: 720 canvas units wide) or on its
+    side (1280x720 units, every control at least 88 of them): its UiRect with these changes (an anchor given
+    alone sets both of its corners)."""
+    o = scene.find(oid)
+    r = next(c for c in o["components"] if c["type"] == "UiRect")
+    u = {"type": "TouchRect", "upright": upright, "anchorMin": r["anchorMin"], "anchorMax": r["anchorMax"],
+         "pivot": r["pivot"], "anchoredPosition": r["anchoredPosition"], "sizeDelta": r["sizeDelta"]}
+    if anchor is not None:
+        u["anchorMin"] = list(anchor)
+        u["anchorMax"] = list(anchor_max or anchor)
+    elif anchor_max is not None:
+        u["anchorMax"] = list(anchor_max)
+    if pos is not None:
+        u["anchoredPosition"] = list(pos)
+    if size is not None:
+        u["sizeDelta"] = list(size)
+    if pivot is not None:
+        u["pivot"] = list(pivot)
+    o["components"].append(rnd(u, 4))
+    return oid

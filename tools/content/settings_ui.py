@@ -4,6 +4,7 @@ import best_run_ui
 import camera_settings_ui
 import controls_ui
 import scenekit as sk
+import touch_ui
 from scenekit import bind, ref
 
 PANEL = "SettingsPanel"
@@ -93,5 +94,6 @@ def settings_screen(s, ui):
               anchor=(0.5, 0), pos=(-120, 60), size=(200, 60), color=sk.RED)
     ui.button("Confirm_no", "KEEP", [bind("Settings", "GameSettings", "CancelReset")], parent=confirm,
               anchor=(0.5, 0), pos=(120, 60), size=(200, 60), color=sk.GREY, rank=1)
+    touch_ui.settings(s)
     s.add("Settings", "Settings", components=[{"type": "GameSettings", "settingsPanel": ref(panel),
                                                "confirmPanel": ref(confirm), "sections": roots, "tabs": tabs}])

@@ -91,6 +91,22 @@ def gear(u, v):
     return None
 
 
+def rotate(u, v):
+    """A phone on its side with an arrow turning round it: the level's ask to turn an upright phone."""
+    inside_body = abs(u) < 0.62 and abs(v) < 0.34
+    if inside_body and not (abs(u) < 0.5 and abs(v) < 0.24):
+        return (0.92, 0.93, 0.96, 1)
+    r = math.hypot(u, v)
+    a = math.atan2(v, u)
+    if 0.8 < r < 0.92 and 0.35 < a < 2.6:
+        return (0.98, 0.72, 0.12, 1)
+    # the arrow's head at the arc's right end, pointing down
+    hx, hy = u - 0.74, v - 0.32
+    if -0.16 < hx < 0.16 and -0.2 < hy < 0.06 and abs(hx) < (hy + 0.2) * 0.8:
+        return (0.98, 0.72, 0.12, 1)
+    return None
+
+
 def wheel(u, v):
     r = math.hypot(u, v)
     if 0.72 < r < 0.97:
@@ -165,7 +181,7 @@ def ring(u, v):
 def write_all(root):
     out = root + "/textures/"
     for name, fn, size in (("coin", coin, 64), ("lock", lock, 96), ("arrow_left", arrow(-1), 96),
-                           ("arrow_right", arrow(1), 96), ("gear", gear, 64), ("steering_wheel", wheel, 192),
+                           ("arrow_right", arrow(1), 96), ("gear", gear, 64), ("rotate", rotate, 128), ("steering_wheel", wheel, 192),
                            ("dial", dial, 192), ("needle", needle, 128), ("star", star, 64),
                            ("pedal_button", round_button((0.16, 0.5, 0.22)), 96),
                            ("brake_button", round_button((0.62, 0.14, 0.12)), 96),

@@ -73,8 +73,16 @@
     Module._kb_page_safe_area(px('paddingLeft'), Math.max(0, px('paddingTop') - box.top), px('paddingRight'),
                               Math.max(0, px('paddingBottom') - (window.innerHeight - box.bottom)));
   }
-  window.addEventListener('resize', reportSafeArea);
-  Module.postRun.push(reportSafeArea);
+  // A finger as the main pointer (a phone, a tablet): the game lays out in physical units, fingertip controls.
+  const fingers = matchMedia('(pointer: coarse)');
+  function reportScreen() {
+    reportSafeArea();
+    if (game('_kb_page_touch_screen')) Module._kb_page_touch_screen(fingers.matches ? 1 : 0);
+  }
+  window.addEventListener('resize', reportScreen);
+  if (fingers.addEventListener) fingers.addEventListener('change', reportScreen);
+  else fingers.addListener(reportScreen);  // older Safari
+  Module.postRun.push(reportScreen);
 
   // Back and Forward: the game keeps one entry of its own above the page's. Back lands on the page's entry,
   // the game goes one step back (or, at the home garage, asks before leaving), and the game's entry comes

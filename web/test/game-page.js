@@ -80,6 +80,16 @@ async function closeAd(page) {
   return true;
 }
 
+// Waits for scene `index` with `button` on screen, closing the interstitials that may come on the way.
+async function arrive(page, index, what, button) {
+  for (const deadline = Date.now() + 60000; ;) {
+    if (Date.now() > deadline) throw new Error('timed out waiting for ' + what);
+    if (!(await closeAd(page)) && (await scene(page)).index === index && (await hasButton(page, button))) break;
+    await sleep(400);
+  }
+  await sleep(500);
+}
+
 // Taps through a level's start (its interstitial and its briefing) until the driving controls show.
 async function startDriving(page) {
   for (let i = 0; i < 40; i++) {
@@ -92,11 +102,29 @@ async function startDriving(page) {
   throw new Error('the driving controls did not show');
 }
 
-// From the home garage by touch to level 1 with its driving controls on screen.
+// Waits until the game has laid out for a page of width x height CSS px (after a resize or a rotation).
+async function waitForLayout(page, width, height) {
+  await waitFor(page, 'the game laid out for ' + width + 'x' + height, size => {
+    const d = JSON.parse(Module.ccall('kb_layout_dump', 'string', [], []));
+    return Math.abs(d.width - size.width) < 1 && Math.abs(d.height - size.height) < 1;
+  }, 5000, { width, height });
+  await sleep(300);
+}
+
+// Turns the phone on its side (driving wants it so: upright, a level asks to be turned and waits paused).
+async function turnOnItsSide(page) {
+  const v = page.viewport();
+  if (v.width > v.height) return;
+  await page.setViewport({ ...v, width: v.height, height: v.width, isLandscape: true });
+  await waitForLayout(page, v.height, v.width);
+}
+
+// From the home garage by touch to level 1 with its driving controls on screen, the phone on its side.
 async function openLevel1(page) {
   await tapButton(page, 'Next_btn');
   await waitForScene(page, 1, 'the level choice');
   await sleep(800);
+  await turnOnItsSide(page);
   await tapButton(page, 'Level1');
   await waitForScene(page, 9, 'level 1');
   await startDriving(page);
@@ -155,5 +183,5 @@ const toast = page => inPage(page, () => {
 
 module.exports = {
   inPage, phone, problems, fail, sleep, waitFor, waitForScene, scene, buttons, layout, storedInt, centreOf, hasButton,
-  tapButton, closeAd, startDriving, openLevel1, screenshot, openPage, toast,
+  tapButton, closeAd, startDriving, openLevel1, screenshot, openPage, toast, waitForLayout, turnOnItsSide, arrive,
 };

@@ -8,7 +8,7 @@ const fs = require('fs');
 const { serve, launch } = require('./browser');
 const {
   inPage, phone, problems, fail, sleep, waitFor, waitForScene, scene, buttons: probeButtons, storedInt, centreOf,
-  tapButton, closeAd, openLevel1,
+  tapButton, closeAd, openLevel1, turnOnItsSide,
   screenshot, openPage, toast,
 } = require('./game-page');
 
@@ -47,6 +47,7 @@ async function journey(chromium, base) {
   await waitForScene(page, 1, 'the level choice');
   await sleep(800);
   await shot(page, '2-level-choice');
+  await turnOnItsSide(page);
   await tapButton(page, 'Level1');
   await waitForScene(page, 9, 'level 1');
   const finished = () => window.kbLog && window.kbLog.some(t => /reached the finish of scene 9/.test(t));

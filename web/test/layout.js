@@ -1,7 +1,8 @@
 // The layout on phones and a tablet: every screen a player reaches by touch, in each viewport of the device
 // matrix (portrait and landscape, with the notch's and the home bar's safe-area insets), checked from the game's
 // layout dump: each control at least 44x44 CSS px, each text at least 12 px, no control covered by another,
-// none outside the safe area. Screenshots of each screen in each viewport land in OUT_DIR/layout/, the findings
+// none outside the safe area. Driving is for a phone on its side: upright, a level shows the prompt to turn it
+// over every control and waits paused. Screenshots of each screen in each viewport land in OUT_DIR/layout/, the findings
 // in OUT_DIR/layout/report.json. Usage: node layout.js SITE_DIR OUT_DIR
 'use strict';
 const fs = require('fs');
@@ -9,7 +10,7 @@ const path = require('path');
 const { serve, launch } = require('./browser');
 const {
   inPage, phone, problems, fail, sleep, waitFor, waitForScene, scene, hasButton, tapButton, closeAd, layout,
-  screenshot, openPage,
+  screenshot, openPage, waitForLayout, arrive,
 } = require('./game-page');
 
 const [siteDir, outDir] = process.argv.slice(2);
@@ -45,7 +46,7 @@ function findings(dump, vp) {
                  bottom: dump.height - vp.insets.bottom };
   for (const c of dump.controls) {
     const size = c.width.toFixed(0) + 'x' + c.height.toFixed(0);
-    if (Math.min(c.width, c.height) < minControl) out.push({ kind: 'small control', name: c.name, size });
+    if (Math.min(c.width, c.height) < minControl - 0.01) out.push({ kind: 'small control', name: c.name, size });
     if (c.coveredBy) out.push({ kind: 'covered control', name: c.name, by: c.coveredBy });
     if (c.x < safe.left - 0.5 || c.y < safe.top - 0.5 || c.x + c.width > safe.right + 0.5 ||
         c.y + c.height > safe.bottom + 0.5)
@@ -57,34 +58,65 @@ function findings(dump, vp) {
   return out;
 }
 
-// Every viewport of the matrix on the screen now shown: resize, let the game lay out, dump and picture it.
-async function sweep(page, cdp, screenName, report) {
-  for (const vp of viewports) {
-    await page.setViewport({ width: vp.width, height: vp.height, deviceScaleFactor: vp.dpr, isMobile: true,
-                             hasTouch: true, isLandscape: vp.landscape });
-    await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: vp.insets });
-    // The page measures the insets on a resize (a rotation brings one of its own): once they apply, one more.
-    await waitFor(page, 'the insets of ' + vp.label, i => {
-      const css = getComputedStyle(document.getElementById('safe-area'));
-      return parseFloat(css.paddingTop) === i.top && parseFloat(css.paddingLeft) === i.left &&
-             parseFloat(css.paddingBottom) === i.bottom;
-    }, 5000, vp.insets);
-    await inPage(page, () => window.dispatchEvent(new Event('resize')));
-    await sleep(350);
+// A level on an upright phone: the prompt to turn it covers every control (so none takes a tap), reads at the
+// smallest text size or more, and the level stands still (paused, or held by its briefing or an ad).
+const isPrompt = name => /^RotatePrompt/.test(name || '');
+function uprightLevelFindings(dump, timeScale) {
+  const out = [];
+  const prompt = dump.texts.filter(t => isPrompt(t.name));
+  if (!prompt.length) out.push({ kind: 'no rotate prompt on an upright phone' });
+  for (const t of prompt)
+    if (t.size < minText - 0.01) out.push({ kind: 'small text', name: t.name, size: +t.size.toFixed(1) });
+  for (const c of dump.controls)
+    if (!isPrompt(c.coveredBy) && c.name !== 'AdClose')
+      out.push({ kind: 'control not covered by the rotate prompt', name: c.name, by: c.coveredBy });
+  const held = dump.controls.some(c => c.name === 'AdClose' || c.name === 'Info_ok');  // the ad, the briefing
+  if (timeScale !== 0 && !held) out.push({ kind: 'level running under the rotate prompt', timeScale });
+  return out;
+}
+
+// Turns the emulated device to `vp` (size, pixel ratio, insets) and waits until the game has laid out for it:
+// the page measures the insets on a resize (a rotation brings one of its own), then one more resize.
+async function visit(page, cdp, vp) {
+  await page.setViewport({ width: vp.width, height: vp.height, deviceScaleFactor: vp.dpr, isMobile: true,
+                           hasTouch: true, isLandscape: vp.landscape });
+  await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets: vp.insets });
+  await waitFor(page, 'the insets of ' + vp.label, i => {
+    const css = getComputedStyle(document.getElementById('safe-area'));
+    return parseFloat(css.paddingTop) === i.top && parseFloat(css.paddingLeft) === i.left &&
+           parseFloat(css.paddingBottom) === i.bottom;
+  }, 5000, vp.insets);
+  await inPage(page, () => window.dispatchEvent(new Event('resize')));
+  await waitForLayout(page, vp.width, vp.height);
+}
+
+const phoneUpright = viewports.find(v => v.label === '390x844-portrait');
+const phoneOnItsSide = viewports.find(v => v.label === '390x844-landscape');
+
+// Every viewport of the matrix on the screen now shown: turn the device, dump and picture the screen. A level's
+// screen is checked on its side first, then upright (where the level asks to be turned and waits paused).
+// An ad over a level (`overlay`) is checked as it is in either orientation, and the level's turn follows.
+async function sweep(page, cdp, screenName, report, { level = false, overlay = false } = {}) {
+  const order = level ? [...viewports.filter(v => v.landscape), ...viewports.filter(v => !v.landscape)] : viewports;
+  for (const vp of order) {
+    await visit(page, cdp, vp);
     const dump = await layout(page);
-    const found = findings(dump, vp);
+    const upright = level && !overlay && !vp.landscape;
+    const found = upright ? uprightLevelFindings(dump, (await scene(page)).timeScale) : findings(dump, vp);
     report.push({ screen: screenName, viewport: vp.label, scene: dump.scene, controls: dump.controls.length,
                   texts: dump.texts.length, findings: found });
     await screenshot(page, shotDir, screenName + '-' + vp.label);
   }
+  await visit(page, cdp, level ? phoneOnItsSide : phoneUpright);
   const here = report.filter(r => r.screen === screenName);
   const count = here.reduce((n, r) => n + r.findings.length, 0);
   console.log('layout ' + screenName + ': ' + count + ' finding(s) over ' + here.length + ' viewports');
 }
 
 async function walk(page, cdp, report) {
-  const at = name => sweep(page, cdp, name, report);
+  const at = (name, options) => sweep(page, cdp, name, report, options);
   await waitForScene(page, 0, 'the home garage');
+  await visit(page, cdp, phoneUpright);
   await sleep(1000);
   await at('garage');
   await tapButton(page, 'SettingsButton');
@@ -101,16 +133,12 @@ async function walk(page, cdp, report) {
   await sleep(800);
   await at('bike-garage');
   await tapButton(page, 'Back');
-  await waitForScene(page, 0, 'the home garage from the bike garage');
-  for (let i = 0; i < 6 && !(await hasButton(page, 'Next_btn')); i++) {  // an interstitial may come with it
-    await sleep(500);
-    await closeAd(page);
-  }
-  await page.setViewport({ ...phone });
+  await arrive(page, 0, 'the home garage from the bike garage', 'Next_btn');
   await tapButton(page, 'Next_btn');
   await waitForScene(page, 1, 'the level choice', 60000);
   await sleep(800);
   await at('level-choice');
+  await visit(page, cdp, phoneOnItsSide);  // driving is for a phone on its side
   await tapButton(page, 'Level1');
   await waitForScene(page, 9, 'level 1');
   const seen = new Set();
@@ -119,25 +147,29 @@ async function walk(page, cdp, report) {
     const s = await scene(page);
     if (s.adClose && !seen.has('ad')) {
       seen.add('ad');
-      await at('interstitial');
+      await at('interstitial', { level: true, overlay: true });
     }
     if (s.adClose) await closeAd(page);
     else if (await hasButton(page, 'Info_ok')) {
       if (!seen.has('briefing')) {
         seen.add('briefing');
-        await at('briefing');
+        await at('briefing', { level: true });
       }
       await tapButton(page, 'Info_ok');
+    } else if (await hasButton(page, 'Pause_resume')) {
+      await tapButton(page, 'Pause_resume');  // the level paused itself while the phone stood upright
     }
   }
+  if (!(await hasButton(page, 'Accelerate'))) throw new Error('the driving controls did not show');
   await sleep(1000);
-  await at('level-hud');
-  await tapButton(page, 'PauseButton');
+  await at('level-hud', { level: true });
+  // Upright, the level paused itself: its menu is up already.
+  if (!(await hasButton(page, 'Pause_resume'))) await tapButton(page, 'PauseButton');
   await sleep(500);
-  await at('pause');
+  await at('pause', { level: true });
   await tapButton(page, 'Pause_settings');
   await sleep(500);
-  await at('pause-settings');
+  await at('pause-settings', { level: true });
 }
 
 (async () => {

@@ -7,8 +7,8 @@
 const fs = require('fs');
 const { serve, launch } = require('./browser');
 const {
-  inPage, phone, problems, fail, sleep, waitFor, waitForScene, scene, layout, hasButton, tapButton, closeAd,
-  openLevel1, screenshot, openPage, toast,
+  inPage, phone, problems, fail, sleep, waitFor, waitForScene, scene, layout, hasButton, tapButton,
+  openLevel1, screenshot, openPage, toast, arrive,
 } = require('./game-page');
 
 const [siteDir, outDir, ...only] = process.argv.slice(2);
@@ -141,18 +141,13 @@ async function history(chromium, base) {
   await sleep(800);
   if ((await scene(page)).index !== 9) fail('Forward dropped the level in progress');
   await tapButton(page, 'Pause_home');
-  await waitForScene(page, 0, 'the home garage from the pause menu', 40000);
-  for (let i = 0; i < 6; i++) {  // an interstitial may come with the way home
-    await sleep(500);
-    await closeAd(page);
-  }
+  await arrive(page, 0, 'the home garage from the pause menu', 'Next_btn');
   await tapButton(page, 'Next_btn');
   await waitForScene(page, 1, 'the level choice');
   await sleep(500);
   await page.goBack();
-  await waitForScene(page, 0, 'the home garage after Back in the level choice', 30000)
+  await arrive(page, 0, 'the home garage after Back in the level choice', 'Next_btn')
     .catch(() => fail('Back in the level choice did not go back to the garage'));
-  await sleep(800);
   await page.goBack();
   await sleep(500);
   const asked = await inPage(page, () => document.getElementById('leave').open);

@@ -19,10 +19,19 @@ float Canvas::scaleFactorFor(Vector2 screen) const {
     return std::exp2(screen.y > screen.x ? std::min(blend, logW) : blend);
 }
 
+float Canvas::touchScaleFactorFor(Vector2 screen) const {
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1.0f;
+    const float longSide = std::max(referenceResolution.x, referenceResolution.y);
+    const float shortSide = std::min(referenceResolution.x, referenceResolution.y);
+    const bool upright = screen.y > screen.x;
+    const Vector2 turned = upright ? Vector2{shortSide, longSide} : Vector2{longSide, shortSide};
+    return std::min(screen.x / turned.x, screen.y / turned.y);
+}
+
 void Canvas::onEnabled() {
     if (UiSystem* ui = UiSystem::of(world())) {
         ui->addCanvas(*this);
-        UiLayout::layoutCanvas(*this, ui->safeRect());
+        ui->layout(*this);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "platform/render/ImmediateUi.h"
 #include "platform/render/RenderService.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/Slider.h"
@@ -270,11 +271,16 @@ void paintCanvases(ImDrawList& dl, const World& world, float screenHeight, const
                 if (visible(col)) fillRect(dl, w, r.x, r.y, r.x + r.width, r.y + r.height, packed(col));
             } else if (auto* text = dynamic_cast<const Text*>(comp)) {
                 const Color col = tinted(text->color, tint);
+                const Canvas* canvas = g.getComponentInParent<Canvas>();
+                const auto designed = static_cast<float>(text->fontSize);
                 if (visible(col))
-                    paintTextBlock(dl, w, r, text->text, static_cast<float>(text->fontSize), hAlignOf(text->alignment),
-                                   vAlignOf(text->alignment), packed(col));
+                    paintTextBlock(dl, w, r, text->text, canvas ? canvas->drawnFontSize(designed) : designed,
+                                   hAlignOf(text->alignment), vAlignOf(text->alignment), packed(col));
             } else if (auto* slider = dynamic_cast<const Slider*>(comp)) {
-                paintSlider(dl, w, r, *slider, slider->interactable ? tint : Color::white());
+                // A bar grown for a finger is drawn at its designed thickness, the whole rect takes the touch.
+                const float bar = std::min(r.height, rect->designSize().y);
+                const Rect drawn{r.x, r.y + (r.height - bar) * 0.5f, r.width, bar};
+                paintSlider(dl, w, drawn, *slider, slider->interactable ? tint : Color::white());
             }
         }
     });

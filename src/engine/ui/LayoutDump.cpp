@@ -70,8 +70,9 @@ void addGameWidgets(const UiSystem& ui, const AdOverlay* ads, const Frame& f, nl
         Text* text = g.getComponent<Text>();
         if (!text || !text->isActiveAndEnabled() || text->text.empty() || text->color.a <= 0) return;
         const Canvas* canvas = g.getComponentInParent<Canvas>();
-        const float scale = canvas ? canvas->scaleFactor() : 1.0f;
-        nlohmann::json t = {{"name", g.name()}, {"text", text->text}, {"size", text->fontSize * scale / f.ppp}};
+        const auto designed = static_cast<float>(text->fontSize);
+        const float size = canvas ? canvas->drawnFontSize(designed) * canvas->scaleFactor() : designed;
+        nlohmann::json t = {{"name", g.name()}, {"text", text->text}, {"size", size / f.ppp}};
         putRect(t, r, f);
         out["texts"].push_back(t);
     });

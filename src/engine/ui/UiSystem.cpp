@@ -6,6 +6,7 @@
 #include "platform/GameObject.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/PointerEventTrigger.h"
 #include "platform/ui/Slider.h"
 
 namespace kb {
@@ -24,45 +25,97 @@ T* exactly(const GameObject& g) {
 }
 }  // namespace
 
-void UiLayout::layoutCanvas(Canvas& canvas, const Rect& area) {
+void UiLayout::layoutCanvas(Canvas& canvas, const Rect& area, const TouchSizes* touch, float pixelsPerPoint) {
     const Vector2 screen{area.width, area.height};
-    const float s = canvas.scaleFactorFor(screen);
+    const float s = touch ? canvas.touchScaleFactorFor(screen) : canvas.scaleFactorFor(screen);
     canvas.scale_ = s;
     canvas.size_ = {screen.x / s, screen.y / s};
+    canvas.minControl_ = touch && s > 0 ? touch->control * pixelsPerPoint / s : 0.0f;
+    canvas.minFont_ = touch && s > 0 ? touch->text * pixelsPerPoint / s : 0.0f;
     Transform& t = canvas.transform();
     const Vector3 center{area.x + screen.x * 0.5f, area.y + screen.y * 0.5f, 0.0f};
     if (t.position() != center) t.setPosition(center);
     if (t.rotation() != Quaternion::identity()) t.setRotation(Quaternion::identity());
     if (t.localScale() != Vector3(s, s, 1.0f)) t.setLocalScale({s, s, 1.0f});
-    layoutChildren(t, Rect{-canvas.size_.x * 0.5f, -canvas.size_.y * 0.5f, canvas.size_.x, canvas.size_.y});
+    const Fit fit{canvas.minControl_, touch != nullptr, touch && screen.y > screen.x};
+    layoutChildren(t, Rect{-canvas.size_.x * 0.5f, -canvas.size_.y * 0.5f, canvas.size_.x, canvas.size_.y}, fit);
 }
 
-void UiLayout::layoutChildren(Transform& parent, const Rect& parentRect) {
+namespace {
+// What a finger presses: it grows to the touch screen's smallest control.
+bool isControl(const GameObject& g) {
+    if (exactly<Button>(g) || exactly<PointerEventTrigger>(g)) return true;
+    const Slider* s = exactly<Slider>(g);
+    return s && s->interactable;
+}
+
+// The object's place for a touch screen of this shape, if it has one.
+TouchRect* touchRectOf(const GameObject& g, bool upright) {
+    static const ComponentType* const type = &ComponentType::of<TouchRect>();
+    for (const auto& c : g.components())
+        if (&c->type() == type && c->isAlive() && static_cast<TouchRect*>(c.get())->upright == upright)
+            return static_cast<TouchRect*>(c.get());
+    return nullptr;
+}
+
+// `size` grown to `least` on each axis about the rect's centre; `at` (the pivot's place in the parent) moves so
+// that a rect designed inside `parent` stays inside where it fits (one designed beside its parent stays there).
+void grow(Vector2& size, Vector2& at, Vector2 pivot, float least, const Rect& parent) {
+    const Vector2 grown{std::max(size.x, least), std::max(size.y, least)};
+    if (grown == size) return;
+    const auto keepInside = [](float& pos, float designedLow, float designedExtent, float extent, float pivot,
+                               float from, float span) {
+        const bool wasInside = designedLow >= from - 0.01f && designedLow + designedExtent <= from + span + 0.01f;
+        if (!wasInside || extent > span) return;
+        const float low = pos - extent * pivot;
+        pos += std::max(0.0f, from - low) - std::max(0.0f, low + extent - (from + span));
+    };
+    const Vector2 designedLow{at.x - size.x * pivot.x, at.y - size.y * pivot.y};
+    at += Vector2{(grown.x - size.x) * (pivot.x - 0.5f), (grown.y - size.y) * (pivot.y - 0.5f)};
+    keepInside(at.x, designedLow.x, size.x, grown.x, pivot.x, parent.x, parent.width);
+    keepInside(at.y, designedLow.y, size.y, grown.y, pivot.y, parent.y, parent.height);
+    size = grown;
+}
+}  // namespace
+
+void UiLayout::layoutChildren(Transform& parent, const Rect& parentRect, const Fit& fit) {
     for (Transform* child : parent.children()) {
         GameObject& g = child->gameObject();
         if (exactly<Canvas>(g)) continue;  // a nested canvas lays itself out
         Rect rect{0, 0, 0, 0};
         if (UiRect* r = exactly<UiRect>(g)) {
-            place(*r, parentRect);
+            place(*r, parentRect, fit.minControl > 0 && isControl(g) ? fit.minControl : 0.0f,
+                  fit.touch ? touchRectOf(g, fit.upright) : nullptr);
             rect = r->rect_;
         }
-        if (child->childCount() > 0) layoutChildren(*child, rect);
+        if (child->childCount() > 0) layoutChildren(*child, rect, fit);
     }
 }
 
-void UiLayout::place(UiRect& r, const Rect& pr) {
+void UiLayout::place(UiRect& r, const Rect& pr, float minControl, TouchRect* instead) {
     Transform& t = r.transform();
     const Vector3 lp = t.localPosition();
-    const Vector2 aMin{pr.x + r.anchorMin.x * pr.width, pr.y + r.anchorMin.y * pr.height};
-    const Vector2 aMax{pr.x + r.anchorMax.x * pr.width, pr.y + r.anchorMax.y * pr.height};
+    const Vector2 anchorMin = instead ? instead->anchorMin : r.anchorMin;
+    const Vector2 anchorMax = instead ? instead->anchorMax : r.anchorMax;
+    const Vector2 pivot = instead ? instead->pivot : r.pivot;
+    Vector2& anchored = instead ? instead->anchoredPosition : r.anchoredPosition;
+    const Vector2 aMin{pr.x + anchorMin.x * pr.width, pr.y + anchorMin.y * pr.height};
+    const Vector2 aMax{pr.x + anchorMax.x * pr.width, pr.y + anchorMax.y * pr.height};
     const Vector2 span = aMax - aMin;
-    const Vector2 size = span + r.sizeDelta;
-    const Vector2 anchorAt{aMin.x + span.x * r.pivot.x, aMin.y + span.y * r.pivot.y};
-    // Code moved (or re-parented) the transform since the last layout: keep where it put it.
-    if (r.hasPlaced_ && (lp.x != r.placed_.x || lp.y != r.placed_.y))
-        r.anchoredPosition = Vector2(lp.x, lp.y) - anchorAt;
-    const Vector2 pivotAt = anchorAt + r.anchoredPosition;
-    r.rect_ = Rect{-size.x * r.pivot.x, -size.y * r.pivot.y, size.x, size.y};
+    Vector2 size = span + (instead ? instead->sizeDelta : r.sizeDelta);
+    const Vector2 anchorAt{aMin.x + span.x * pivot.x, aMin.y + span.y * pivot.y};
+    // Code moved (or re-parented) the transform since the last layout: keep where it put it. A change between
+    // the two places (the screen turned) is the layout's own move.
+    const bool turned = r.placedBy_ != instead;
+    if (r.hasPlaced_ && !turned && (lp.x != r.placed_.x || lp.y != r.placed_.y))
+        anchored = Vector2(lp.x, lp.y) - anchorAt - r.grownBy_;
+    r.placedBy_ = instead;
+    const Vector2 designedAt = anchorAt + anchored;
+    r.designSize_ = size;
+    Vector2 pivotAt = designedAt;
+    if (minControl > 0) grow(size, pivotAt, pivot, minControl, pr);
+    r.grownBy_ = pivotAt - designedAt;
+    r.rect_ = Rect{-size.x * pivot.x, -size.y * pivot.y, size.x, size.y};
     if (lp.x != pivotAt.x || lp.y != pivotAt.y) t.setLocalPosition({pivotAt.x, pivotAt.y, lp.z});
     r.placed_ = pivotAt;
     r.hasPlaced_ = true;
@@ -151,8 +204,12 @@ std::vector<Canvas*> UiSystem::canvases() const {
 }
 
 void UiSystem::layout() {
-    const Rect area = safeRect();
-    for (Canvas* c : canvases()) UiLayout::layoutCanvas(*c, area);
+    for (Canvas* c : canvases()) layout(*c);
+}
+
+void UiSystem::layout(Canvas& canvas) const {
+    const Input& in = world_.input();
+    UiLayout::layoutCanvas(canvas, safeRect(), in.touchScreen() ? &touchSizes : nullptr, in.pixelsPerPoint());
 }
 
 Rect UiSystem::safeRect() const {

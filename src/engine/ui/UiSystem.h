@@ -12,6 +12,7 @@
 #include "platform/World.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/PointerEvents.h"
+#include "platform/ui/TouchRect.h"
 #include "platform/ui/UiRect.h"
 
 namespace kb {
@@ -19,12 +20,26 @@ namespace kb {
 // Places transforms from anchored rects (friend of Canvas and UiRect).
 class UiLayout {
 public:
+    // The smallest control and text of a touch screen, in points (CSS pixels in a page).
+    struct TouchSizes {
+        float control = 44.0f;
+        float text = 12.0f;
+    };
     // The canvas spans `area` (drawable pixels, origin at the bottom left: the screen less its safe-area insets).
-    static void layoutCanvas(Canvas& canvas, const Rect& area);
+    // With `touch` it lays out for a touch screen of `pixelsPerPoint`: the reference turned to the screen's
+    // shape, a TouchRect standing in for the UiRect of an object that has one for that shape, every control
+    // grown to the smallest size a finger hits (about its centre, kept inside its parent where it fits) and
+    // every text drawn at least at the smallest readable size.
+    static void layoutCanvas(Canvas& canvas, const Rect& area, const TouchSizes* touch = nullptr,
+                             float pixelsPerPoint = 1.0f);
 
 private:
-    static void layoutChildren(Transform& parent, const Rect& parentRect);
-    static void place(UiRect& r, const Rect& parentRect);
+    struct Fit {
+        float minControl = 0;                 // canvas units; 0 but on a touch screen
+        bool touch = false, upright = false;  // a touch screen, upright or on its side: a TouchRect may stand in
+    };
+    static void layoutChildren(Transform& parent, const Rect& parentRect, const Fit& fit);
+    static void place(UiRect& r, const Rect& parentRect, float minControl, TouchRect* touch);
 };
 
 class UiSystem final : public WorldSystem {
@@ -38,6 +53,7 @@ public:
     // Layout, then the pointers of this frame's input (only while the world is playing).
     void update();
     void layout();
+    void layout(Canvas& canvas) const;
     // The topmost active widget under a screen point that catches presses, or null.
     GameObject* hitTest(Vector2 screenPoint) const;
     // Active canvases, lowest sorting order first (the drawing order).
@@ -59,6 +75,10 @@ public:
     void setSafeArea(const Insets& insets) { safeArea_ = insets; }
     // The screen less the insets, in drawable pixels with the origin at the bottom left.
     Rect safeRect() const;
+
+    // A touch screen (Input::touchScreen: a phone's or a tablet's page) lays out in physical units
+    // (UiLayout::layoutCanvas) with these smallest sizes; a desktop window keeps the reference's look.
+    UiLayout::TouchSizes touchSizes;
 
     void addCanvas(Canvas& c);
     void removeCanvas(const Canvas& c);

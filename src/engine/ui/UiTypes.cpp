@@ -7,6 +7,7 @@
 #include "platform/ui/PointerEventTrigger.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/TouchRect.h"
 #include "platform/ui/UiRect.h"
 
 namespace kb {
@@ -15,6 +16,7 @@ namespace {
 void registerUiTypes(TypeRegistry& r) {
     r.add<Canvas>("Canvas");
     r.add<UiRect>("UiRect");
+    r.add<TouchRect>("TouchRect");
     r.add<Text>("Text");
     r.add<Image>("Image");
     r.add<Panel>("Panel");

@@ -29,6 +29,10 @@ void pageSafeArea(float left, float top, float right, float bottom) {
     if (UiSystem* ui = pageWorld ? UiSystem::of(*pageWorld) : nullptr) ui->setSafeArea({left, top, right, bottom});
 }
 
+void pageTouchScreen(bool on) {
+    if (pageWorld) pageWorld->input().setTouchScreen(on);
+}
+
 }  // namespace kb::engine::web
 
 extern "C" {
@@ -37,4 +41,5 @@ EMSCRIPTEN_KEEPALIVE void kb_page_hidden() { kb::engine::web::pageHidden(); }
 EMSCRIPTEN_KEEPALIVE void kb_page_safe_area(float left, float top, float right, float bottom) {
     kb::engine::web::pageSafeArea(left, top, right, bottom);
 }
+EMSCRIPTEN_KEEPALIVE void kb_page_touch_screen(int on) { kb::engine::web::pageTouchScreen(on != 0); }
 }

@@ -16,5 +16,7 @@ void pageHidden();
 // The page's safe-area insets in CSS pixels (env(safe-area-inset-*), less what the toast already covers): the
 // canvases keep them clear.
 void pageSafeArea(float left, float top, float right, float bottom);
+// Whether the page's main pointer is a finger (CSS `pointer: coarse`): the canvases lay out in physical units.
+void pageTouchScreen(bool on);
 
 }  // namespace kb::engine::web

@@ -33,7 +33,8 @@ const char* reply(const nlohmann::json& j) {
 
 void setProbedWorld(World* world) { probed = world; }
 
-// {"index": N, "name": "...", "frames": F, "adClose": {x, y, width, height} or null, "car": {"speed": km/h,
+// {"index": N, "name": "...", "frames": F, "timeScale": T (0 while paused), "adClose": {x, y, width, height} or
+// null, "car": {"speed": km/h,
 // "steer": degrees} or null, "quality": {"preset": "Auto", "auto": "Low", "scale": 0.5} or null}: the close
 // button of the full-screen ad on screen, the first car's speed and steering, the graphics preset in use (under
 // Auto the preset whose levers it applies, once the renderer has started it) and the 3D render scale.
@@ -42,6 +43,7 @@ const char* probeScene() {
     nlohmann::json j = {{"index", probed->activeSceneBuildIndex()},
                         {"name", probed->activeSceneName()},
                         {"frames", probed->time().frameCount()},
+                        {"timeScale", probed->time().timeScale()},
                         {"adClose", nullptr},
                         {"car", nullptr},
                         {"quality", nullptr}};

@@ -19,9 +19,16 @@ public:
 
     // Screen pixels per canvas unit for a screen of this size.
     float scaleFactorFor(Vector2 screen) const;
+    // On a touch screen the reference, turned to the screen's shape (720x1280 on an upright one), fits inside
+    // it whole: the layout keeps its proportions at any phone's shape, and a control is sized in points.
+    float touchScaleFactorFor(Vector2 screen) const;
     // Last laid-out scale factor and size in canvas units.
     float scaleFactor() const { return scale_; }
     Vector2 size() const { return size_; }
+    // The smallest control and text on this screen, in canvas units: 0 but on a touch screen, where a control
+    // is at least a fingertip (UiSystem::TouchSizes) and a text readable at arm's length.
+    float minControlSize() const { return minControl_; }
+    float drawnFontSize(float designed) const { return designed > minFont_ ? designed : minFont_; }
 
     void onEnabled() override;
     void onDisabled() override;
@@ -31,6 +38,7 @@ private:
     friend class UiLayout;
     float scale_ = 1.0f;
     Vector2 size_{1280, 720};
+    float minControl_ = 0.0f, minFont_ = 0.0f;
 };
 
 }  // namespace kb

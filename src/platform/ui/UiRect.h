@@ -22,6 +22,8 @@ public:
     // The rect in the object's local space, relative to the pivot (as of the last layout).
     Rect localRect() const { return rect_; }
     Vector2 size() const { return {rect_.width, rect_.height}; }
+    // The size as designed, before a touch screen grew a control to a fingertip (UiLayout::layoutCanvas).
+    Vector2 designSize() const { return designSize_; }
     // Axis-aligned screen-pixel bounds of the rect (with the scale and rotation of the object and its parents).
     Rect screenRect() const;
     // Whether a screen point lies inside the rect, exactly (rotated rects too).
@@ -33,7 +35,10 @@ private:
     friend class UiLayout;
     Rect rect_{-50, -50, 100, 100};
     Vector2 placed_;
+    Vector2 grownBy_;  // how far growing moved the pivot (kept out of anchoredPosition)
+    Vector2 designSize_{100, 100};
     bool hasPlaced_ = false;
+    const void* placedBy_ = nullptr;  // the TouchRect that stood in at the last layout, if one did
 };
 
 }  // namespace kb

@@ -1,13 +1,17 @@
 // Nothing on screen covers anything else, on a wide screen and on an upright phone: at each moment of a level
 // (race information under the banner, driving, paused, settings, crashed, the finish chain) the widgets drawn
-// side by side and the ad banner share no pixel, and everything drawn lies on the screen.
+// side by side and the ad banner share no pixel, and everything drawn lies on the screen. On a touch screen
+// every control is a fingertip (44x44 points) that nothing covers and every text reads at 12 points or more;
+// upright, a level asks to be turned and waits paused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "ads/AdsController.h"
+#include "engine/ui/LayoutDump.h"
 #include "engine/ui/UiSystem.h"
 #include "game/BestRun.h"
 #include "game/FinishRecorder.h"
@@ -28,19 +32,57 @@ struct Drawn {
     Rect rect;
 };
 
+std::string text(const Rect& r) {
+    return "(" + std::to_string(int(r.x)) + ", " + std::to_string(int(r.y)) + ", " + std::to_string(int(r.width)) +
+           "x" + std::to_string(int(r.height)) + ")";
+}
+
 bool overlap(const Rect& a, const Rect& b) {
     constexpr float kSlack = 0.5f;  // pixels: edges that touch do not cover each other
     return a.x + a.width > b.x + kSlack && b.x + b.width > a.x + kSlack && a.y + a.height > b.y + kSlack &&
            b.y + b.height > a.y + kSlack;
 }
 
-class InterfaceLayout : public GameContent, public ::testing::WithParamInterface<Vector2> {
+struct Screen {
+    Vector2 pixels;
+    float pixelsPerPoint = 1;
+    bool touch = false;
+};
+
+class InterfaceLayout : public GameContent, public ::testing::WithParamInterface<Screen> {
 protected:
     void SetUp() override {
         GameContent::SetUp();
-        world->input().setScreenSize(GetParam());
+        world->input().setScreenSize(GetParam().pixels);
+        world->input().setPixelsPerPoint(GetParam().pixelsPerPoint);
+        world->input().setTouchScreen(GetParam().touch);
         world->loadScene(kHome);  // the ads controller lives from here on
         world->step();
+    }
+    bool uprightTouch() const { return world->input().uprightTouchScreen(); }
+    // A touch screen's sizes, from the layout dump (points): what a finger presses and what an eye reads.
+    void expectFingertips() {
+        if (!world->input().touchScreen()) return;
+        const nlohmann::json d = nlohmann::json::parse(engine::layoutDump(*world));
+        for (const auto& c : d["controls"]) {
+            EXPECT_GE(c["width"].get<double>(), 44 - 1e-3) << c.dump();
+            EXPECT_GE(c["height"].get<double>(), 44 - 1e-3) << c.dump();
+            EXPECT_TRUE(c["coveredBy"].is_null()) << c.dump() << " among " << d["controls"].dump();
+        }
+        for (const auto& t : d["texts"]) EXPECT_GE(t["size"].get<double>(), 12 - 1e-3) << t.dump();
+    }
+    // Upright, a level shows only the prompt to turn the phone, over every control.
+    void expectTurnPrompt(const std::string& moment) {
+        SCOPED_TRACE(moment);
+        ASSERT_TRUE(shown("RotatePrompt"));
+        const nlohmann::json d = nlohmann::json::parse(engine::layoutDump(*world));
+        for (const auto& c : d["controls"])
+            EXPECT_EQ(c["coveredBy"].get<std::string>().rfind("RotatePrompt", 0), 0u) << c.dump();
+        for (const auto& t : d["texts"]) {
+            if (t["name"].get<std::string>().rfind("RotatePrompt", 0) == 0) {
+                EXPECT_GE(t["size"].get<double>(), 12 - 1e-3) << t.dump();
+            }
+        }
     }
     static bool draws(const GameObject& g) {
         const Graphic* gr = g.getComponent<Graphic>();
@@ -91,8 +133,10 @@ protected:
                 EXPECT_FALSE(overlap(a, banner)) << drawn[i].name << " lies under the banner";
             }
             for (size_t j = i + 1; j < drawn.size(); ++j)
-                EXPECT_FALSE(overlap(a, drawn[j].rect)) << drawn[i].name << " and " << drawn[j].name << " overlap";
+                EXPECT_FALSE(overlap(a, drawn[j].rect)) << drawn[i].name << " " << text(a) << " and " << drawn[j].name
+                                                        << " " << text(drawn[j].rect) << " overlap";
         }
+        expectFingertips();
     }
     LevelTimer& timer() { return *world->findFirst<LevelTimer>(); }
     void startWithTheBanner() {
@@ -118,6 +162,25 @@ TEST_P(InterfaceLayout, MenusDrivingPausedAndTheSettingsLeaveEverythingInView) {
     world->loadScene(kLevelChoice);
     world->step();
     expectClear("level choice");
+    if (uprightTouch()) {  // the level waits, paused before its race information, until the phone turns
+        loadLevel(kFirstLevel);
+        world->step(120);
+        EXPECT_FALSE(shown("RaceInfoPanel"));
+        expectTurnPrompt("the level started upright");
+        const Vector2 upright = GetParam().pixels;
+        world->input().setScreenSize({upright.y, upright.x});
+        world->step();
+        EXPECT_FALSE(shown("RotatePrompt"));
+        EXPECT_TRUE(shown("PausePanel"));
+        expectClear("turned on its side, paused");
+        click("Pause_resume");
+        ASSERT_TRUE(stepUntil([&] { return world->findObject("RaceInfoPanel") != nullptr; }, 2.0f));
+        world->input().setScreenSize(upright);  // upright again over the race information: it holds the level
+        world->step(2);
+        expectTurnPrompt("race information upright");
+        EXPECT_EQ(world->time().timeScale(), 1.0f) << "held by the race information, not paused";
+        return;
+    }
     startWithTheBanner();
     race();
     anyObject("SplitGate0").getComponent<SplitGate>()->touchedBy("Vehicle");
@@ -174,6 +237,7 @@ TEST_P(InterfaceLayout, PanelsKeepTheirPartsApart) {
 }
 
 TEST_P(InterfaceLayout, TheCrashAndTheFinishChainLeaveEverythingInView) {
+    if (uprightTouch()) GTEST_SKIP() << "an upright touch screen's level asks to be turned (the test above)";
     startWithTheBanner();
     race();
     world->findFirst<Game_over_script>()->touchedBy("Vehicle");
@@ -203,12 +267,16 @@ TEST_P(InterfaceLayout, TheCrashAndTheFinishChainLeaveEverythingInView) {
     expectClear("a new car offered");
 }
 
+// Desktop windows, then phones' touch screens (drawable pixels at 3 pixels per point: 640x360, 844x390 and
+// 360x640 points).
 INSTANTIATE_TEST_SUITE_P(Screens, InterfaceLayout,
-                         ::testing::Values(Vector2(1280, 720), Vector2(1920, 1080), Vector2(720, 1280),
-                                           Vector2(1080, 2340)),
-                         [](const ::testing::TestParamInfo<Vector2>& p) {
-                             return std::to_string(static_cast<int>(p.param.x)) + "x" +
-                                    std::to_string(static_cast<int>(p.param.y));
+                         ::testing::Values(Screen{{1280, 720}}, Screen{{1920, 1080}}, Screen{{720, 1280}},
+                                           Screen{{1080, 2340}}, Screen{{1920, 1080}, 3, true},
+                                           Screen{{2532, 1170}, 3, true}, Screen{{1080, 1920}, 3, true}),
+                         [](const ::testing::TestParamInfo<Screen>& p) {
+                             return std::to_string(static_cast<int>(p.param.pixels.x)) + "x" +
+                                    std::to_string(static_cast<int>(p.param.pixels.y)) +
+                                    (p.param.touch ? "_touch" : "");
                          });
 
 }  // namespace
