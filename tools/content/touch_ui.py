@@ -11,9 +11,11 @@ TILE_COLUMNS_UPRIGHT = 3
 
 
 def garage(s):
+    """Upright, from the bottom: PLAY across, the car's card above it, the buy panel above that."""
     touch(s, "Title", pos=(0, -150))
-    touch(s, "Next_btn", anchor=(0.5, 0), pos=(0, 110), size=(420, 110))
-    touch(s, "Buy_Panel", pos=(0, 300))
+    touch(s, "Next_btn", anchor=(0.5, 0), pos=(0, 90), size=(420, 110))
+    touch(s, "CarStats", anchor=(0.5, 0), pos=(0, 252))
+    touch(s, "Buy_Panel", pos=(0, 450))
 
 
 def bike_garage(s):
