@@ -100,9 +100,10 @@ def touch_page(s):
 
 
 def hud(s):
-    """On its side the pause button, a fingertip tall, keeps the timer to its right and the key list below."""
+    """On its side the pause button, a fingertip tall, keeps the timer to its right; the key list (after a key)
+    goes below the best run's difference and split."""
     touch(s, "Timer", False, pos=(250, -86))
-    touch(s, "Keys", False, pos=(0, -120))
+    touch(s, "Keys", False, pos=(0, -200), size=(1000, 50))
 
 
 def finish_chain(s):
