@@ -1098,6 +1098,7 @@ def hud_and_panels(s, ui, k, L, build_index):
                                    "RestartLevel", "Keys", "FinishPanel") + tuple(best_clear)]})
     if k == 0:
         tutorial_ui.tutorial(s, ui, face)  # the first level teaches the controls, once
+        touch_ui.tutorial(s)
     settings_ui.settings_screen(s, ui)
     # the loading view draws over everything: move it to the end of the canvas
     canvas_children = [o for o in s.objects if o["id"] in ("LoadingScreen",)]

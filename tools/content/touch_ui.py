@@ -106,6 +106,11 @@ def hud(s):
     touch(s, "Keys", False, pos=(0, -200), size=(1000, 50))
 
 
+def tutorial(s):
+    """On its side the tutorial's panel goes lower, under the key list and above the steering buttons."""
+    touch(s, "Tutorial", False, pos=(220, -325))
+
+
 def finish_chain(s):
     """On its side x2 COINS goes above the row of NEXT CAR and NEXT LEVEL, and RETRY stays under the finish panel."""
     touch(s, "DoubleCoins", False, pos=(-80, 150))
